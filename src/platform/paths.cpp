@@ -1,0 +1,92 @@
+// Windows-style paths on a case-sensitive file system.
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace platform {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of folder whose name equals name ignoring ASCII case; empty when none.
+std::string findIgnoringCase(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (dirent* e = ::readdir(dir)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string resolvePath(const char* path) {
+  if (path == nullptr) return {};
+  std::string in(path);
+  std::string out;
+  size_t i = 0;
+  if (!in.empty() && (in[0] == '/' || in[0] == '\\')) {
+    out = "/";
+    i = 1;
+  }
+  bool matching = true;  // once a component matches nothing, the rest is kept as written
+  while (i <= in.size()) {
+    size_t end = in.find_first_of("/\\", i);
+    if (end == std::string::npos) end = in.size();
+    std::string part = in.substr(i, end - i);
+    i = end + 1;
+    if (part.empty()) continue;
+    std::string folder = out;
+    std::string candidate = out.empty() || out == "/" ? out + part : out + "/" + part;
+    if (matching && part != "." && part != ".." && !exists(candidate)) {
+      std::string other = findIgnoringCase(folder, part);
+      if (!other.empty()) {
+        candidate = out.empty() || out == "/" ? out + other : out + "/" + other;
+      } else {
+        matching = false;
+      }
+    }
+    out = candidate;
+  }
+  return out;
+}
+
+FILE* openFile(const char* path, const char* mode) {
+  if (path == nullptr || *path == '\0') return nullptr;
+  return std::fopen(resolvePath(path).c_str(), mode);
+}
+
+bool readFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
+  out.clear();
+  FILE* f = openFile(path, "rb");
+  if (f == nullptr) return false;
+  bool ok = true;
+  uint8_t chunk[65536];
+  for (;;) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    if (n == 0) break;
+    if (out.size() + n > maxBytes) {
+      ok = false;
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  if (std::ferror(f)) ok = false;
+  std::fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Opening files named Windows-style: '\' separates folders and names match case-insensitively.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The host path for a Windows-style path, relative to the working directory. Each component
+// is taken as written when it exists, otherwise the one entry of its folder that matches it
+// ignoring case; components that match nothing are kept as written.
+std::string resolvePath(const char* path);
+
+// fopen on the resolved path; mode as for fopen. Writing modes create missing files under
+// the resolved folder.
+FILE* openFile(const char* path, const char* mode);
+
+// Reads a whole file; false when missing, unreadable or larger than maxBytes.
+bool readFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes);
+
+}  // namespace platform

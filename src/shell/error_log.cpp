@@ -1,0 +1,35 @@
+// The error log: one appended line per report, the file opened and closed each time.
+#include "shell/error_log.h"
+
+#include <cstdio>
+
+#include "platform/backend.h"
+#include "platform/paths.h"
+
+void LogError(const char* text) {
+  FILE* f = platform::openFile(kErrorLogName, "a");
+  if (f == nullptr) return;
+  std::fprintf(f, "Reported from Vantorel:  %s\n", text != nullptr ? text : "");
+  std::fclose(f);
+}
+
+void ShowSystemError() {
+  platform::Backend& b = platform::backend();
+  std::string reason = b.lastErrorText();
+  b.messageBox(reason.c_str(), "Error");
+}
+
+bool LogDDResult(HResult code) {
+  if (const char* name = DDResultName(code)) LogError(name);
+  return false;
+}
+
+void LogDIResult(HResult code) {
+  const char* name = DIResultName(code);
+  LogError(name != nullptr ? name : "Unknown Error");
+}
+
+void LogDSResult(HResult code) {
+  const char* name = DSResultName(code);
+  LogError(name != nullptr ? name : "Unknown Direct Sound Error.");
+}

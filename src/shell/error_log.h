@@ -1,0 +1,29 @@
+// The error log "VTLerrorlog.txt" and the loggers of device result codes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/result_codes.h"
+
+constexpr const char* kErrorLogName = "VTLerrorlog.txt";
+
+// Every failure report: appends "Reported from Vantorel:  <text>" as one line; a log that
+// cannot be opened loses the report.
+void LogError(const char* text);
+
+// WinInit, when the window class cannot be registered: the system's reason in a message box.
+void ShowSystemError();
+
+// Display failures: logs the name of a listed code, nothing otherwise; always false.
+bool LogDDResult(HResult code);
+// Input failures: logs the code's name or "Unknown Error".
+void LogDIResult(HResult code);
+// Sound failures: logs the code's name or "Unknown Direct Sound Error.".
+void LogDSResult(HResult code);
+
+// The names the loggers write, for the log and for tests; none for an unlisted code.
+const char* DDResultName(HResult code);
+const char* DIResultName(HResult code);
+const char* DSResultName(HResult code);
+// How many display codes have a name.
+int DDResultNameCount();
