@@ -52,6 +52,12 @@ class Backend {
   // Asked before a surface is made, so a backend can refuse one (DD_OK to allow).
   virtual HResult allowSurface(uint32_t width, uint32_t height, uint32_t caps) = 0;
   virtual void present(const Surface& front) = 0;
+
+  // The other devices the program opens at start-up, in this order after the window.
+  // Keyboard and sound give kOk or the failing result code; music gives whether it plays.
+  virtual HResult openKeyboard() = 0;
+  virtual HResult openSound() = 0;
+  virtual bool openMusic() = 0;
 };
 
 // The installed backend; installing replaces the previous one (not owned).
