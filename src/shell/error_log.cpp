@@ -2,6 +2,7 @@
 #include "shell/error_log.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/paths.h"
@@ -32,4 +33,9 @@ void LogDIResult(HResult code) {
 void LogDSResult(HResult code) {
   const char* name = DSResultName(code);
   LogError(name != nullptr ? name : "Unknown Direct Sound Error.");
+}
+
+void LogFileProblem(const char* path, const char* problem) {
+  std::string line = std::string(path != nullptr ? path : "") + " " + problem + ".";
+  LogError(line.c_str());
 }

@@ -27,3 +27,7 @@ const char* DIResultName(HResult code);
 const char* DSResultName(HResult code);
 // How many display codes have a name.
 int DDResultNameCount();
+
+// Readers of content files, where a file breaks a rule the reader cannot go past:
+// logs "<path> <problem>." as one line.
+void LogFileProblem(const char* path, const char* problem);

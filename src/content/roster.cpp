@@ -1,0 +1,110 @@
+// The roster and identity files.
+#include "content/roster.h"
+
+#include <cstring>
+
+#include "shell/error_log.h"
+#include "shell/token_reader.h"
+
+Roster roster = {};
+
+namespace {
+
+constexpr const char* kRosterFile = "clist.cfg";
+
+void copyText(char* dst, const char* src, size_t cap) {
+  std::strncpy(dst, src, cap - 1);
+  dst[cap - 1] = '\0';
+}
+
+// One value of an identity file; logs the problem and gives false when it cannot be read.
+bool readText(TokenReader& in, const char* path, char (&field)[kTextField]) {
+  ReadResult r = in.token(field, sizeof field);
+  if (r == ReadResult::Ok) return true;
+  LogFileProblem(path, describeReadResult(r));
+  return false;
+}
+
+bool readNumber(TokenReader& in, const char* path, int32_t& value) {
+  ReadResult r = in.integer(value);
+  if (r == ReadResult::Ok) return true;
+  LogFileProblem(path, describeReadResult(r));
+  return false;
+}
+
+bool readKeyed(TokenReader& in, const char* path, IdRecord& record, char (&token)[kTextField]) {
+  struct Key {
+    const char* key;
+    char* field;
+  };
+  const Key keys[] = {{"!name", record.name}, {"!race", nullptr},  {"!dat", record.dat},
+                      {"!ani", record.ani},   {"!atk", record.atk}, {"!bmp", record.bmp},
+                      {"!vtl", record.vtl},   {"!port", record.port}, {"!bgm", record.bgm},
+                      {"!sfx", record.sfx}};
+  while (std::strcmp(token, "=end=") != 0) {
+    for (const Key& k : keys) {
+      if (std::strcmp(token, k.key) != 0) continue;
+      if (k.field == nullptr) {
+        if (!readNumber(in, path, record.race)) return false;
+      } else {
+        char value[kTextField];
+        if (!readText(in, path, value)) return false;
+        std::memcpy(k.field, value, kTextField);
+      }
+      break;
+    }
+    if (!readText(in, path, token)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Get_Id(IdRecord& record, const char* path) {
+  for (char* field : {record.name, record.dat, record.ani, record.atk, record.bmp, record.vtl,
+                      record.bgm, record.sfx})
+    copyText(field, "undefined", kTextField);
+  TokenReader in(path);
+  if (!in.isOpen()) {
+    LogError("Get .ID Returned:");
+    LogError("Couldn't open .ID file.");
+    LogError(path);
+    return false;
+  }
+  char first[kTextField];
+  if (!readText(in, path, first)) return false;
+  if (first[0] == '!') return readKeyed(in, path, record, first);
+  std::memcpy(record.name, first, kTextField);
+  return readNumber(in, path, record.race) && readText(in, path, record.port) &&
+         readText(in, path, record.dat) && readText(in, path, record.ani) &&
+         readText(in, path, record.atk) && readText(in, path, record.bmp) &&
+         readText(in, path, record.vtl);
+}
+
+int ReadRoster() {
+  TokenReader in(kRosterFile);
+  if (!in.isOpen()) {
+    LogError("Could not open Character list.");
+    return 0;
+  }
+  int32_t count = 0;
+  roster.count = 0;
+  if (!readNumber(in, kRosterFile, count)) return 1;
+  if (count > kRosterCapacity) {
+    LogFileProblem(kRosterFile, "lists more characters than the 10 the roster holds");
+    count = kRosterCapacity;
+  }
+  static IdRecord scratch = {};
+  for (int32_t i = 0; i < count; ++i) {
+    RosterEntry& entry = roster.entries[i];
+    char idPath[kTextField];
+    if (!readText(in, kRosterFile, idPath)) break;
+    std::memcpy(entry.idPath, idPath, kTextField);
+    Get_Id(scratch, entry.idPath);
+    std::memcpy(entry.name, scratch.name, kTextField);
+    entry.race = scratch.race;
+    copyText(entry.portPath, scratch.port, sizeof entry.portPath);
+    roster.count = i + 1;
+  }
+  return 1;
+}

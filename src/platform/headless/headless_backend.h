@@ -1,0 +1,113 @@
+// A backend with no window: a virtual clock, recorded frames and switches that make devices fail.
+// Used by the tests and by the tools; the same calls give the same run.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+// A presented frame, as RGB565 pixels in rows of width.
+struct Frame {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint16_t> pixels;
+  uint16_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  // What can be made to fail. Codes are the results the failing call gives (kOk: no failure).
+  struct Faults {
+    bool registerClass = false;
+    std::string registerClassReason = "Class registration refused.";
+    bool createWindow = false;
+    HResult keyboard = kOk;
+    HResult sound = kOk;
+    bool music = false;
+    HResult openDisplay = kOk;
+    HResult cooperativeLevel = kOk;
+    HResult displayMode = kOk;   // every mode change fails with this
+    int32_t failModeWidth = 0;   // when set, only changes to this width fail
+    HResult primarySurface = kOk;
+    HResult offscreenSurface = kOk;
+  };
+
+  HeadlessBackend() = default;
+
+  Faults faults;
+
+  // Scripting: a quit message with the exit code once the clock reaches atTick.
+  void postQuit(int32_t exitCode, uint32_t atTick = 0);
+  // Time spent by waits and frames so far; the clock starts at startTick.
+  void setClock(uint32_t tick) { now_ = tick; }
+  void advance(uint32_t ms) { now_ += ms; }
+
+  // What the program did.
+  int32_t framesPresented() const { return framesPresented_; }
+  const Frame& lastFrame() const { return lastFrame_; }
+  int32_t modeWidth() const { return modeWidth_; }
+  int32_t modeHeight() const { return modeHeight_; }
+  int32_t modeBits() const { return modeBits_; }
+  bool displayOpen() const { return displayOpen_; }
+  bool windowExists() const { return window_ != 0; }
+  bool cursorShown() const { return cursorShown_; }
+  const std::vector<std::string>& messageBoxes() const { return messageBoxes_; }
+  const std::vector<uint32_t>& timers() const { return timers_; }
+  // The calls the program made, in order, one word each ("window", "keyboard", "mode 320x200").
+  const std::vector<std::string>& journal() const { return journal_; }
+
+  bool registerWindowClass(const char* className) override;
+  WindowHandle createWindow(const char* className, const char* title) override;
+  int32_t desktopWidth() override { return 1024; }
+  int32_t desktopHeight() override { return 768; }
+  void showCursor(bool show) override;
+  uint32_t setTimer(WindowHandle window, uint32_t id, uint32_t intervalMs) override;
+  std::string lastErrorText() override { return lastError_; }
+  void messageBox(const char* text, const char* caption) override;
+
+  uint32_t tickCount() override { return now_; }
+  bool peekMessage() override;
+  Message getMessage() override;
+  void waitMessage(uint32_t deadline) override;
+
+  HResult openDisplay() override;
+  HResult setCooperativeLevel(WindowHandle window, uint32_t flags) override;
+  HResult setDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
+  void restoreDisplayMode() override;
+  void closeDisplay() override;
+  HResult allowSurface(uint32_t width, uint32_t height, uint32_t caps) override;
+  void present(const Surface& front) override;
+
+  HResult openKeyboard() override;
+  HResult openSound() override;
+  bool openMusic() override;
+
+ private:
+  struct Pending {
+    uint32_t at;
+    Message message;
+  };
+  bool due(const Pending& p) const { return int32_t(now_ - p.at) >= 0; }
+
+  uint32_t now_ = 0;
+  std::deque<Pending> pending_;
+  WindowHandle window_ = 0;
+  bool cursorShown_ = true;
+  bool displayOpen_ = false;
+  int32_t modeWidth_ = 0;
+  int32_t modeHeight_ = 0;
+  int32_t modeBits_ = 0;
+  int32_t framesPresented_ = 0;
+  Frame lastFrame_;
+  std::string lastError_;
+  std::vector<std::string> messageBoxes_;
+  std::vector<uint32_t> timers_;
+  std::vector<std::string> journal_;
+};
+
+}  // namespace platform

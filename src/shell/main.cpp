@@ -1,0 +1,11 @@
+// The game's entry: the program on the SDL backend, run in the game's data folder.
+#include "platform/sdl/sdl_backend.h"
+#include "shell/program.h"
+
+int main() {
+  std::unique_ptr<platform::Backend> sdl = platform::makeSdlBackend();
+  platform::installBackend(sdl.get());
+  int status = WinMain();
+  platform::installBackend(nullptr);
+  return status;
+}

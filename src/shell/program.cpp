@@ -1,0 +1,210 @@
+// Start-up, the mode loop and shut-down.
+#include "shell/program.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "content/roster.h"
+#include "graphics/display.h"
+#include "input/keyboard.h"
+#include "shell/error_log.h"
+
+int32_t menuChoice = 0;
+int32_t character1 = 0;
+int32_t character2 = 0;
+ProgramHandles handles = {};
+Screens screens;
+
+namespace {
+
+constexpr int kExitNormal = 0;
+constexpr int kExitFailure = 1;
+constexpr uint32_t kTimerId = 1;
+constexpr uint32_t kTimerMs = 33;
+
+int32_t randomCharacter() { return std::rand() % 8; }
+
+int32_t characterSelect(int32_t humans, int32_t skipPresentation) {
+  return screens.characterSelect ? screens.characterSelect(humans, skipPresentation) : 0;
+}
+
+int32_t runBattle(int32_t first, int32_t second, int32_t humans) {
+  return screens.runBattle ? screens.runBattle(first, second, humans) : 0;
+}
+
+void runTraining() {
+  if (screens.runTraining) screens.runTraining(character1, character2, 3);
+}
+
+void attractDemonstration() {
+  character1 = randomCharacter();
+  character2 = randomCharacter();
+  characterSelect(0, 0);
+  runBattle(character1, character2, 0);
+}
+
+void training() {
+  while (characterSelect(1, 1) != 0) runTraining();
+}
+
+// The winner stays on; the loser is replaced until a battle gives 0.
+void demonstration() {
+  character1 = randomCharacter();
+  character2 = randomCharacter();
+  int32_t result;
+  do {
+    characterSelect(0, 0);
+    result = runBattle(character1, character2, 0);
+    if (result == 1) character2 = randomCharacter();
+    if (result == 2) character1 = randomCharacter();
+  } while (result != 0);
+}
+
+// Runs the title menu and the chosen modes; false when the options screen failed.
+bool modeLoop() {
+  for (;;) {
+    if (!screens.titleMenu || !screens.titleMenu()) return true;
+    switch (menuChoice) {
+      case -1:
+        return true;
+      case 0:
+        attractDemonstration();
+        break;
+      case 1:
+        if (screens.optionsMenu && !screens.optionsMenu()) return false;
+        break;
+      case 2:
+        training();
+        break;
+      case 3:
+        demonstration();
+        break;
+      case 4:
+        RunExhibition();
+        break;
+      case 5:
+        RunTournament();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void clearHandles() {
+  handles = {};
+  display.device = nullptr;
+  display.primary = nullptr;
+  display.back = nullptr;
+}
+
+}  // namespace
+
+bool WinInit() {
+  platform::Backend& b = platform::backend();
+  if (!b.registerWindowClass("VTL")) {
+    ShowSystemError();
+    LogError("Register Class Failed!");
+    return false;
+  }
+  handles.window = b.createWindow("VTL", "Vantorel");
+  return handles.window != 0;
+}
+
+int WinMain() {
+  std::srand(unsigned(std::time(nullptr)));
+  clearHandles();
+  if (!WinInit()) {
+    LogError("WinInit Failed!");
+    return kExitFailure;
+  }
+  if (!DIInit()) {
+    LogError("No Keyboard Dogg.");
+    return kExitFailure;
+  }
+  if (!DSInit()) {
+    LogError("DSInit Failed.");
+    LogError("Sound System Disabled.");
+  }
+  if (!DMInit()) {
+    LogError("DMInit Failed.");
+    LogError("Music System Disabled.");
+  }
+  if (!DDInit(handles.window)) {
+    LogError("DDInit Failed!");
+    return kExitFailure;
+  }
+  if (ReadRoster() == 0) {
+    LogError("Invalid Character List\n");
+    return kExitFailure;
+  }
+  if (!DDCreateSurfaces()) {
+    LogError("DDCreateSurfaces Failed!");
+    return kExitFailure;
+  }
+  platform::backend().showCursor(false);
+  handles.timer = platform::backend().setTimer(handles.window, kTimerId, kTimerMs);
+  if (!modeLoop()) return kExitFailure;
+  DDShutdown();
+  DMShutdown();
+  return kExitNormal;
+}
+
+void RunExhibition() {
+  int32_t humans = characterSelect(1, 0);
+  while (humans != 0) {
+    int32_t result = runBattle(character1, character2, humans);
+    if (result == 0) return;
+    if (humans == 3) {
+      humans = characterSelect(3, 0);
+      continue;
+    }
+    if (result != humans) return;
+    if (result == 1) character2 = randomCharacter();
+    if (result == 2) character1 = randomCharacter();
+    if (character1 != 8 && character2 != 8) characterSelect(0, 0);
+  }
+}
+
+void RunTournament() {
+  int32_t humans = 1;
+  int32_t lastResult = 1;
+  int32_t ownPick = -1;
+  int32_t previousPick = -1;
+  int32_t nextOpponent = 0;
+  int32_t wins = 0;
+  for (;;) {
+    previousPick = ownPick;
+    humans = characterSelect(lastResult == 0 ? 1 : humans, 1);
+    if (humans == 0) return;
+    if (humans == 3) {
+      lastResult = runBattle(character1, character2, 3);
+      continue;
+    }
+    ownPick = humans == 1 ? character1 : character2;
+    if (ownPick != previousPick) {
+      nextOpponent = (ownPick < 4 || ownPick == 8) ? 4 : 0;
+      wins = 0;
+    }
+    bool lost = false;
+    while (wins < 4) {
+      if (humans == 1) character2 = nextOpponent;
+      if (humans == 2) character1 = nextOpponent;
+      if (character1 != 8 && character2 != 8) characterSelect(0, 0);
+      lastResult = runBattle(character1, character2, humans);
+      if (lastResult != humans) {
+        lost = true;
+        break;
+      }
+      ++wins;
+      ++nextOpponent;
+    }
+    if (lost) continue;
+    if (humans == 1) character2 = 8;
+    if (humans == 2) character1 = 8;
+    runBattle(character1, character2, humans);
+    return;
+  }
+}

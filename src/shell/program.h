@@ -1,0 +1,43 @@
+// The program: start-up in a fixed order, the mode loop with its mode drivers, and shut-down.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/backend.h"
+
+// The title menu's choice, read by the mode loop.
+extern int32_t menuChoice;
+// Roster indices of the two fighters (0 to 8), kept between modes.
+extern int32_t character1;
+extern int32_t character2;
+
+// Handles the program keeps from start-up to the end.
+struct ProgramHandles {
+  platform::WindowHandle window;
+  uint32_t timer;
+};
+extern ProgramHandles handles;
+
+// The screens the mode loop runs. Each is one call that runs its own frame loop.
+struct Screens {
+  std::function<bool()> titleMenu;    // false when the program is to end
+  std::function<bool()> optionsMenu;  // false on failure: the program ends at once
+  // (humans to start with, skip presentation) -> 0 when backed out, else the humans code
+  std::function<int32_t(int32_t, int32_t)> characterSelect;
+  // (character1, character2, humans) -> 1 or 2 for the winning side, 0 otherwise
+  std::function<int32_t(int32_t, int32_t, int32_t)> runBattle;
+  std::function<void(int32_t, int32_t, int32_t)> runTraining;
+};
+// The screens that exist; a screen not set yet ends the mode loop (title) or counts as backed
+// out (the others).
+extern Screens screens;
+
+// The program: exit status 0 after a normal end, 1 after a start-up failure or a failed
+// options screen. Runs on the installed backend.
+int WinMain();
+// Registers the window class and makes the window; true when the window exists.
+bool WinInit();
+// Mode drivers of the title menu's choices.
+void RunTournament();
+void RunExhibition();

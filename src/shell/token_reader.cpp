@@ -1,0 +1,83 @@
+// Token and integer reading over a buffered file.
+#include "shell/token_reader.h"
+
+#include <cctype>
+#include <climits>
+
+#include "platform/paths.h"
+
+const char* describeReadResult(ReadResult result) {
+  switch (result) {
+    case ReadResult::Ok:
+      return "read";
+    case ReadResult::End:
+      return "ended early";
+    case ReadResult::TooLong:
+      return "has a name that is too long";
+    case ReadResult::NotNumber:
+      return "has text where a number belongs";
+  }
+  return "unreadable";
+}
+
+TokenReader::TokenReader(const char* path) : file_(platform::openFile(path, "rb")) {}
+
+TokenReader::~TokenReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+int TokenReader::skipBlanks() {
+  int c;
+  do {
+    c = std::getc(file_);
+  } while (c != EOF && std::isspace(c));
+  return c;
+}
+
+ReadResult TokenReader::token(char* buf, size_t cap) {
+  if (cap > 0) buf[0] = '\0';
+  if (file_ == nullptr) return ReadResult::End;
+  int c = skipBlanks();
+  if (c == EOF) return ReadResult::End;
+  size_t n = 0;
+  bool tooLong = false;
+  while (c != EOF && !std::isspace(c)) {
+    if (n + 1 < cap) {
+      buf[n++] = char(c);
+    } else {
+      tooLong = true;
+    }
+    c = std::getc(file_);
+  }
+  if (cap > 0) buf[n] = '\0';
+  return tooLong ? ReadResult::TooLong : ReadResult::Ok;
+}
+
+ReadResult TokenReader::integer(int32_t& out) {
+  if (file_ == nullptr) return ReadResult::End;
+  int c = skipBlanks();
+  if (c == EOF) return ReadResult::End;
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    int next = std::getc(file_);
+    if (next == EOF || !std::isdigit(next)) {
+      if (next != EOF) std::ungetc(next, file_);
+      return ReadResult::NotNumber;
+    }
+    c = next;
+  }
+  if (!std::isdigit(c)) {
+    std::ungetc(c, file_);
+    return ReadResult::NotNumber;
+  }
+  int64_t value = 0;
+  while (c != EOF && std::isdigit(c)) {
+    if (value <= INT32_MAX) value = value * 10 + (c - '0');
+    c = std::getc(file_);
+  }
+  if (c != EOF) std::ungetc(c, file_);
+  if (negative) value = -value;
+  out = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+  return ReadResult::Ok;
+}

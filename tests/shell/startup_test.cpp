@@ -1,0 +1,102 @@
+// The program's start-up order, its failure lines and exit statuses, and shut-down.
+#include "shell/program.h"
+
+#include <algorithm>
+
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "content/roster.h"
+#include "graphics/display.h"
+#include "support/test_env.h"
+
+using testenv::logLines;
+
+class StartupTest : public GameTest {
+ protected:
+  void writeRoster() {
+    testenv::writeFile("clist.cfg", "1\nwarriors\\kael.id\n");
+    testenv::writeFile("warriors/kael.id", "!name Kael !race 1 !port kael.bmp =end=\n");
+  }
+  bool journalHas(const std::string& call) {
+    const auto& j = backend.journal();
+    return std::find(j.begin(), j.end(), call) != j.end();
+  }
+};
+
+TEST_F(StartupTest, RunsEveryStepInOrderAndShutsTheDisplayDown) {
+  writeRoster();
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(backend.journal(),
+            (std::vector<std::string>{"class VTL", "window Vantorel", "keyboard", "sound", "music",
+                                      "display", "mode 320x200", "restore mode", "close display"}));
+  EXPECT_FALSE(backend.cursorShown());
+  EXPECT_EQ(backend.timers(), std::vector<uint32_t>{33});
+  EXPECT_EQ(roster.count, 1);
+  EXPECT_STREQ(roster.entries[0].name, "Kael");
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(StartupTest, EachFailingStepLogsItsLinesAndEndsOrCarriesOn) {
+  using Faults = platform::HeadlessBackend::Faults;
+  struct Case {
+    const char* what;
+    void (*fault)(Faults&);
+    std::vector<std::string> lines;
+    int status;
+    const char* lastCall;  // the last start-up call the program made
+  } cases[] = {
+      {"class", [](Faults& f) { f.registerClass = true; },
+       {"Register Class Failed!", "WinInit Failed!"}, 1, "class VTL"},
+      {"window", [](Faults& f) { f.createWindow = true; }, {"WinInit Failed!"}, 1,
+       "window Vantorel"},
+      {"keyboard", [](Faults& f) { f.keyboard = 0x8007001E; },
+       {"DIERR_INPUTLOST", "No Keyboard Dogg."}, 1, "keyboard"},
+      {"sound", [](Faults& f) { f.sound = 0x88780078; },
+       {"DSInit Returned:", "DirectSoundCreate Failed.", "DSERR_NODRIVER.", "DSInit Failed.",
+        "Sound System Disabled."},
+       0, "close display"},
+      {"music", [](Faults& f) { f.music = true; },
+       {"DMInit Returned:", "Performance::Init Failed.", "DMInit Failed.",
+        "Music System Disabled."},
+       0, "close display"},
+      {"display", [](Faults& f) { f.openDisplay = DDERR_NODIRECTDRAWHW; },
+       {"DDERR_NODIRECTDRAWHW", "DDInit Failed!"}, 1, "display"},
+      {"mode", [](Faults& f) { f.displayMode = DDERR_UNSUPPORTEDMODE; },
+       {"DDERR_UNSUPPORTEDMODE", "DDInit Failed!"}, 1, "close display"},
+      {"surfaces", [](Faults& f) { f.primarySurface = DDERR_OUTOFMEMORY; },
+       {"DDCreateSurfaces Failed!"}, 1, "mode 320x200"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("VTLerrorlog.txt");
+    platform::HeadlessBackend fresh;
+    platform::installBackend(&fresh);
+    writeRoster();
+    c.fault(fresh.faults);
+    EXPECT_EQ(WinMain(), c.status);
+    EXPECT_EQ(logLines(), c.lines);
+    EXPECT_EQ(fresh.journal().back(), c.lastCall);
+    if (std::string(c.what) == "class")
+      EXPECT_EQ(fresh.messageBoxes().size(), 1u);
+    DDShutdown();
+    platform::installBackend(&backend);
+  }
+}
+
+TEST_F(StartupTest, DisabledDevicesStayDisabled) {
+  writeRoster();
+  backend.faults.sound = 0x88780078;
+  backend.faults.music = true;
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_TRUE(soundDisabled);
+  EXPECT_TRUE(musicDisabled);
+}
+
+TEST_F(StartupTest, WithoutACharacterListTheProgramEndsAfterTheDisplayStarts) {
+  EXPECT_EQ(WinMain(), 1);
+  EXPECT_EQ(testenv::logText(),
+            "Reported from Vantorel:  Could not open Character list.\n"
+            "Reported from Vantorel:  Invalid Character List\n\n");
+  EXPECT_TRUE(journalHas("mode 320x200"));
+  EXPECT_FALSE(journalHas("restore mode"));  // ends without shutting anything down
+}
