@@ -137,7 +137,7 @@ class Surface {
   std::vector<Run> runs_;
   bool runsValid_ = false;
   friend class DeviceContext;
-class DrawDevice;
+  friend class DrawDevice;
 };
 
 // Colour conversion as GDI does it for a 16-bit screen: components truncated to 5, 6, 5 bits,
