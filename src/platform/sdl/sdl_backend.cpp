@@ -1,0 +1,208 @@
+// The SDL backend's window, cursor, time and message queue, and its start and end.
+#include "platform/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/sdl/sdl_backend_impl.h"
+
+namespace platform {
+
+std::unique_ptr<Backend> makeSdlBackend() {
+  return std::make_unique<SdlBackend>();
+}
+
+SdlBackend::~SdlBackend() {
+  const bool started = videoStarted_ || audioStarted_;
+  closeAudio();
+  releaseTextures();
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (started) SDL_Quit();
+}
+
+bool SdlBackend::keepError() {
+  lastError_ = SDL_GetError();
+  return false;
+}
+
+bool SdlBackend::registerWindowClass(const char* /*className*/) {
+  if (videoStarted_) return true;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return keepError();
+  videoStarted_ = true;
+  return true;
+}
+
+WindowHandle SdlBackend::createWindow(const char* /*className*/, const char* title) {
+  if (window_ != nullptr) return kWindowHandle;
+  if (!videoStarted_) {
+    lastError_ = "The window class is not registered.";
+    return 0;
+  }
+  const SDL_DisplayMode desktop = desktopMode();
+  const WindowSize size = initialWindowSize(modeWidth_, desktop.w, desktop.h);
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    keepError();
+    return 0;
+  }
+  givenSize_ = size;
+  renderer_ =
+      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    keepError();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return 0;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    maxTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
+    if (info.num_texture_formats > 0) targetFormat_ = info.texture_formats[0];
+  }
+  renderTargets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
+  drawFrame();
+  return kWindowHandle;
+}
+
+SDL_DisplayMode SdlBackend::desktopMode() {
+  SDL_DisplayMode mode{};
+  const int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) mode = SDL_DisplayMode{};
+  return mode;
+}
+
+int32_t SdlBackend::desktopWidth() {
+  return desktopMode().w;
+}
+
+int32_t SdlBackend::desktopHeight() {
+  return desktopMode().h;
+}
+
+void SdlBackend::showCursor(bool show) {
+  cursorShown_ = show;
+  if (videoStarted_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// The game leaves its timer's messages to default processing, where they do nothing, so the
+// timer needs no messages at all: it only hands back its identifier.
+uint32_t SdlBackend::setTimer(WindowHandle /*window*/, uint32_t id, uint32_t /*intervalMs*/) {
+  return id;
+}
+
+std::string SdlBackend::lastErrorText() {
+  return lastError_;
+}
+
+void SdlBackend::messageBox(const char* text, const char* caption) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, window_) != 0) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+  }
+}
+
+uint32_t SdlBackend::tickCount() {
+  return SDL_GetTicks();
+}
+
+bool SdlBackend::peekMessage() {
+  pumpEvents();
+  return quitting_;
+}
+
+// Quit is the only message the game acts on; with none waiting there is nothing to take.
+Message SdlBackend::getMessage() {
+  pumpEvents();
+  if (quitting_) return Message{MessageKind::Quit, 0};
+  return Message{};
+}
+
+void SdlBackend::waitMessage(uint32_t deadline) {
+  pumpEvents();
+  while (!quitting_) {
+    const int32_t left = int32_t(deadline - SDL_GetTicks());
+    if (left <= 0) return;
+    if (!videoStarted_) {
+      // No event queue yet: nothing can arrive, so this is a plain sleep.
+      SDL_Delay(uint32_t(left));
+      return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, left) == 1) {
+      handleEvent(event);
+      pumpEvents();
+    }
+  }
+}
+
+void SdlBackend::pumpEvents() {
+  if (!videoStarted_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) handleEvent(event);
+  if (redrawWanted_) {
+    redrawWanted_ = false;
+    drawFrame();
+  }
+}
+
+void SdlBackend::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quitting_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          quitting_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          redrawWanted_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys released while another window has the focus never reach us.
+          keyState_.fill(0);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      redrawWanted_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // Every texture is gone; the next draw makes them again from the kept frame.
+      releaseTextures();
+      redrawWanted_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+           event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+          (event.key.keysym.mod & KMOD_ALT) != 0) {
+        if (event.key.repeat == 0) toggleFullscreen();
+        break;
+      }
+      // Other keys go to the keyboard snapshot once scancodes map to key codes.
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::toggleFullscreen() {
+  if (window_ == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redrawWanted_ = true;
+}
+
+HResult SdlBackend::openKeyboard() {
+  return window_ != nullptr ? kOk : kKeyboardNotReady;
+}
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+// The SDL backend's display: modes, the frame textures and drawing the picture into the window.
+#include <cstring>
+
+#include "platform/sdl/sdl_backend_impl.h"
+#include "platform/surface.h"
+
+namespace platform {
+
+namespace {
+// Lenient bounds on a mode's sides; the game itself uses 320 by 200 and 800 by 600.
+constexpr int32_t kMaxModeSide = 4096;
+}  // namespace
+
+HResult SdlBackend::openDisplay() {
+  return renderer_ != nullptr ? kOk : DDERR_NODIRECTDRAWHW;
+}
+
+// The window is always ours alone; there is no other level to take.
+HResult SdlBackend::setCooperativeLevel(WindowHandle /*window*/, uint32_t /*flags*/) {
+  return kOk;
+}
+
+HResult SdlBackend::setDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
+  if (bitsPerPixel != 16 || width < 1 || height < 1 || width > kMaxModeSide ||
+      height > kMaxModeSide) {
+    return DDERR_INVALIDMODE;
+  }
+  if (renderer_ == nullptr) return DDERR_NODIRECTDRAWHW;
+  releaseTextures();
+  modeWidth_ = frameWidth_ = width;
+  modeHeight_ = frameHeight_ = height;
+  // A new mode starts black, as a monitor does while it switches.
+  lastFrame_.assign(size_t(width) * size_t(height), 0);
+  frameUploaded_ = false;
+  modeSet_ = true;
+  if (!makeFrameTexture()) {
+    keepError();
+    modeSet_ = false;
+    return DDERR_GENERIC;
+  }
+  fitWindowToMode();
+  drawFrame();
+  return kOk;
+}
+
+void SdlBackend::restoreDisplayMode() {
+  if (window_ == nullptr) return;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    redrawWanted_ = true;
+  }
+}
+
+void SdlBackend::closeDisplay() {
+  releaseTextures();
+  modeSet_ = false;
+  lastFrame_ = {};
+  frameWidth_ = frameHeight_ = 0;
+}
+
+HResult SdlBackend::allowSurface(uint32_t /*width*/, uint32_t /*height*/, uint32_t /*caps*/) {
+  return kOk;
+}
+
+void SdlBackend::present(const Surface& front) {
+  if (renderer_ == nullptr || !modeSet_) return;
+  const int32_t width = front.width();
+  const int32_t height = front.height();
+  if (width <= 0 || height <= 0) return;
+  // The front surface has the mode's size; should it not, its own size is shown.
+  if (width != frameWidth_ || height != frameHeight_) {
+    releaseTextures();
+    frameWidth_ = width;
+    frameHeight_ = height;
+    lastFrame_.assign(size_t(width) * size_t(height), 0);
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    std::memcpy(&lastFrame_[size_t(y) * size_t(width)], front.row(y), size_t(width) * 2);
+  }
+  frameUploaded_ = false;
+  drawFrame();
+}
+
+bool SdlBackend::makeFrameTexture() {
+  frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                    frameWidth_, frameHeight_);
+  if (frameTexture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
+  frameUploaded_ = false;
+  return true;
+}
+
+void SdlBackend::releaseTextures() {
+  if (enlargedTexture_ != nullptr) SDL_DestroyTexture(enlargedTexture_);
+  if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
+  enlargedTexture_ = frameTexture_ = nullptr;
+  enlargedWidth_ = enlargedHeight_ = 0;
+}
+
+void SdlBackend::fitWindowToMode() {
+  if (window_ == nullptr) return;
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  // A window the player has sized keeps its size.
+  if (width != givenSize_.width || height != givenSize_.height) return;
+  const SDL_DisplayMode desktop = desktopMode();
+  const WindowSize size = initialWindowSize(modeWidth_, desktop.w, desktop.h);
+  if (size.width == width && size.height == height) return;
+  SDL_SetWindowSize(window_, size.width, size.height);
+  givenSize_ = size;
+}
+
+SDL_Texture* SdlBackend::enlargeFrame(const PictureLayout& layout) {
+  if (!renderTargets_) return frameTexture_;
+  const int32_t width = frameWidth_ * layout.factorX;
+  const int32_t height = frameHeight_ * layout.factorY;
+  if (enlargedTexture_ == nullptr || width != enlargedWidth_ || height != enlargedHeight_) {
+    if (enlargedTexture_ != nullptr) SDL_DestroyTexture(enlargedTexture_);
+    enlargedTexture_ =
+        SDL_CreateTexture(renderer_, targetFormat_, SDL_TEXTUREACCESS_TARGET, width, height);
+    enlargedWidth_ = enlargedHeight_ = 0;
+    // Without room for the enlargement the frame is scaled straight, still sharp.
+    if (enlargedTexture_ == nullptr) return frameTexture_;
+    SDL_SetTextureScaleMode(enlargedTexture_, SDL_ScaleModeLinear);
+    enlargedWidth_ = width;
+    enlargedHeight_ = height;
+  }
+  if (SDL_SetRenderTarget(renderer_, enlargedTexture_) != 0) return frameTexture_;
+  SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return enlargedTexture_;
+}
+
+void SdlBackend::drawFrame() {
+  if (renderer_ == nullptr) return;
+  if (modeSet_ && frameTexture_ == nullptr && !makeFrameTexture()) keepError();
+  if (frameTexture_ != nullptr && !frameUploaded_) {
+    SDL_UpdateTexture(frameTexture_, nullptr, lastFrame_.data(), frameWidth_ * 2);
+    frameUploaded_ = true;
+  }
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  const PictureLayout layout =
+      layoutPicture(outWidth, outHeight, frameWidth_, frameHeight_, maxTextureSize_);
+  SDL_Texture* shown = nullptr;
+  if (frameTexture_ != nullptr && layout.width > 0) shown = enlargeFrame(layout);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (shown != nullptr) {
+    const SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
+    SDL_RenderCopy(renderer_, shown, nullptr, &target);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace platform
