@@ -39,6 +39,9 @@ constexpr uint32_t DDSCAPS_OFFSCREENPLAIN = 0x40;
 constexpr uint32_t DDSCAPS_PRIMARYSURFACE = 0x200;
 constexpr uint32_t DDSCAPS_SYSTEMMEMORY = 0x800;
 
+// ReleaseDC on a surface whose drawing context is not open.
+constexpr HResult DDERR_NODC = makeDrawResult(586);
+
 // Effects of a Blt: the mirroring bits and the fill colour (a native pixel value).
 struct BltFx {
   uint32_t size = 100;
@@ -69,6 +72,10 @@ class Surface {
   // Makes a surface of width by height pixels; pitch 0 picks the natural aligned pitch.
   // Fails (none) when the size is 0 or the memory would be unreasonable.
   static Surface* create(uint32_t width, uint32_t height, uint32_t caps, int32_t pitch = 0);
+  // The display device's primary surface: a front surface (DDSCAPS_PRIMARYSURFACE, FLIP,
+  // COMPLEX) holding one reference on its attached back buffer (DDSCAPS_BACKBUFFER); none when
+  // either cannot be made.
+  static Surface* createFlippingChain(uint32_t width, uint32_t height);
 
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -102,17 +109,30 @@ class Surface {
   bool hasColorKey() const { return hasKey_; }
   uint16_t colorKey() const { return key_; }
   bool locked() const { return locked_; }
-  // Direct pixel access for the platform layer and tests; game code locks instead.
-  uint16_t* row(int32_t y) { return reinterpret_cast<uint16_t*>(bits_.get() + size_t(y) * pitch_); }
+  // Direct pixel access for the platform layer and tests; game code locks instead. The writable
+  // forms count as a change of the pixels (the keyed-copy cache is rebuilt afterwards).
+  uint16_t* row(int32_t y) {
+    runsValid_ = false;
+    return reinterpret_cast<uint16_t*>(bits_.get() + size_t(y) * pitch_);
+  }
   const uint16_t* row(int32_t y) const {
     return reinterpret_cast<const uint16_t*>(bits_.get() + size_t(y) * pitch_);
   }
-  uint8_t* bits() { return bits_.get(); }
+  uint8_t* bits() {
+    runsValid_ = false;
+    return bits_.get();
+  }
+  const uint8_t* bits() const { return bits_.get(); }
 
  private:
   Surface(int32_t width, int32_t height, int32_t pitch, uint32_t caps);
   ~Surface();
-  void contentChanged();
+  void contentChanged() { runsValid_ = false; }
+  bool busy() const { return locked_ || dcOpen_; }
+  void buildRuns();
+  // The copy itself, once flags, rectangles and busy states were checked (surface_blit.cpp).
+  HResult copyFrom(const Rect& dst, const Surface& src, const Rect& srcRect, bool keyed,
+                   uint32_t mirror);
 
   int32_t width_;
   int32_t height_;
@@ -124,9 +144,9 @@ class Surface {
   bool hasKey_ = false;
   uint16_t key_ = 0;
   std::unique_ptr<uint8_t[]> bits_;
-  Surface* attached_ = nullptr;  // back buffer of a flipping chain, owned by the front
-  Surface* owner_ = nullptr;     // the front surface, for a back buffer
-  DrawDevice* device_ = nullptr; // set on a primary surface, told when it goes
+  Surface* attached_ = nullptr;   // back buffer of a flipping chain, owned by the front
+  Surface* owner_ = nullptr;      // the front surface, for a back buffer
+  DrawDevice* device_ = nullptr;  // set on a primary surface, told when it goes
   std::unique_ptr<DeviceContext> dc_;
   // Opaque runs per row of a keyed surface, rebuilt lazily after the pixels change.
   struct Run {
@@ -136,6 +156,10 @@ class Surface {
   std::vector<uint32_t> rowRuns_;  // index of each row's first run in runs_, plus an end mark
   std::vector<Run> runs_;
   bool runsValid_ = false;
+  // Room for a source rectangle when a mirrored or stretched copy reads from the area it
+  // writes; made on the first such copy and kept.
+  std::unique_ptr<uint16_t[]> scratch_;
+  size_t scratchPixels_ = 0;
   friend class DeviceContext;
   friend class DrawDevice;
 };
