@@ -12,9 +12,11 @@ namespace {
 
 constexpr const char* kRosterFile = "clist.cfg";
 
+// Copies a text field whole, the bytes after its end zeroed, so equal records compare equal.
 void copyText(char* dst, const char* src, size_t cap) {
-  std::strncpy(dst, src, cap - 1);
-  dst[cap - 1] = '\0';
+  size_t n = strnlen(src, cap - 1);
+  std::memcpy(dst, src, n);
+  std::memset(dst + n, 0, cap - n);
 }
 
 // One value of an identity file; logs the problem and gives false when it cannot be read.
@@ -49,7 +51,7 @@ bool readKeyed(TokenReader& in, const char* path, IdRecord& record, char (&token
       } else {
         char value[kTextField];
         if (!readText(in, path, value)) return false;
-        std::memcpy(k.field, value, kTextField);
+        copyText(k.field, value, kTextField);
       }
       break;
     }
@@ -74,7 +76,7 @@ bool Get_Id(IdRecord& record, const char* path) {
   char first[kTextField];
   if (!readText(in, path, first)) return false;
   if (first[0] == '!') return readKeyed(in, path, record, first);
-  std::memcpy(record.name, first, kTextField);
+  copyText(record.name, first, kTextField);
   return readNumber(in, path, record.race) && readText(in, path, record.port) &&
          readText(in, path, record.dat) && readText(in, path, record.ani) &&
          readText(in, path, record.atk) && readText(in, path, record.bmp) &&
@@ -99,9 +101,9 @@ int ReadRoster() {
     RosterEntry& entry = roster.entries[i];
     char idPath[kTextField];
     if (!readText(in, kRosterFile, idPath)) break;
-    std::memcpy(entry.idPath, idPath, kTextField);
+    copyText(entry.idPath, idPath, kTextField);
     Get_Id(scratch, entry.idPath);
-    std::memcpy(entry.name, scratch.name, kTextField);
+    copyText(entry.name, scratch.name, kTextField);
     entry.race = scratch.race;
     copyText(entry.portPath, scratch.port, sizeof entry.portPath);
     roster.count = i + 1;

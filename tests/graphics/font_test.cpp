@@ -14,6 +14,10 @@ constexpr uint32_t kMagenta = 0xFF00FF;
 // own, with its bottom-right pixel in the transparent colour.
 int letterWidth(int i) { return i == 0 ? 50 : i == 1 ? 51 : 2 + i % 4; }
 uint32_t letterColour(int i) { return 0x102030 + uint32_t(i) * 0x040404; }
+// The pixel value a 0xRRGGBB colour becomes on a surface.
+uint16_t native(uint32_t rgb) {
+  return platform::rgbTo565((rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+}
 
 void writeFont(const std::string& path, int letters = 26) {
   std::string text = "255 0 255\n";
@@ -110,16 +114,16 @@ TEST_F(FontTest, TextAlignsLeftRightAndCentre) {
   // Centred: 101 pixels about x 160 start at 110.
   EXPECT_TRUE(Put_Text(160, 10, "AB", 'c', font));
   EXPECT_EQ(at(109, 10), 0);
-  EXPECT_EQ(at(110, 10), platform::rgbTo565(letterColour(0)));
-  EXPECT_EQ(at(160, 10), platform::rgbTo565(letterColour(1)));
-  EXPECT_EQ(at(210, 10), platform::rgbTo565(letterColour(1)));
+  EXPECT_EQ(at(110, 10), native(letterColour(0)));
+  EXPECT_EQ(at(160, 10), native(letterColour(1)));
+  EXPECT_EQ(at(210, 10), native(letterColour(1)));
   EXPECT_EQ(at(211, 10), 0);
 
   // Right-aligned at 320: the last glyph's right edge is the screen's.
   DDClearSurface(display.back);
   Put_Text(320, 50, "CD", 'r', font);
-  EXPECT_EQ(at(319, 50), platform::rgbTo565(letterColour(3)));
-  EXPECT_EQ(at(320 - 5 - 1, 50), platform::rgbTo565(letterColour(2)));
+  EXPECT_EQ(at(319, 50), native(letterColour(3)));
+  EXPECT_EQ(at(320 - 5 - 1, 50), native(letterColour(2)));
   EXPECT_EQ(at(319, 53), 0);  // D's keyed corner
 
   // Unknown mode letters draw nothing but still succeed.
@@ -141,14 +145,14 @@ TEST_F(FontTest, CaseBlanksAndOffScreenGlyphs) {
   DDClearSurface(display.back);
   Put_Text(0, 20, " C", 'l', font);
   EXPECT_EQ(at(50, 20), 0);
-  EXPECT_EQ(at(51, 20), platform::rgbTo565(letterColour(2)));
+  EXPECT_EQ(at(51, 20), native(letterColour(2)));
 
   // A glyph at x -1 is skipped; the next one, on screen, is drawn.
   DDClearSurface(display.back);
   EXPECT_FALSE(Put_Glyph(-1, 30, 2, font));
   Put_Text(-1, 30, "CD", 'l', font);
   EXPECT_EQ(at(0, 30), 0);
-  EXPECT_EQ(at(3, 30), platform::rgbTo565(letterColour(3)));
+  EXPECT_EQ(at(3, 30), native(letterColour(3)));
 
   // Glyphs past the right edge are refused whole; slots without a glyph draw nothing.
   EXPECT_FALSE(Put_Glyph(318, 0, 2, font));

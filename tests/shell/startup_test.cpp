@@ -76,8 +76,7 @@ TEST_F(StartupTest, EachFailingStepLogsItsLinesAndEndsOrCarriesOn) {
     EXPECT_EQ(WinMain(), c.status);
     EXPECT_EQ(logLines(), c.lines);
     EXPECT_EQ(fresh.journal().back(), c.lastCall);
-    if (std::string(c.what) == "class")
-      EXPECT_EQ(fresh.messageBoxes().size(), 1u);
+    EXPECT_EQ(fresh.messageBoxes().size(), std::string(c.what) == "class" ? 1u : 0u);
     DDShutdown();
     platform::installBackend(&backend);
   }
