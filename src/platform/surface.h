@@ -131,8 +131,7 @@ class Surface {
   bool busy() const { return locked_ || dcOpen_; }
   void buildRuns();
   // The copy itself, once flags, rectangles and busy states were checked (surface_blit.cpp).
-  HResult copyFrom(const Rect& dst, const Surface& src, const Rect& srcRect, bool keyed,
-                   uint32_t mirror);
+  HResult copyFrom(const Rect& dst, Surface& src, const Rect& srcRect, bool keyed, uint32_t mirror);
 
   int32_t width_;
   int32_t height_;

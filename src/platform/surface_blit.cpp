@@ -45,11 +45,11 @@ inline __m128i load4(const uint16_t* p) {
 inline void store4(uint16_t* p, __m128i v) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
 }
-// Pixel order of a register reversed: words within each half, then the halves.
+// Pixel order of a register reversed: the two pixels of each 32-bit lane swapped by shifts,
+// then the lanes reversed (one shuffle instead of three).
 inline __m128i reverse8(__m128i v) {
-  v = _mm_shufflelo_epi16(v, 0x1B);
-  v = _mm_shufflehi_epi16(v, 0x1B);
-  return _mm_shuffle_epi32(v, 0x4E);
+  v = _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
+  return _mm_shuffle_epi32(v, 0x1B);
 }
 inline __m128i reverse4(__m128i v) {
   return _mm_shufflelo_epi16(v, 0x1B);
@@ -81,8 +81,12 @@ inline void copyRun(uint16_t* __restrict dst, const uint16_t* __restrict src, in
     const __m128i head = load4(src), tail = load4(src + count - 4);
     store4(dst, head);
     store4(dst + count - 4, tail);
-  } else {
-    for (int32_t k = 0; k < count; ++k) dst[k] = src[k];
+  } else if (count > 0) {
+    // One to three pixels without a loop: first, middle and last (some of them the same).
+    const uint16_t first = src[0], middle = src[count / 2], last = src[count - 1];
+    dst[0] = first;
+    dst[count / 2] = middle;
+    dst[count - 1] = last;
   }
 #else
   std::memcpy(dst, src, size_t(count) * 2);
@@ -120,8 +124,15 @@ inline void copyReversed(uint16_t* __restrict dst, const uint16_t* __restrict sr
     store4(dst + count - 4, tail);
     return;
   }
-#endif
+  if (count > 0) {
+    const uint16_t first = src[count - 1], middle = src[count - 1 - count / 2], last = src[0];
+    dst[0] = first;
+    dst[count / 2] = middle;
+    dst[count - 1] = last;
+  }
+#else
   for (int32_t k = 0; k < count; ++k) dst[k] = src[count - 1 - k];
+#endif
 }
 
 // Unkeyed, unmirrored, unscaled: whole rows at a time. Within one surface rows are taken in the
@@ -198,20 +209,12 @@ void copyWholeRows(uint8_t* dstBits, size_t dstPitch, int32_t dx, int32_t dy,
 template <typename RunT>
 void copyRuns(uint8_t* dstBits, size_t dstPitch, int32_t dx, int32_t dy, const uint8_t* srcBits,
               size_t srcPitch, const uint32_t* rowRuns, const RunT* runs, const Rect& s, bool lr,
-              bool ud, bool same, bool fullWidth) {
+              bool ud, bool same) {
   const int32_t h = s.bottom - s.top;
   const bool bottomUp = same && dy > s.top;
   const bool rightToLeft = same && dy == s.top && dx > s.left;
   const auto endsBeforeLeft = [&s](const RunT& r) { return r.start + r.length <= s.left; };
   const auto startsBeforeRight = [&s](const RunT& r) { return r.start < s.right; };
-  if (fullWidth && !same) {
-    if (lr) {
-      copyWholeRows<true>(dstBits, dstPitch, dx, dy, srcBits, srcPitch, rowRuns, runs, s, ud);
-    } else {
-      copyWholeRows<false>(dstBits, dstPitch, dx, dy, srcBits, srcPitch, rowRuns, runs, s, ud);
-    }
-    return;
-  }
   for (int32_t n = 0; n < h; ++n) {
     const int32_t j = bottomUp ? h - 1 - n : n;
     const int32_t sy = ud ? s.bottom - 1 - j : s.top + j;
@@ -219,7 +222,7 @@ void copyRuns(uint8_t* dstBits, size_t dstPitch, int32_t dx, int32_t dy, const u
     uint16_t* d = pixelAt(dstBits, dstPitch, dx, dy + j);
     const RunT* first = runs + rowRuns[sy];
     const RunT* last = runs + rowRuns[sy + 1];
-    // Most sources are a single picture; a sheet's rows hold the runs of many frames.
+    // A part of a picture needs only the runs that reach into it.
     if (first != last && first->start < s.left) {
       first = std::partition_point(first, last, endsBeforeLeft);
     }
@@ -299,8 +302,7 @@ void Surface::buildRuns() {
   runsValid_ = true;
 }
 
-HResult Surface::copyFrom(const Rect& d, const Surface& src, const Rect& s, bool keyed,
-                          uint32_t mirror) {
+HResult Surface::copyFrom(const Rect& d, Surface& src, const Rect& s, bool keyed, uint32_t mirror) {
   const bool useKey = keyed && src.hasKey_;
   const bool lr = (mirror & DDBLTFX_MIRRORLEFTRIGHT) != 0;
   const bool ud = (mirror & DDBLTFX_MIRRORUPDOWN) != 0;
@@ -317,10 +319,18 @@ HResult Surface::copyFrom(const Rect& d, const Surface& src, const Rect& s, bool
     copyBlock(dstBits, dstPitch, d.left, d.top, srcBits, srcPitch, s, same);
   } else if (unscaled && useKey && (!same || (!lr && !ud))) {
     // The source's runs must describe its pixels as they are before this copy writes.
-    Surface& source = const_cast<Surface&>(src);
-    if (!source.runsValid_) source.buildRuns();
-    copyRuns(dstBits, dstPitch, d.left, d.top, srcBits, srcPitch, source.rowRuns_.data(),
-             source.runs_.data(), s, lr, ud, same, s.left == 0 && s.right == src.width_);
+    if (!src.runsValid_) src.buildRuns();
+    const uint32_t* rowRuns = src.rowRuns_.data();
+    const Run* runs = src.runs_.data();
+    if (same || s.left != 0 || s.right != src.width_) {
+      copyRuns(dstBits, dstPitch, d.left, d.top, srcBits, srcPitch, rowRuns, runs, s, lr, ud, same);
+    } else if (lr) {
+      copyWholeRows<true>(dstBits, dstPitch, d.left, d.top, srcBits, srcPitch, rowRuns, runs, s,
+                          ud);
+    } else {
+      copyWholeRows<false>(dstBits, dstPitch, d.left, d.top, srcBits, srcPitch, rowRuns, runs, s,
+                           ud);
+    }
   } else if (unscaled && !same) {
     copyMirrored(dstBits, dstPitch, d.left, d.top, srcBits, srcPitch, s, lr, ud);
   } else if (!same) {
