@@ -38,4 +38,12 @@ constexpr HResult DDERR_NODIRECTDRAWHW = makeDrawResult(563);
 constexpr HResult DDERR_PRIMARYSURFACEALREADYEXISTS = makeDrawResult(564);
 constexpr HResult DDERR_NOTFLIPPABLE = makeDrawResult(582);
 constexpr HResult DDERR_NOTLOCKED = makeDrawResult(584);
+constexpr HResult DDERR_NODC = makeDrawResult(586);
 constexpr HResult DDERR_DCALREADYCREATED = makeDrawResult(620);
+
+// Keyboard results.
+constexpr HResult DIERR_NOTINITIALIZED = 0x80070015;
+constexpr HResult DIERR_INPUTLOST = 0x8007001E;
+
+// Sound results.
+constexpr HResult DSERR_NODRIVER = 0x88780078;

@@ -40,7 +40,6 @@ constexpr uint32_t DDSCAPS_PRIMARYSURFACE = 0x200;
 constexpr uint32_t DDSCAPS_SYSTEMMEMORY = 0x800;
 
 // ReleaseDC on a surface whose drawing context is not open.
-constexpr HResult DDERR_NODC = makeDrawResult(586);
 
 // Effects of a Blt: the mirroring bits and the fill colour (a native pixel value).
 struct BltFx {

@@ -71,7 +71,7 @@ void SdlBackend::closeAudio() {
 }
 
 HResult SdlBackend::openSound() {
-  return openMixer() ? kOk : kSoundNoDriver;
+  return openMixer() ? kOk : DSERR_NODRIVER;
 }
 
 bool SdlBackend::openMusic() {

@@ -202,7 +202,7 @@ void SdlBackend::toggleFullscreen() {
 }
 
 HResult SdlBackend::openKeyboard() {
-  return window_ != nullptr ? kOk : kKeyboardNotReady;
+  return window_ != nullptr ? kOk : DIERR_NOTINITIALIZED;
 }
 
 }  // namespace platform

@@ -13,11 +13,6 @@
 
 namespace platform {
 
-// What the sound layer logs when no sound device can be had.
-constexpr HResult kSoundNoDriver = 0x88780078;
-// What the keyboard layer gets when there is no window to read keys from.
-constexpr HResult kKeyboardNotReady = 0x80070015;
-
 class SdlBackend final : public Backend {
  public:
   SdlBackend() = default;
