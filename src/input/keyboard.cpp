@@ -1,8 +1,40 @@
-// The keyboard device over the backend.
+// The keyboard and joysticks over the backend.
 #include "input/keyboard.h"
+
+#include <cstring>
 
 #include "platform/backend.h"
 #include "shell/error_log.h"
+
+Input input = {};
+
+namespace {
+
+// The codes DIGetKey reports, in ascending order: every key a keyboard may have.
+constexpr bool isReportedKey(uint32_t code) {
+  if (code >= 0x01 && code <= 0x53) return true;
+  if (code >= 0x56 && code <= 0x58) return true;
+  if (code >= 0x64 && code <= 0x66) return true;
+  if (code >= 0x90 && code <= 0x97) return true;
+  if (code >= 0xA0 && code <= 0xA2) return true;
+  if (code >= 0xC7 && code <= 0xC9) return true;
+  if (code >= 0xCF && code <= 0xD3) return true;
+  if (code >= 0xDB && code <= 0xDF) return true;
+  if (code >= 0xE5 && code <= 0xED) return true;
+  switch (code) {
+    case 0x70: case 0x73: case 0x79: case 0x7B: case 0x7D: case 0x7E: case 0x8D: case 0x99:
+    case 0x9C: case 0x9D: case 0xA4: case 0xAE: case 0xB0: case 0xB2: case 0xB3: case 0xB5:
+    case 0xB7: case 0xB8: case 0xC5: case 0xCB: case 0xCD: case 0xE3:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr uint32_t kDeadZoneLow = 0x4000;
+constexpr uint32_t kDeadZoneHigh = 0xBFFF;
+
+}  // namespace
 
 bool DIInit() {
   HResult r = platform::backend().openKeyboard();
@@ -10,5 +42,61 @@ bool DIInit() {
     LogDIResult(r);
     return false;
   }
+  input.keyboard = true;
   return true;
+}
+
+void DIShutdown() { input.keyboard = false; }
+
+HResult DIReadKeys() {
+  if (!input.keyboard) return DIERR_NOTINITIALIZED;
+  return platform::backend().readKeyboard(input.keyState);
+}
+
+uint8_t DIGetKey() {
+  if (DIReadKeys() != kOk) {
+    LogError("Keyboard Fault.");
+    return 0;
+  }
+  for (uint32_t code = 1; code < 256; ++code)
+    if (isReportedKey(code) && (input.keyState[code] & 0x80)) return uint8_t(code);
+  return 0;
+}
+
+bool EscapeUp() {
+  uint8_t state[256];
+  HResult r = input.keyboard ? platform::backend().readKeyboard(state) : DIERR_NOTINITIALIZED;
+  if (r != kOk) {
+    LogDIResult(r);
+    return false;
+  }
+  return (state[DIK_ESCAPE] & 0x80) == 0;
+}
+
+bool JoyRead(int32_t joystick) {
+  input.joyDirection = kJoyCentre;
+  std::memset(input.joyButtons, 0, sizeof input.joyButtons);
+  platform::JoystickReading reading;
+  input.joyResult = platform::backend().readJoystick(uint32_t(joystick - 1), reading);
+  if (input.joyResult != 0) return true;
+  if (reading.y < kDeadZoneLow) input.joyDirection = kJoyUp;
+  if (reading.y > kDeadZoneHigh) input.joyDirection = kJoyDown;
+  if (reading.x < kDeadZoneLow) {
+    input.joyDirection = kJoyLeft;
+    if (reading.y < kDeadZoneLow) input.joyDirection = kJoyUpLeft;
+    if (reading.y > kDeadZoneHigh) input.joyDirection = kJoyDownLeft;
+  } else if (reading.x > kDeadZoneHigh) {
+    input.joyDirection = kJoyRight;
+    if (reading.y < kDeadZoneLow) input.joyDirection = kJoyUpRight;
+    if (reading.y > kDeadZoneHigh) input.joyDirection = kJoyDownRight;
+  }
+  for (int k = 0; k < 6; ++k) input.joyButtons[k] = int32_t(reading.buttons & (1u << k));
+  return true;
+}
+
+bool QuitPending() {
+  platform::Backend& b = platform::backend();
+  if (!b.peekMessage()) return false;
+  // Only a quit stays in the queue once taken; other messages are left to default handling.
+  return b.getMessage().kind == platform::MessageKind::Quit;
 }

@@ -1,5 +1,58 @@
-// The keyboard device.
+// The keyboard and the two joysticks: snapshots of the keys, key waits, joystick readings.
 #pragma once
+
+#include <cstdint>
+
+#include "platform/result_codes.h"
+
+// DirectInput key codes the screens test by themselves.
+constexpr uint8_t DIK_ESCAPE = 0x01;
+constexpr uint8_t DIK_RETURN = 0x1C;
+constexpr uint8_t DIK_SPACE = 0x39;
+constexpr uint8_t DIK_F1 = 0x3B;
+constexpr uint8_t DIK_F2 = 0x3C;
+constexpr uint8_t DIK_PAUSE = 0xC5;
+constexpr uint8_t DIK_UP = 0xC8;
+constexpr uint8_t DIK_DOWN = 0xD0;
+
+// Joystick directions as JoyRead gives them.
+enum JoyDirection : int32_t {
+  kJoyLeft = 0,
+  kJoyRight = 1,
+  kJoyCentre = 2,
+  kJoyUp = 3,
+  kJoyDown = 4,
+  kJoyUpRight = 5,
+  kJoyUpLeft = 6,
+  kJoyDownRight = 7,
+  kJoyDownLeft = 8,
+};
+
+struct Input {
+  bool keyboard;         // the keyboard is open
+  uint8_t keyState[256];  // the last snapshot; bit 7 set while a key is held
+  uint32_t joyResult;    // result of the last joystick reading (0 = read)
+  int32_t joyDirection;  // direction of the last joystick reading
+  int32_t joyButtons[6];  // buttons 1 to 6: their mask bit when pressed, 0 when not
+};
+
+extern Input input;
 
 // Program entry, once after the window exists: true when the keyboard can be read.
 bool DIInit();
+// Releases the keyboard device; the program's normal end leaves it open.
+void DIShutdown();
+// Screens and fighters: a fresh snapshot into keyState; the read's result (0 when read).
+HResult DIReadKeys();
+// Menus waiting for a key: the lowest code of a key held, or 0 when none is held or the
+// keyboard cannot be read ("Keyboard Fault." is then logged). Loops that wait on it also
+// stop when QuitPending() says the window was closed, so a closed window never hangs them.
+uint8_t DIGetKey();
+// File readers between items: true while Escape is not held; false when it is held or the
+// keyboard cannot be read (its result name is logged).
+bool EscapeUp();
+// Fighters, once per frame: reads joystick 1 or 2 into joyDirection and joyButtons. Always
+// true; no joystick reads as centre with no buttons.
+bool JoyRead(int32_t joystick);
+// Whether the window was closed: every wait loop ends when it says so.
+bool QuitPending();

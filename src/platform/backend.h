@@ -15,6 +15,26 @@ using WindowHandle = uint32_t;  // 0 is no window
 
 enum class MessageKind { None, Quit, Timer, Other };
 
+// A joystick's position and buttons.
+struct JoystickReading {
+  uint32_t x = 0x7FFF;
+  uint32_t y = 0x7FFF;
+  uint32_t buttons = 0;
+};
+constexpr uint32_t JOYERR_PARMS = 165;
+constexpr uint32_t JOYERR_UNPLUGGED = 167;
+
+// The layout of PCM sound data.
+struct WaveFormat {
+  uint16_t formatTag = 0;
+  uint16_t channels = 0;
+  uint32_t samplesPerSec = 0;
+  uint32_t avgBytesPerSec = 0;
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+};
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+
 struct Message {
   MessageKind kind = MessageKind::None;
   int32_t param = 0;  // the exit code of a quit message
@@ -58,6 +78,31 @@ class Backend {
   virtual HResult openKeyboard() = 0;
   virtual HResult openSound() = 0;
   virtual bool openMusic() = 0;
+
+  // Keyboard: the whole snapshot, 256 bytes indexed by DirectInput key code, bit 7 set while a
+  // key is held. kOk, or the read's failure code (the snapshot is then left alone).
+  virtual HResult readKeyboard(uint8_t (&state)[256]) = 0;
+  // Joystick 0 or 1: position 0..65535 on each axis (small is left and up) and buttons 1 to 6
+  // in bits 0 to 5. 0, or a joystick error code when there is no such joystick.
+  virtual uint32_t readJoystick(uint32_t id, JoystickReading& out) = 0;
+
+  // Sounds: PCM data handed over once; a handle names it until released (0 is no sound).
+  virtual HResult createSound(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
+                              uint32_t& handle) = 0;
+  // Plays once from the current position (the start after it ended or was rewound).
+  virtual HResult playSound(uint32_t handle) = 0;
+  // Stops where it is; a later play goes on from there unless rewound.
+  virtual void stopSound(uint32_t handle) = 0;
+  virtual void rewindSound(uint32_t handle) = 0;
+  virtual bool soundPlaying(uint32_t handle) = 0;
+  virtual void releaseSound(uint32_t handle) = 0;
+
+  // Music: a standard MIDI file (host path) loaded as a piece; 0 when it cannot be read.
+  virtual uint32_t loadMusic(const char* path) = 0;
+  // Replaces whatever plays with the piece, played 1 + repeats times.
+  virtual bool playMusic(uint32_t handle, int32_t repeats) = 0;
+  virtual bool stopMusic() = 0;
+  virtual void releaseMusic(uint32_t handle) = 0;
 };
 
 // The installed backend; installing replaces the previous one (not owned).

@@ -1,6 +1,7 @@
 // The headless backend: everything happens in virtual time and is recorded.
 #include "platform/headless/headless_backend.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/surface.h"
@@ -121,6 +122,144 @@ HResult HeadlessBackend::openSound() {
 bool HeadlessBackend::openMusic() {
   journal_.push_back("music");
   return !faults.music;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void HeadlessBackend::holdKey(uint8_t code, uint32_t from, uint32_t until) {
+  keys_.push_back({code, from, until});
+}
+
+void HeadlessBackend::holdJoystick(uint32_t id, const JoystickReading& reading, uint32_t from,
+                                   uint32_t until) {
+  joysticks_.push_back({id, reading, from, until});
+}
+
+HResult HeadlessBackend::readKeyboard(uint8_t (&state)[256]) {
+  ++keyboardReads_;
+  now_ += kKeyboardReadMs;
+  if (faults.keyboardRead != kOk) return faults.keyboardRead;
+  std::memset(state, 0, sizeof state);
+  for (const HeldKey& k : keys_)
+    if (within(k.from, k.until)) state[k.code] = 0x80;
+  return kOk;
+}
+
+uint32_t HeadlessBackend::readJoystick(uint32_t id, JoystickReading& out) {
+  if (id > 1) return JOYERR_PARMS;
+  for (const HeldJoystick& j : joysticks_) {
+    if (j.id == id && within(j.from, j.until)) {
+      out = j.reading;
+      return 0;
+    }
+  }
+  return JOYERR_UNPLUGGED;
+}
+
+HeadlessBackend::Sound* HeadlessBackend::sound(uint32_t handle) {
+  if (handle == 0 || handle > sounds_.size() || !sounds_[handle - 1].live) return nullptr;
+  return &sounds_[handle - 1];
+}
+
+void HeadlessBackend::settle(Sound& s) {
+  if (s.playing && now_ - s.startedAt >= s.lengthMs) {
+    s.playing = false;
+    s.positionMs = 0;
+  }
+}
+
+HResult HeadlessBackend::createSound(const WaveFormat& format, const uint8_t*, uint32_t bytes,
+                                     uint32_t& handle) {
+  handle = 0;
+  if (faults.createSound != kOk) return faults.createSound;
+  if (format.avgBytesPerSec == 0 || format.blockAlign == 0) return 0x88780064;  // bad format
+  Sound s;
+  s.live = true;
+  s.lengthMs = uint32_t(uint64_t(bytes) * 1000 / format.avgBytesPerSec);
+  sounds_.push_back(s);
+  handle = uint32_t(sounds_.size());
+  return kOk;
+}
+
+HResult HeadlessBackend::playSound(uint32_t handle) {
+  Sound* s = sound(handle);
+  if (s == nullptr) return 0x88780032;  // invalid call
+  if (faults.playSound != kOk) return faults.playSound;
+  settle(*s);
+  if (!s->playing) {
+    s->playing = true;
+    s->startedAt = now_ - s->positionMs;
+    ++s->starts;
+  }
+  return kOk;
+}
+
+void HeadlessBackend::stopSound(uint32_t handle) {
+  if (Sound* s = sound(handle)) {
+    settle(*s);
+    if (s->playing) s->positionMs = now_ - s->startedAt;
+    s->playing = false;
+  }
+}
+
+void HeadlessBackend::rewindSound(uint32_t handle) {
+  if (Sound* s = sound(handle)) {
+    s->positionMs = 0;
+    if (s->playing) s->startedAt = now_;
+  }
+}
+
+bool HeadlessBackend::soundPlaying(uint32_t handle) {
+  Sound* s = sound(handle);
+  if (s == nullptr) return false;
+  settle(*s);
+  return s->playing;
+}
+
+void HeadlessBackend::releaseSound(uint32_t handle) {
+  if (Sound* s = sound(handle)) *s = Sound();
+}
+
+int32_t HeadlessBackend::soundsLoaded() const {
+  int32_t n = 0;
+  for (const Sound& s : sounds_) n += s.live;
+  return n;
+}
+
+int32_t HeadlessBackend::soundStarts(uint32_t handle) const {
+  return handle == 0 || handle > sounds_.size() ? 0 : sounds_[handle - 1].starts;
+}
+
+uint32_t HeadlessBackend::soundLengthMs(uint32_t handle) const {
+  return handle == 0 || handle > sounds_.size() ? 0 : sounds_[handle - 1].lengthMs;
+}
+
+uint32_t HeadlessBackend::loadMusic(const char* path) {
+  journal_.push_back(std::string("music load ") + path);
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return 0;
+  char magic[4] = {};
+  size_t n = std::fread(magic, 1, 4, f);
+  std::fclose(f);
+  if (n != 4 || std::memcmp(magic, "MThd", 4) != 0) return 0;
+  return uint32_t(++musicLoaded_);
+}
+
+bool HeadlessBackend::playMusic(uint32_t handle, int32_t repeats) {
+  journal_.push_back("music play " + std::to_string(handle) + " repeats " +
+                     std::to_string(repeats));
+  return !faults.playMusic;
+}
+
+bool HeadlessBackend::stopMusic() {
+  journal_.push_back("music stop");
+  return !faults.stopMusic;
+}
+
+void HeadlessBackend::releaseMusic(uint32_t handle) {
+  journal_.push_back("music release " + std::to_string(handle));
 }
 
 }  // namespace platform

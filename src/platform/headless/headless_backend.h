@@ -35,11 +35,23 @@ class HeadlessBackend : public Backend {
     int32_t failModeWidth = 0;   // when set, only changes to this width fail
     HResult primarySurface = kOk;
     HResult offscreenSurface = kOk;
+    HResult keyboardRead = kOk;  // every keyboard read fails with this
+    HResult createSound = kOk;
+    HResult playSound = kOk;
+    bool playMusic = false;
+    bool stopMusic = false;
   };
 
   HeadlessBackend() = default;
 
   Faults faults;
+
+  // Scripting: a key held from one tick until another (exclusive).
+  void holdKey(uint8_t code, uint32_t from, uint32_t until);
+  // A joystick attached from one tick until another, in a given position.
+  void holdJoystick(uint32_t id, const JoystickReading& reading, uint32_t from, uint32_t until);
+  // Every keyboard read moves the clock on by this much, so polling loops get somewhere.
+  static constexpr uint32_t kKeyboardReadMs = 1;
 
   // Scripting: a quit message with the exit code once the clock reaches atTick.
   void postQuit(int32_t exitCode, uint32_t atTick = 0);
@@ -60,6 +72,11 @@ class HeadlessBackend : public Backend {
   const std::vector<uint32_t>& timers() const { return timers_; }
   // The calls the program made, in order, one word each ("window", "keyboard", "mode 320x200").
   const std::vector<std::string>& journal() const { return journal_; }
+  // Sounds: how many are loaded, how often one was started, and its length in milliseconds.
+  int32_t soundsLoaded() const;
+  int32_t soundStarts(uint32_t handle) const;
+  uint32_t soundLengthMs(uint32_t handle) const;
+  int32_t keyboardReads() const { return keyboardReads_; }
 
   bool registerWindowClass(const char* className) override;
   WindowHandle createWindow(const char* className, const char* title) override;
@@ -87,6 +104,22 @@ class HeadlessBackend : public Backend {
   HResult openSound() override;
   bool openMusic() override;
 
+  HResult readKeyboard(uint8_t (&state)[256]) override;
+  uint32_t readJoystick(uint32_t id, JoystickReading& out) override;
+
+  HResult createSound(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
+                      uint32_t& handle) override;
+  HResult playSound(uint32_t handle) override;
+  void stopSound(uint32_t handle) override;
+  void rewindSound(uint32_t handle) override;
+  bool soundPlaying(uint32_t handle) override;
+  void releaseSound(uint32_t handle) override;
+
+  uint32_t loadMusic(const char* path) override;
+  bool playMusic(uint32_t handle, int32_t repeats) override;
+  bool stopMusic() override;
+  void releaseMusic(uint32_t handle) override;
+
  private:
   struct Pending {
     uint32_t at;
@@ -94,6 +127,34 @@ class HeadlessBackend : public Backend {
   };
   bool due(const Pending& p) const { return int32_t(now_ - p.at) >= 0; }
 
+  struct HeldKey {
+    uint8_t code;
+    uint32_t from, until;
+  };
+  struct HeldJoystick {
+    uint32_t id;
+    JoystickReading reading;
+    uint32_t from, until;
+  };
+  struct Sound {
+    bool live = false;
+    uint32_t lengthMs = 0;
+    uint32_t positionMs = 0;  // where a play goes on from
+    bool playing = false;
+    uint32_t startedAt = 0;   // the tick of position 0 of the current play
+    int32_t starts = 0;
+  };
+  bool within(uint32_t from, uint32_t until) const {
+    return int32_t(now_ - from) >= 0 && int32_t(now_ - until) < 0;
+  }
+  Sound* sound(uint32_t handle);
+  void settle(Sound& s);  // ends a play whose time is up
+
+  std::vector<HeldKey> keys_;
+  std::vector<HeldJoystick> joysticks_;
+  std::vector<Sound> sounds_;  // handle - 1
+  int32_t musicLoaded_ = 0;
+  int32_t keyboardReads_ = 0;
   uint32_t now_ = 0;
   std::deque<Pending> pending_;
   WindowHandle window_ = 0;

@@ -1,0 +1,42 @@
+// A loaded sound: PCM data the backend plays from the start or from where it stopped.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/result_codes.h"
+
+namespace platform {
+
+constexpr uint32_t DSBSTATUS_PLAYING = 1;
+
+// Reference-counted: Release at zero gives the sound back to the backend.
+class SoundBuffer {
+ public:
+  // A buffer holding bytes of PCM data in the given format; the backend's failure code
+  // otherwise (out is then none).
+  static HResult create(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
+                        SoundBuffer** out);
+
+  SoundBuffer(const SoundBuffer&) = delete;
+  SoundBuffer& operator=(const SoundBuffer&) = delete;
+
+  HResult GetStatus(uint32_t* status);
+  // Plays once; reserved and priority must be 0 and only non-looping play is offered.
+  HResult Play(uint32_t reserved, uint32_t priority, uint32_t flags);
+  HResult Stop();
+  // Only the start (0) can be chosen.
+  HResult SetCurrentPosition(uint32_t position);
+  uint32_t AddRef();
+  uint32_t Release();
+
+  uint32_t handle() const { return handle_; }
+
+ private:
+  explicit SoundBuffer(uint32_t handle) : handle_(handle) {}
+  ~SoundBuffer();
+  uint32_t handle_;
+  uint32_t refs_ = 1;
+};
+
+}  // namespace platform
