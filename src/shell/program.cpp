@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "content/roster.h"
 #include "graphics/display.h"
+#include "input/key_files.h"
 #include "input/keyboard.h"
 #include "shell/error_log.h"
 
@@ -146,6 +147,7 @@ int WinMain() {
   }
   platform::backend().showCursor(false);
   handles.timer = platform::backend().setTimer(handles.window, kTimerId, kTimerMs);
+  WriteDefaultKeys();
   if (!modeLoop()) return kExitFailure;
   DDShutdown();
   DMShutdown();

@@ -81,3 +81,44 @@ ReadResult TokenReader::integer(int32_t& out) {
   out = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
   return ReadResult::Ok;
 }
+
+ReadResult TokenReader::hexNumber(uint32_t& out) {
+  if (file_ == nullptr) return ReadResult::End;
+  int c = skipBlanks();
+  if (c == EOF) return ReadResult::End;
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = std::getc(file_);
+  }
+  if (c == '0') {
+    int x = std::getc(file_);
+    if (x == 'x' || x == 'X') {
+      int next = std::getc(file_);
+      if (next != EOF && std::isxdigit(next)) {
+        c = next;
+      } else {
+        // "0x" with nothing after it is the number 0 followed by an x.
+        if (next != EOF) std::ungetc(next, file_);
+        out = 0;
+        return ReadResult::Ok;
+      }
+    } else if (x != EOF) {
+      std::ungetc(x, file_);
+    }
+  }
+  if (c == EOF || !std::isxdigit(c)) {
+    if (c != EOF) std::ungetc(c, file_);
+    return ReadResult::NotNumber;
+  }
+  uint64_t value = 0;
+  while (c != EOF && std::isxdigit(c)) {
+    int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
+    if (value <= 0xFFFFFFFFu) value = value * 16 + uint64_t(digit);
+    c = std::getc(file_);
+  }
+  if (c != EOF) std::ungetc(c, file_);
+  if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
+  out = negative ? uint32_t(0u - uint32_t(value)) : uint32_t(value);
+  return ReadResult::Ok;
+}

@@ -25,6 +25,9 @@ class TokenReader {
   // A decimal integer with an optional sign, read as a C scanf of %d does: it stops at the first
   // character that is not a digit and leaves it for the next read. Values beyond 32 bits clamp.
   ReadResult integer(int32_t& out);
+  // A hexadecimal number in either case with an optional sign and 0x, read as a C scanf of %X
+  // does. Values beyond 32 bits clamp; a minus sign wraps as scanf's does.
+  ReadResult hexNumber(uint32_t& out);
 
  private:
   int skipBlanks();

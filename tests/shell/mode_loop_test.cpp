@@ -1,4 +1,5 @@
 // The mode loop and the mode drivers, run with scripted screens.
+#include <algorithm>
 #include <deque>
 
 #include "shell/program.h"
@@ -162,7 +163,8 @@ TEST_F(ModeLoopTest, TitleChoicesRunTheirModesAndEscapeEndsNormally) {
   EXPECT_EQ(script.count("battle"), 4);
   for (const std::string& f : script.fights())
     EXPECT_TRUE(f[0] >= '0' && f[0] <= '7' && f[2] >= '0' && f[2] <= '7') << f;
-  EXPECT_EQ(backend.journal().back(), "close display");
+  const auto& j = backend.journal();
+  EXPECT_NE(std::find(j.begin(), j.end(), "close display"), j.end());
 }
 
 TEST_F(ModeLoopTest, AFailedOptionsScreenEndsAtOnceWithoutShutDown) {

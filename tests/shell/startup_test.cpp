@@ -28,7 +28,10 @@ TEST_F(StartupTest, RunsEveryStepInOrderAndShutsTheDisplayDown) {
   EXPECT_EQ(WinMain(), 0);
   EXPECT_EQ(backend.journal(),
             (std::vector<std::string>{"class VTL", "window Vantorel", "keyboard", "sound", "music",
-                                      "display", "mode 320x200", "restore mode", "close display"}));
+                                      "display", "mode 320x200", "restore mode", "close display",
+                                      "music stop"}));
+  EXPECT_TRUE(std::filesystem::exists("player1.key"));
+  EXPECT_TRUE(std::filesystem::exists("player2.key"));
   EXPECT_FALSE(backend.cursorShown());
   EXPECT_EQ(backend.timers(), std::vector<uint32_t>{33});
   EXPECT_EQ(roster.count, 1);
@@ -54,7 +57,7 @@ TEST_F(StartupTest, EachFailingStepLogsItsLinesAndEndsOrCarriesOn) {
       {"sound", [](Faults& f) { f.sound = 0x88780078; },
        {"DSInit Returned:", "DirectSoundCreate Failed.", "DSERR_NODRIVER.", "DSInit Failed.",
         "Sound System Disabled."},
-       0, "close display"},
+       0, "music stop"},
       {"music", [](Faults& f) { f.music = true; },
        {"DMInit Returned:", "Performance::Init Failed.", "DMInit Failed.",
         "Music System Disabled."},

@@ -1,0 +1,20 @@
+// The players' key files "player1.key" and "player2.key": ten hexadecimal key codes each.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kKeyBindings = 10;  // Up, Down, Left, Right, Fist, Foot, Ki Shot, Ki Powerup,
+                                  // Travel, Flickstep
+constexpr int kSelectKeys = 5;    // character select reads Up, Down, Left, Right and Fist
+
+constexpr const char* kPlayerKeyFiles[2] = {"player1.key", "player2.key"};
+constexpr const char* kDefaultKeys[2] = {" 12 2D 1F 20 2 3 4 5 6 7",
+                                         " C8 D0 CB CD D2 C7 C9 D3 CF D1"};
+
+// Program entry, once: writes each key file that does not exist with its default bindings.
+void WriteDefaultKeys();
+
+// Fighter reset (ten codes) and character select (five): reads up to count codes into keys in
+// file order and gives how many were read. A code that cannot be read leaves it and every later
+// entry as they were; a missing file or a code above FF is logged and stops the read too.
+int ReadKeyCodes(const char* path, int32_t* keys, int count);
