@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstring>
 
 #include "platform/paths.h"
 
@@ -49,7 +50,8 @@ ReadResult TokenReader::token(char* buf, size_t cap) {
     }
     c = std::getc(file_);
   }
-  if (cap > 0) buf[n] = '\0';
+  // The whole buffer is written, so records holding tokens compare equal byte for byte.
+  if (cap > 0) std::memset(buf + n, 0, cap - n);
   return tooLong ? ReadResult::TooLong : ReadResult::Ok;
 }
 

@@ -19,8 +19,8 @@ class TokenReader {
   TokenReader& operator=(const TokenReader&) = delete;
 
   bool isOpen() const { return file_ != nullptr; }
-  // The next run of non-blank characters into buf (capacity cap with the terminator). A longer
-  // run is consumed whole and gives TooLong with buf holding its start.
+  // The next run of non-blank characters into buf (capacity cap with the terminator), the rest
+  // of buf zeroed. A longer run is consumed whole and gives TooLong with buf holding its start.
   ReadResult token(char* buf, size_t cap);
   // A decimal integer with an optional sign, read as a C scanf of %d does: it stops at the first
   // character that is not a digit and leaves it for the next read. Values beyond 32 bits clamp.
