@@ -98,6 +98,20 @@ class CountingBackend : public Backend {
   HResult openKeyboard() override { return DD_OK; }
   HResult openSound() override { return DD_OK; }
   bool openMusic() override { return true; }
+  HResult readKeyboard(uint8_t (&)[256]) override { return DD_OK; }
+  uint32_t readJoystick(uint32_t, JoystickReading&) override { return JOYERR_UNPLUGGED; }
+  HResult createSound(const WaveFormat&, const uint8_t*, uint32_t, uint32_t&) override {
+    return DD_OK;
+  }
+  HResult playSound(uint32_t) override { return DD_OK; }
+  void stopSound(uint32_t) override {}
+  void rewindSound(uint32_t) override {}
+  bool soundPlaying(uint32_t) override { return false; }
+  void releaseSound(uint32_t) override {}
+  uint32_t loadMusic(const char*) override { return 0; }
+  bool playMusic(uint32_t, int32_t) override { return false; }
+  bool stopMusic() override { return false; }
+  void releaseMusic(uint32_t) override {}
 
   int presents = 0;
   const Surface* shown = nullptr;
