@@ -1,0 +1,78 @@
+// Reading sound list files: names up to "=end=", then cues each ended by -1, then a final -1.
+#include "audio/sound_list.h"
+
+#include <cstring>
+
+#include "input/keyboard.h"
+#include "shell/error_log.h"
+#include "shell/token_reader.h"
+
+namespace {
+
+constexpr const char* kEndOfNames = "=end=";
+constexpr int32_t kEndOfList = -1;
+
+// Logs why a file cannot be read further; always false.
+bool refuse(const char* path, const char* problem) {
+  LogFileProblem(path, problem);
+  return false;
+}
+
+bool refuse(const char* path, ReadResult result) {
+  return refuse(path, describeReadResult(result));
+}
+
+}  // namespace
+
+void ClearSoundList(SoundList& list) {
+  list.count = 0;
+  for (SoundCue& cue : list.cues) cue.soundCount = 0;
+  list.cueCount = 0;
+}
+
+bool Get_SFX(SoundList& list, const char* path) {
+  ClearSoundList(list);
+  TokenReader in(path);
+  if (!in.isOpen()) {
+    LogError("Get .SFX file returned:");
+    LogError("Couldn't open SFX file:");
+    LogError(path);
+    return false;
+  }
+
+  char name[kSoundNameBytes];
+  ReadResult r = in.token(name, sizeof name);
+  while (r != ReadResult::Ok || std::strcmp(name, kEndOfNames) != 0) {
+    if (r != ReadResult::Ok) return refuse(path, r);
+    if (list.count == kMaxSoundNames) return refuse(path, "has more than 20 sound names");
+    std::memcpy(list.names[list.count++], name, sizeof name);
+    r = in.token(name, sizeof name);
+    if (!EscapeUp()) return false;
+  }
+
+  int32_t animation = 0;
+  if ((r = in.integer(animation)) != ReadResult::Ok) return refuse(path, r);
+  while (animation != kEndOfList) {
+    if (list.cueCount == kMaxSoundCues) return refuse(path, "has more than 40 sound cues");
+    SoundCue& cue = list.cues[list.cueCount];
+    cue.animation = animation;
+    int32_t number = 0;
+    if ((r = in.integer(cue.position)) != ReadResult::Ok) return refuse(path, r);
+    if ((r = in.integer(number)) != ReadResult::Ok) return refuse(path, r);
+    while (number != kEndOfList) {
+      if (cue.soundCount == kMaxCueSounds) return refuse(path, "has more than 5 sounds in a cue");
+      // Sound numbers index the fighter's 20 sound buffers when the cue plays.
+      if (number < 0 || number >= kMaxSoundNames)
+        return refuse(path, "has a sound number outside 0 to 19");
+      cue.sounds[cue.soundCount++] = number;
+      if ((r = in.integer(number)) != ReadResult::Ok) return refuse(path, r);
+      if (!EscapeUp()) return false;
+    }
+    // A cue that can never play is an author's mistake, not something to skip quietly.
+    if (cue.soundCount == 0) return refuse(path, "has a cue with no sound");
+    ++list.cueCount;
+    if ((r = in.integer(animation)) != ReadResult::Ok) return refuse(path, r);
+    if (!EscapeUp()) return false;
+  }
+  return true;
+}
