@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t kChunkHeaderBytes = 8;
 constexpr uint32_t kFormatBytes = 18;  // the format record with its extra-size field
+constexpr uint32_t kPcmFormatBytes = 16;  // the format record without it
 
 // A file opened for reading with its size known, read at given offsets.
 class ByteSource {
@@ -108,8 +109,14 @@ const char* readWaveFile(const char* path, WaveData& out) {
   ChunkHeader fmt;
   if (!readHeader(src, formAt, formEnd, fmt)) return "Could not descend into fmt_ chunk of:";
   // Eighteen bytes whatever the chunk's size: a 16-byte chunk lends the two bytes after it.
-  uint8_t f[kFormatBytes];
-  if (!src.read(formAt + kChunkHeaderBytes, f, sizeof f)) return "Could not read fmt_ chunk of:";
+  // Where the file ends right after a 16-byte chunk those two bytes (the size of extra format
+  // data, which PCM has none of) read as zero: the format itself is whole.
+  uint8_t f[kFormatBytes] = {};
+  const uint64_t formatAt = formAt + kChunkHeaderBytes;
+  const uint64_t available = src.size() > formatAt ? src.size() - formatAt : 0;
+  const uint64_t formatBytes = available < kFormatBytes ? available : kFormatBytes;
+  if (formatBytes < kPcmFormatBytes || !src.read(formatAt, f, size_t(formatBytes)))
+    return "Could not read fmt_ chunk of:";
   platform::WaveFormat& format = out.format;
   format.formatTag = get16(f);
   format.channels = get16(f + 2);

@@ -149,8 +149,8 @@ TEST_F(SoundTest, CorpusDamagedWavesGiveTheirReason) {
   if (dir.empty()) GTEST_SKIP() << "wave corpus absent: " << VANTOREL_SHARED_DIR "/corpus/wav";
   const std::map<std::string, std::string> reasons = {
       {"list-before-fmt.wav", "Wave file is not PCM format."},
-      // Its 16-byte format chunk ends the file, so the 18-byte format read runs out first.
-      {"no-data-chunk.wav", "Could not read fmt_ chunk of:"},
+      // Its 16-byte format chunk ends the file: a whole PCM format, and then nothing.
+      {"no-data-chunk.wav", "No data chunk present in:"},
       {"truncated-data.wav", "Unable to read data chunk from:"},
       {"data-size-2gib.wav", "Unable to read data chunk from:"},
       {"not-riff.wav", "Could not descend into wave chunk of:"},
@@ -178,6 +178,7 @@ TEST_F(SoundTest, HandBuiltWaves) {
   Chunk f = fmt16();
   shortFmt.insert(shortFmt.end(), {'f', 'm', 't', ' ', 16, 0, 0, 0});
   shortFmt.insert(shortFmt.end(), f.body.begin(), f.body.end());
+  std::vector<uint8_t> cutFmt(shortFmt.begin(), shortFmt.end() - 6);
   std::vector<uint8_t> noDataInForm = riffWave({fmt16(), list});
   std::vector<uint8_t> trailing = riffWave({data(10)});
   noDataInForm.insert(noDataInForm.end(), trailing.begin() + 12, trailing.end());
@@ -195,7 +196,8 @@ TEST_F(SoundTest, HandBuiltWaves) {
       {"LIST first is taken as the format", riffWave({list, fmt16(), data(100)}),
        "Wave file is not PCM format.", 0},
       {"non-PCM tag", riffWave({fmt16(2), data(100)}), "Wave file is not PCM format.", 0},
-      {"format chunk at the end: 16 of 18 bytes", shortFmt, "Could not read fmt_ chunk of:", 0},
+      {"format chunk at the end: 16 of 18 bytes", shortFmt, "No data chunk present in:", 0},
+      {"format chunk cut at 10 bytes", cutFmt, "Could not read fmt_ chunk of:", 0},
       {"no data chunk", riffWave({fmt16(), list}), "No data chunk present in:", 0},
       {"data chunk outside the RIFF form", noDataInForm, "No data chunk present in:", 0},
       {"backend refuses the format", riffWave({fmt16(1, 0), data(100)}),
