@@ -63,10 +63,18 @@ std::string resolvePath(const char* path) {
   return out;
 }
 
+namespace {
+uint64_t openedFiles = 0;
+}
+
 FILE* openFile(const char* path, const char* mode) {
   if (path == nullptr || *path == '\0') return nullptr;
-  return std::fopen(resolvePath(path).c_str(), mode);
+  FILE* f = std::fopen(resolvePath(path).c_str(), mode);
+  if (f != nullptr) ++openedFiles;
+  return f;
 }
+
+uint64_t openedFileCount() { return openedFiles; }
 
 bool readFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
   out.clear();

@@ -18,6 +18,9 @@ std::string resolvePath(const char* path);
 // the resolved folder.
 FILE* openFile(const char* path, const char* mode);
 
+// How many files openFile has opened since the program started (for measurements).
+uint64_t openedFileCount();
+
 // Reads a whole file; false when missing, unreadable or larger than maxBytes.
 bool readFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes);
 
