@@ -15,3 +15,8 @@ const platform::Bitmap* CacheBitmap(const char* path);
 platform::Surface* LoadImageSurface(const char* path);
 // The battle and training after their fighters' surfaces are made, and tests.
 void ClearImageCache();
+
+// Tests and benchmarks: how many times the cache has decoded a file since the program started
+// (failed attempts included), and how many bitmaps it holds now.
+int ImageDecodeCount();
+int CachedImageCount();

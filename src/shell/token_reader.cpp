@@ -124,3 +124,19 @@ ReadResult TokenReader::hexNumber(uint32_t& out) {
   out = negative ? uint32_t(0u - uint32_t(value)) : uint32_t(value);
   return ReadResult::Ok;
 }
+
+ReadResult TokenReader::character(char& out) {
+  if (file_ == nullptr) return ReadResult::End;
+  int c = std::getc(file_);
+  if (c == EOF) return ReadResult::End;
+  out = char(c);
+  return ReadResult::Ok;
+}
+
+ReadResult TokenReader::characterAfterBlanks(char& out) {
+  if (file_ == nullptr) return ReadResult::End;
+  int c = skipBlanks();
+  if (c == EOF) return ReadResult::End;
+  out = char(c);
+  return ReadResult::Ok;
+}

@@ -28,6 +28,10 @@ class TokenReader {
   // A hexadecimal number in either case with an optional sign and 0x, read as a C scanf of %X
   // does. Values beyond 32 bits clamp; a minus sign wraps as scanf's does.
   ReadResult hexNumber(uint32_t& out);
+  // The next character as it stands, white space included: letters written touching each other.
+  ReadResult character(char& out);
+  // The first character after any white space, as a C scanf of " %c" reads it.
+  ReadResult characterAfterBlanks(char& out);
 
  private:
   int skipBlanks();
