@@ -7,6 +7,7 @@
 #include "content/image_cache.h"
 #include "graphics/display.h"
 #include "input/key_files.h"
+#include "input/keyboard.h"
 #include "support/test_env.h"
 
 using testenv::logLines;
@@ -67,6 +68,8 @@ class WarriorTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     openDisplay();
+    input = {};
+    ASSERT_TRUE(DIInit());
     sound = {};
     first = second = other = Warrior{};
     ground_y = 0;
