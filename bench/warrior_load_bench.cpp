@@ -11,6 +11,7 @@
 #include "content/image_cache.h"
 #include "fighter/warrior.h"
 #include "graphics/display.h"
+#include "input/keyboard.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/paths.h"
 
@@ -134,6 +135,7 @@ void BM_WarriorWholeLoad(benchmark::State& state) {
   backend.registerWindowClass("VTL");
   DDInit(backend.createWindow("VTL", "Vantorel"));
   DDCreateSurfaces();
+  DIInit();
   DSInit();
   uint64_t opens = 0, decodes = 0, loads = 0;
   for (auto _ : state) {
@@ -145,8 +147,11 @@ void BM_WarriorWholeLoad(benchmark::State& state) {
     opens += platform::openedFileCount() - opensBefore;
     decodes += uint64_t(ImageDecodeCount() - decodesBefore);
     ++loads;
+    if (!ok) {
+      state.SkipWithError("the load failed: see VTLerrorlog.txt in the bench folder");
+      break;
+    }
     state.PauseTiming();
-    if (!ok) state.SkipWithError("the load failed");
     warrior.free_images();
     warrior.Free_Sound_Bank();
     state.ResumeTiming();
@@ -159,7 +164,7 @@ void BM_WarriorWholeLoad(benchmark::State& state) {
   DDShutdown();
   platform::installBackend(nullptr);
   std::filesystem::current_path(previous);
-  std::filesystem::remove_all(root);
+  if (loads > 0 && !state.error_occurred()) std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_WarriorWholeLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
