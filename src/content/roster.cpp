@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "input/keyboard.h"
 #include "shell/error_log.h"
 #include "shell/token_reader.h"
 
@@ -56,6 +57,7 @@ bool readKeyed(TokenReader& in, const char* path, IdRecord& record, char (&token
       break;
     }
     if (!readText(in, path, token)) return false;
+    if (!EscapeUp()) return false;
   }
   return true;
 }

@@ -1,12 +1,20 @@
 // The character list and identity files.
 #include "content/roster.h"
 
+#include "input/keyboard.h"
 #include "support/test_env.h"
 
 using testenv::logLines;
 using testenv::writeFile;
 
-class RosterTest : public GameTest {};
+class RosterTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    input = {};
+    ASSERT_TRUE(DIInit());
+  }
+};
 
 TEST_F(RosterTest, KeyedAndPositionalIdentityFiles) {
   writeFile("a.id", "!race 0 !sfx a.sfx !name Ardan !zzz junk !race 1 !dat a.dat =end= !name X");
@@ -82,4 +90,17 @@ TEST_F(RosterTest, OversizedOrShortRostersStopWithinTheTable) {
 
   std::filesystem::remove("clist.cfg");
   EXPECT_EQ(ReadRoster(), 0);
+}
+
+TEST_F(RosterTest, EscapeHeldStopsAKeyedReadAtTheNextKey) {
+  writeFile("a.id", "!name A !race 1 =end=");
+  IdRecord id = {};
+  backend.setClock(0);
+  backend.holdKey(0x01, 0, 1000);
+  EXPECT_FALSE(Get_Id(id, "a.id"));
+  EXPECT_STREQ(id.name, "A");  // the first key was read before the keyboard was looked at
+  backend.setClock(1000);
+  EXPECT_TRUE(Get_Id(id, "a.id"));
+  EXPECT_EQ(id.race, 1);
+  EXPECT_TRUE(logLines().empty());
 }
