@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/gdi.h"
+#include "platform/headless/headless_backend.h"
 
 namespace platform {
 namespace {
@@ -69,35 +70,14 @@ TEST(SurfaceReferences, CountAndFree) {
   EXPECT_EQ(s->Release(), 0u);  // freed: the leak checker would say otherwise
 }
 
-// Counts what is shown; everything else is inert.
-class CountingBackend : public Backend {
+// Counts what is shown; everything else is the headless backend's.
+class CountingBackend : public HeadlessBackend {
  public:
-  bool registerWindowClass(const char*) override { return true; }
-  WindowHandle createWindow(const char*, const char*) override { return 1; }
-  int32_t desktopWidth() override { return 800; }
-  int32_t desktopHeight() override { return 600; }
-  void showCursor(bool) override {}
-  uint32_t setTimer(WindowHandle, uint32_t, uint32_t) override { return 1; }
-  std::string lastErrorText() override { return {}; }
-  void messageBox(const char*, const char*) override {}
-  uint32_t tickCount() override { return 0; }
-  bool peekMessage() override { return false; }
-  Message getMessage() override { return {}; }
-  void waitMessage(uint32_t) override {}
-  HResult openDisplay() override { return DD_OK; }
-  HResult setCooperativeLevel(WindowHandle, uint32_t) override { return DD_OK; }
-  HResult setDisplayMode(int32_t, int32_t, int32_t) override { return DD_OK; }
-  void restoreDisplayMode() override {}
-  void closeDisplay() override {}
-  HResult allowSurface(uint32_t, uint32_t, uint32_t) override { return DD_OK; }
   void present(const Surface& front) override {
     ++presents;
     shown = &front;
     firstPixel = front.row(0)[0];
   }
-  HResult openKeyboard() override { return DD_OK; }
-  HResult openSound() override { return DD_OK; }
-  bool openMusic() override { return true; }
 
   int presents = 0;
   const Surface* shown = nullptr;
