@@ -47,3 +47,6 @@ constexpr HResult DIERR_INPUTLOST = 0x8007001E;
 
 // Sound results.
 constexpr HResult DSERR_NODRIVER = 0x88780078;
+constexpr HResult DSERR_INVALIDCALL = 0x88780032;
+constexpr HResult DSERR_BADFORMAT = 0x88780064;
+constexpr HResult DSERR_UNINITIALIZED = 0x887800AA;

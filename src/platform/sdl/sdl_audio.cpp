@@ -1,6 +1,7 @@
-// The SDL backend's audio: the mixer behind the sound and music devices.
+// The SDL backend's audio: the mixer behind the sound and music devices, and MIDI music.
 #include <SDL_mixer.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,11 +56,14 @@ bool SdlBackend::openMixer() {
     return false;
   }
   mixerOpen_ = true;
+  channelsAllocated_ = Mix_AllocateChannels(-1);
   return true;
 }
 
 void SdlBackend::closeAudio() {
   if (mixerOpen_) {
+    releaseAllMusic();
+    releaseAllSounds();
     Mix_CloseAudio();
     Mix_Quit();
     mixerOpen_ = false;
@@ -82,6 +86,58 @@ bool SdlBackend::openMusic() {
   if (mixerPlaysMidi()) return true;
   lastError_ = "The mixer has no MIDI player.";
   return false;
+}
+
+uint32_t SdlBackend::loadMusic(const char* path) {
+  if (!mixerOpen_ || path == nullptr) return 0;
+  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  if (file == nullptr) {
+    keepError();
+    return 0;
+  }
+  // Only standard MIDI files: the mixer would also take a wave or an Ogg file as music.
+  char magic[4] = {};
+  if (SDL_RWread(file, magic, 1, sizeof magic) != sizeof magic ||
+      std::memcmp(magic, "MThd", sizeof magic) != 0 || SDL_RWseek(file, 0, RW_SEEK_SET) != 0) {
+    SDL_RWclose(file);
+    lastError_ = std::string("Not a standard MIDI file: ") + path;
+    return 0;
+  }
+  // The piece owns the file from here on, and closes it also when it cannot be loaded.
+  Mix_Music* music = Mix_LoadMUSType_RW(file, MUS_MID, SDL_TRUE);
+  if (music == nullptr) {
+    keepError();
+    return 0;
+  }
+  music_.push_back(music);
+  return uint32_t(music_.size());
+}
+
+bool SdlBackend::playMusic(uint32_t handle, int32_t repeats) {
+  if (handle == 0 || handle > music_.size() || music_[handle - 1] == nullptr) return false;
+  // SDL_mixer 2 takes loops as the number of plays, 0 meaning 1 as well; -1 would be forever.
+  const int plays = repeats <= 0 ? 1 : repeats >= INT_MAX - 1 ? INT_MAX : int(repeats) + 1;
+  if (Mix_PlayMusic(music_[handle - 1], plays) != 0) return keepError();
+  musicPlaying_ = handle;
+  return true;
+}
+
+bool SdlBackend::stopMusic() {
+  if (mixerOpen_) Mix_HaltMusic();
+  musicPlaying_ = 0;
+  return true;
+}
+
+void SdlBackend::releaseMusic(uint32_t handle) {
+  if (handle == 0 || handle > music_.size() || music_[handle - 1] == nullptr) return;
+  if (musicPlaying_ == handle) stopMusic();
+  Mix_FreeMusic(music_[handle - 1]);
+  music_[handle - 1] = nullptr;
+}
+
+void SdlBackend::releaseAllMusic() {
+  for (uint32_t handle = 1; handle <= music_.size(); ++handle) releaseMusic(handle);
+  music_.clear();
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@ std::unique_ptr<Backend> makeSdlBackend() {
 SdlBackend::~SdlBackend() {
   const bool started = videoStarted_ || audioStarted_;
   closeAudio();
+  closeJoysticks();
   releaseTextures();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -30,6 +31,7 @@ bool SdlBackend::registerWindowClass(const char* /*className*/) {
   if (videoStarted_) return true;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return keepError();
   videoStarted_ = true;
+  startJoysticks();
   return true;
 }
 
@@ -166,7 +168,7 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Keys released while another window has the focus never reach us.
-          keyState_.fill(0);
+          keys_.fill(0);
           break;
         default:
           break;
@@ -181,13 +183,15 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
       redrawWanted_ = true;
       break;
     case SDL_KEYDOWN:
-      if ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
-           event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
-          (event.key.keysym.mod & KMOD_ALT) != 0) {
-        if (event.key.repeat == 0) toggleFullscreen();
-        break;
-      }
-      // Other keys go to the keyboard snapshot once scancodes map to key codes.
+    case SDL_KEYUP:
+      handleKey(event.key);
+      break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED:
+      attachJoysticks();
+      break;
+    case SDL_JOYDEVICEREMOVED:
+      detachJoystick(event.jdevice.which);
       break;
     default:
       break;
@@ -199,10 +203,6 @@ void SdlBackend::toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redrawWanted_ = true;
-}
-
-HResult SdlBackend::openKeyboard() {
-  return window_ != nullptr ? kOk : DIERR_NOTINITIALIZED;
 }
 
 }  // namespace platform

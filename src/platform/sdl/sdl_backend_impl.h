@@ -1,7 +1,9 @@
-// The SDL backend's class, shared by its source files (window and messages, display, audio).
+// The SDL backend's class, shared by its source files (window and messages, display, input,
+// sounds and music).
 #pragma once
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <array>
 #include <cstdint>
@@ -46,8 +48,25 @@ class SdlBackend final : public Backend {
   HResult openSound() override;
   bool openMusic() override;
 
+  HResult readKeyboard(uint8_t (&state)[256]) override;
+  uint32_t readJoystick(uint32_t id, JoystickReading& out) override;
+
+  HResult createSound(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
+                      uint32_t& handle) override;
+  HResult playSound(uint32_t handle) override;
+  void stopSound(uint32_t handle) override;
+  void rewindSound(uint32_t handle) override;
+  bool soundPlaying(uint32_t handle) override;
+  void releaseSound(uint32_t handle) override;
+
+  uint32_t loadMusic(const char* path) override;
+  bool playMusic(uint32_t handle, int32_t repeats) override;
+  bool stopMusic() override;
+  void releaseMusic(uint32_t handle) override;
+
  private:
   static constexpr WindowHandle kWindowHandle = 1;
+  struct Sound;
 
   // Keeps SDL's reason for the last failure and gives false.
   bool keepError();
@@ -65,9 +84,21 @@ class SdlBackend final : public Backend {
   SDL_Texture* enlargeFrame(const PictureLayout& layout);
   void drawFrame();
 
-  // Audio (sdl_audio.cpp).
+  // Keyboard and joysticks (sdl_input.cpp).
+  void handleKey(const SDL_KeyboardEvent& key);
+  void startJoysticks();
+  // Puts devices not yet read into free joystick slots, as gamepads where SDL has a mapping.
+  void attachJoysticks();
+  void detachJoystick(SDL_JoystickID id);
+  void closeJoysticks();
+
+  // Audio (sdl_audio.cpp, sdl_sound.cpp).
   bool openMixer();
   void closeAudio();
+  void releaseAllSounds();
+  void releaseAllMusic();
+  int takeChannel();
+  Sound* sound(uint32_t handle);  // none for a handle not naming a live sound
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -100,8 +131,35 @@ class SdlBackend final : public Backend {
   bool renderTargets_ = false;
   uint32_t targetFormat_ = SDL_PIXELFORMAT_ARGB8888;
 
-  // Keys held, indexed by DirectInput key code (bit 7 set = held), for the keyboard layer.
-  std::array<uint8_t, 256> keyState_{};
+  // Keys by SDL scancode, kept from the key events the pump handles.
+  static constexpr uint8_t kKeyHeld = 1;
+  static constexpr uint8_t kKeySwallowed = 2;  // the Enter of an Alt+Enter, until released
+  std::array<uint8_t, SDL_NUM_SCANCODES> keys_{};
+  uint64_t lastKeyboardRead_ = 0;  // performance counter at the end of the last read
+
+  // Joystick 0 and 1: the first two devices attached, each keeping its slot until pulled out.
+  struct JoystickSlot {
+    SDL_JoystickID id = -1;  // -1: empty
+    SDL_Joystick* joystick = nullptr;
+    SDL_GameController* controller = nullptr;  // set for gamepads SDL has a mapping for
+  };
+  std::array<JoystickSlot, 2> joysticks_{};
+  bool joysticksStarted_ = false;
+
+  // Sounds by handle - 1, each a chunk on a mixer channel of its own.
+  struct Sound {
+    Mix_Chunk* chunk = nullptr;
+    int channel = -1;
+    bool paused = false;  // stopped part way: a play resumes it
+  };
+  std::vector<Sound> sounds_;
+  std::vector<int> freeChannels_;
+  int channelsUsed_ = 0;
+  int channelsAllocated_ = 0;
+
+  // Music pieces by handle - 1 (none once released) and the one last started.
+  std::vector<Mix_Music*> music_;
+  uint32_t musicPlaying_ = 0;
 };
 
 }  // namespace platform
