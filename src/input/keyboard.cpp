@@ -54,6 +54,11 @@ HResult DIReadKeys() {
 }
 
 uint8_t DIGetKey() {
+  // Menus wait for a press or a release by calling this back to back: a millisecond's rest
+  // before each read keeps such loops off the processor. The rest ends early for a window
+  // message, and the loops also stop on QuitPending(), so closing the window ends them at once.
+  platform::Backend& b = platform::backend();
+  b.waitMessage(b.tickCount() + 1);
   if (DIReadKeys() != kOk) {
     LogError("Keyboard Fault.");
     return 0;

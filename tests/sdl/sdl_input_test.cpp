@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "input/keyboard.h"
 #include "platform/sdl/sdl_backend.h"
 #include "sdl/sdl_test_support.h"
 
@@ -109,24 +110,28 @@ TEST_F(SdlInputTest, LosingTheFocusLetsGoOfEveryKey) {
   EXPECT_EQ(held(), Codes{});
 }
 
-TEST_F(SdlInputTest, BackToBackReadsSleepInsteadOfSpinning) {
-  constexpr int kReads = 100;
-  uint8_t state[256];
+TEST_F(SdlInputTest, KeyWaitLoopsSleepInsteadOfSpinningAndReadsAreNotHeldBack) {
+  // A menu waiting for a key polls back to back; each poll rests a millisecond first.
+  platform::installBackend(backend_.get());
+  input = {};
+  ASSERT_TRUE(DIInit());
+  constexpr int kPolls = 100;
   const uint32_t start = SDL_GetTicks();
   const std::clock_t cpuStart = std::clock();
-  for (int i = 0; i < kReads; ++i) ASSERT_EQ(backend_->readKeyboard(state), kOk);
+  for (int i = 0; i < kPolls; ++i) ASSERT_EQ(DIGetKey(), 0);
   const uint32_t wallMs = SDL_GetTicks() - start;
   const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-  EXPECT_GE(wallMs, uint32_t(kReads * 9 / 10)) << "each read after the first sleeps a ms";
+  EXPECT_GE(wallMs, uint32_t(kPolls * 9 / 10)) << "each poll rests a millisecond";
   EXPECT_LT(cpuMs, wallMs / 2.0) << "the loop should sleep, not spin";
 
-  // A read a frame after the last one is not held back.
-  SDL_Delay(5);
+  // File readers and fighters read the keyboard many times in a row without waiting.
+  uint8_t state[256];
   const uint64_t before = SDL_GetPerformanceCounter();
-  ASSERT_EQ(backend_->readKeyboard(state), kOk);
-  const double readMs =
+  for (int i = 0; i < kPolls; ++i) ASSERT_EQ(backend_->readKeyboard(state), kOk);
+  const double readsMs =
       1000.0 * double(SDL_GetPerformanceCounter() - before) / double(SDL_GetPerformanceFrequency());
-  EXPECT_LT(readMs, 0.9);
+  EXPECT_LT(readsMs, 50.0);
+  platform::installBackend(nullptr);
 }
 
 TEST(SdlKeyboardStart, ReadingWithoutAWindowFailsAndLeavesTheSnapshot) {

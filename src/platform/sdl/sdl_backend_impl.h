@@ -135,7 +135,6 @@ class SdlBackend final : public Backend {
   static constexpr uint8_t kKeyHeld = 1;
   static constexpr uint8_t kKeySwallowed = 2;  // the Enter of an Alt+Enter, until released
   std::array<uint8_t, SDL_NUM_SCANCODES> keys_{};
-  uint64_t lastKeyboardRead_ = 0;  // performance counter at the end of the last read
 
   // Joystick 0 and 1: the first two devices attached, each keeping its slot until pulled out.
   struct JoystickSlot {

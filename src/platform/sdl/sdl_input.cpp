@@ -46,13 +46,6 @@ void SdlBackend::handleKey(const SDL_KeyboardEvent& key) {
 
 HResult SdlBackend::readKeyboard(uint8_t (&state)[256]) {
   if (window_ == nullptr) return DIERR_NOTINITIALIZED;
-  // The menus wait for a key by reading the keyboard back to back. A read that comes less than
-  // a millisecond after the previous one first sleeps a millisecond, so such loops never spin a
-  // core; a read per frame is never delayed.
-  const uint64_t millisecond = SDL_GetPerformanceFrequency() / 1000;
-  if (lastKeyboardRead_ != 0 && SDL_GetPerformanceCounter() - lastKeyboardRead_ < millisecond) {
-    SDL_Delay(1);
-  }
   pumpEvents();
   std::memset(state, 0, sizeof state);
   for (int scancode = 1; scancode < SDL_NUM_SCANCODES; ++scancode) {
@@ -64,7 +57,6 @@ HResult SdlBackend::readKeyboard(uint8_t (&state)[256]) {
     state[directInputCode(SDL_SCANCODE_RETURN)] = 0;
     state[directInputCode(SDL_SCANCODE_KP_ENTER)] = 0;
   }
-  lastKeyboardRead_ = SDL_GetPerformanceCounter();
   return kOk;
 }
 
