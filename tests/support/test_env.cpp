@@ -1,6 +1,8 @@
 // Test fixtures over the headless backend.
 #include "support/test_env.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -82,7 +84,9 @@ void GameTest::SetUp() {
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  folder = std::filesystem::temp_directory_path() / "vantorel-tests" / name;
+  // The process id keeps two test runs on one machine out of each other's folders.
+  folder = std::filesystem::temp_directory_path() / "vantorel-tests" /
+           (name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
