@@ -2,8 +2,10 @@
 #include "fighter/warrior.h"
 
 #include <cstring>
+#include <string>
 
 #include "input/key_files.h"
+#include "shell/error_log.h"
 
 int32_t ground_y = 180;
 
@@ -64,6 +66,7 @@ void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
   ai_move_timer = ai_attack_timer = ai_special_timer = ai_bka_timer = ai_meteo_timer =
       ai_charge_timer = 0;
   half_speed_phase = 1;
+  content_fault_logged = 0;
 }
 
 void Warrior::Import_Reactions(const WarriorStatus& opponent) {
@@ -87,4 +90,64 @@ void Warrior::ReadKeys(const char* path) { ReadKeyCodes(path, keys, kKeyBindings
 void Warrior::Stop_Shots_And_Shadow() {
   for (Shot& shot : status.shots) shot.active = 0;
   status.shadow.frames_left = 0;
+}
+
+namespace {
+
+// What a fighter is given where its content names a row or frame that does not exist.
+AnimationRow emptyRow() {
+  AnimationRow row{};
+  row.next = 1;
+  return row;
+}
+const AnimationRow kEmptyRow = emptyRow();
+
+FrameRecord blankFrame() {
+  FrameRecord f{};
+  f.sprite = -1;
+  f.event = 'M';
+  f.hit_class = 'x';
+  f.vulnerable = ' ';
+  f.orientation = 'N';
+  f.control = 1;
+  return f;
+}
+const FrameRecord kBlankFrame = blankFrame();
+
+bool inTable(int32_t n, int32_t size) { return n >= 0 && n < size; }
+
+}  // namespace
+
+const AnimationRow& Warrior::Row(int32_t anim) const {
+  return inTable(anim, kMaxAnimations) ? animations[anim] : kEmptyRow;
+}
+
+const FrameRecord& Warrior::Frame_At(int32_t anim, int32_t pos) {
+  if (inTable(anim, kMaxAnimations) && inTable(pos, kRowValues)) {
+    int32_t frame = animations[anim].steps[pos];
+    if (inTable(frame, kMaxFrames)) return frames[frame];
+  }
+  if (!content_fault_logged) {
+    content_fault_logged = 1;
+    std::string line = std::string(status.name) + ": animation " + std::to_string(anim) +
+                       " position " + std::to_string(pos) + " names no frame.";
+    LogError(line.c_str());
+  }
+  int32_t stance = animations[1].steps[0];
+  return inTable(stance, kMaxFrames) ? frames[stance] : kBlankFrame;
+}
+
+const SpriteEntry* Warrior::Drawable_Sprite(const FrameRecord& frame) const {
+  if (!inTable(frame.sprite, kMaxSprites)) return nullptr;
+  const SpriteEntry& s = sheet.sprites[frame.sprite];
+  if (!inTable(s.image, kMaxImages) || !sheet.images[s.image].loaded) return nullptr;
+  return &s;
+}
+
+bool Rects_Touch(const platform::Rect& a, const platform::Rect& b) {
+  return !(b.right < a.left || a.right < b.left || b.bottom < a.top || a.bottom < b.top);
+}
+
+int32_t Reaction_Anim(char letter) {
+  return letter >= 'B' && letter <= 'Z' ? 200 + (letter - 'A') : 200;
 }

@@ -144,6 +144,8 @@ struct Warrior {
   int32_t ai_move_timer, ai_attack_timer, ai_special_timer, ai_bka_timer, ai_meteo_timer,
       ai_charge_timer;
   int32_t ai_last_facing;
+  // A row or frame the content names but does not have was reported this battle.
+  int32_t content_fault_logged;
 
   IdRecord id;
   WarriorStatus status;
@@ -177,10 +179,68 @@ struct Warrior {
   void Export_Reactions();
   // Every loader: stops all shots and ends the after-image.
   void Stop_Shots_And_Shadow();
+
+  // One tick of the fighter; false when drawing failed.
+  bool Update(int32_t enabled, int32_t human, WarriorStatus& opponent);
+  void Advance_Animation(WarriorStatus& opponent);
+  void Move(WarriorStatus& opponent);
+  void Keep_Apart(const WarriorStatus& opponent);
+
+  // The input step of a human fighter and its parts.
+  void Process_Input(WarriorStatus& opponent);
+  void Read_Joystick();
+  bool Read_Keyboard();
+  void Compose_Command();
+  void Charge_Release();
+  bool Guard(const WarriorStatus& opponent);
+  void Match_Specials();
+  void Match_Bigkiattacks();
+  void Match_Meteos(WarriorStatus& opponent);
+
+  // The action handlers the input step calls.
+  void Ground_Move();
+  void Ground_Attack();
+  void Ki_Powerup();
+  void Flight_Move();
+  void Flight_Attack();
+  void Jump_Attack();
+  void Flickstep(const WarriorStatus& opponent);
+
+  // Drawing and sound cues.
+  void Update_Mirror();
+  void Place_Frame();
+  bool Drawing_Handler();
+  void Cast_Shadow(int32_t duration);
+  void Draw_Shadow();
+  void Play_Cue();
+
+  // Combat.
+  void Apply_Hit(WarriorStatus& opponent);
+  void Check_KO();
+  void Meteo_Stance_Bonus();
+
+  // The shots, once per frame after both fighters' updates; false when drawing failed.
+  bool UpdateShots(WarriorStatus& opponent);
+
+  // A row by number; a number outside the table gives an empty row (not defined, next 1).
+  const AnimationRow& Row(int32_t anim) const;
+  // The frame at a position of a row. A row, position or frame number outside its table is
+  // reported once per battle ("... names no frame.") and gives the stance's first frame, or a
+  // blank frame (no sprite, no event) when that is missing too.
+  const FrameRecord& Frame_At(int32_t anim, int32_t pos);
+  // The frame shown this tick.
+  const FrameRecord& Shown_Frame() { return Frame_At(shown_anim, shown_pos); }
+  // The sprite a frame names and its image, when both exist and the image loaded; else null.
+  const SpriteEntry* Drawable_Sprite(const FrameRecord& frame) const;
 };
 
 static_assert(std::is_trivially_copyable_v<Warrior>, "a snapshot of a fighter is a copy");
 static_assert(std::is_trivially_copyable_v<WarriorStatus>);
+
+// Hits: true unless one rectangle lies wholly beside the other; shared edges touch.
+bool Rects_Touch(const platform::Rect& a, const platform::Rect& b);
+// The reaction row a hit's letter picks: 'B'..'Z' rows 201..225, anything else 200.
+int32_t Reaction_Anim(char letter);
 
 // get_data: reads a VTL file into the warrior's always_fly, meteo_rule, has_forms and id.forms.
 bool Get_VTL(Warrior& warrior, const char* path);
