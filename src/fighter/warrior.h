@@ -179,6 +179,9 @@ struct Warrior {
   void Export_Reactions();
   // Every loader: stops all shots and ends the after-image.
   void Stop_Shots_And_Shadow();
+  // Form loaders: a sound list path ("undefined" empties the list) and its sound bank; false
+  // after logging failure when the list cannot be read.
+  bool Swap_Sounds(const char* path, const char* failure);
 
   // One tick of the fighter; false when drawing failed.
   bool Update(int32_t enabled, int32_t human, WarriorStatus& opponent);

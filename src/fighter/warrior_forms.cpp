@@ -43,15 +43,7 @@ bool Warrior::Load_Form() {
   }
   if (!same(files.attacks, id.atk) && !Get_Atk(attacks, files.attacks))
     return fail("Warrior Get_Mov Failed!");
-  if (!same(files.sounds, id.sfx)) {
-    if (isUndefined(files.sounds)) {
-      ClearSoundList(sound_list);
-    } else {
-      if (!Get_SFX(sound_list, files.sounds)) return fail("Warrior Get_SFX Failed!");
-      Free_Sound_Bank();
-      Load_Sound_Bank();
-    }
-  }
+  if (!same(files.sounds, id.sfx)) return Swap_Sounds(files.sounds, "Warrior Get_SFX Failed!");
   return true;
 }
 
@@ -67,14 +59,7 @@ bool Warrior::Reload_Form() {
   if (!Get_Ani(animations, frames, files.animation)) return fail("Warrior Get_Mov Failed!");
   Export_Reactions();
   if (!Get_Atk(attacks, files.attacks)) return fail("Warrior Get_Key Failed!");
-  if (isUndefined(files.sounds)) {
-    ClearSoundList(sound_list);
-  } else {
-    if (!Get_SFX(sound_list, files.sounds)) return fail("Warrior Get_SFX Failed!");
-    Free_Sound_Bank();
-    Load_Sound_Bank();
-  }
-  return true;
+  return Swap_Sounds(files.sounds, "Warrior Get_SFX Failed!");
 }
 
 bool Warrior::Load_Base_Form() {
@@ -83,11 +68,16 @@ bool Warrior::Load_Base_Form() {
   if (!Get_Ani(animations, frames, id.ani)) return fail("Warrior Get_Mov Failed!");
   Export_Reactions();
   if (!Get_Atk(attacks, id.atk)) return fail("Warrior Get_Mov Failed!");
-  if (isUndefined(id.sfx)) {
+  return Swap_Sounds(id.sfx, "Warrior Get_sfx failed!");
+}
+
+bool Warrior::Swap_Sounds(const char* path, const char* failure) {
+  // "undefined" empties the list but leaves the old buffers until the next bank change.
+  if (isUndefined(path)) {
     ClearSoundList(sound_list);
     return true;
   }
-  if (!Get_SFX(sound_list, id.sfx)) return fail("Warrior Get_sfx failed!");
+  if (!Get_SFX(sound_list, path)) return fail(failure);
   Free_Sound_Bank();
   Load_Sound_Bank();
   return true;
