@@ -1,0 +1,253 @@
+// The default game data: made the same way every time, and every file loads with the game's
+// own readers without a log line.
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "audio/sound.h"
+#include "content/image_cache.h"
+#include "content/roster.h"
+#include "fighter/warrior.h"
+#include "content/animation.h"
+#include "content/sprite_sheet.h"
+#include "graphics/display.h"
+#include "graphics/font.h"
+#include "input/keyboard.h"
+#include "kit.h"
+#include "platform/paths.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+using testenv::logLines;
+
+namespace {
+
+// Every file under root by relative path, with its bytes.
+std::map<std::string, std::string> readTree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files[fs::relative(e.path(), root).string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+fs::path dataFolder() {
+  return fs::temp_directory_path() / "vantorel-tests" / ("kit-data-" + std::to_string(::getpid()));
+}
+
+}  // namespace
+
+// The kit is run once for the whole suite; each test then works inside its data folder.
+class KitTest : public GameTest {
+ protected:
+  static void SetUpTestSuite() {
+    fs::remove_all(dataFolder());
+    std::string error;
+    made = kit::makeGameData(dataFolder().string(), error);
+    EXPECT_TRUE(made) << error;
+  }
+  static void TearDownTestSuite() { fs::remove_all(dataFolder()); }
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(made);
+    fs::current_path(dataFolder());
+    fs::remove("VTLerrorlog.txt");
+    openDisplay();
+    // Long reads poll the keyboard for Escape.
+    input = {};
+    ASSERT_TRUE(DIInit());
+  }
+  void TearDown() override {
+    fs::remove("VTLerrorlog.txt");
+    GameTest::TearDown();
+  }
+  static bool made;
+};
+bool KitTest::made = false;
+
+TEST_F(KitTest, TwoRunsWriteIdenticalFiles) {
+  fs::path second = folder / "again";
+  std::string error;
+  ASSERT_TRUE(kit::makeGameData(second.string(), error)) << error;
+  auto a = readTree(dataFolder());
+  auto b = readTree(second);
+  a.erase("VTLerrorlog.txt");
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [path, bytes] : a) {
+    ASSERT_TRUE(b.count(path)) << path;
+    EXPECT_TRUE(b[path] == bytes) << path << " differs between runs";
+  }
+}
+
+TEST_F(KitTest, FontsLoadAndFitTheirScreens) {
+  Font menu{}, battle{};
+  ASSERT_TRUE(Get_Font(menu, "fonts\\menufont.dat"));
+  ASSERT_TRUE(Get_Font(battle, "fonts\\battlefont.dat"));
+  EXPECT_LE(battle.max_height, 10);
+  EXPECT_LE(Text_Width("Press Any Other Key to Return to Battle", battle), 320);
+  // Five menu lines stacked from the bottom must leave the upper picture (the name) free.
+  EXPECT_GE(menu.max_height, 24);
+  EXPECT_LE(5 * menu.max_height, 600 - 220);
+  EXPECT_LE(Text_Width("Demonstration", menu), 800);
+  for (int i = 0; i < kLetterSlots; ++i) {
+    EXPECT_NE(menu.glyphs[i].surface, nullptr);
+    EXPECT_NE(battle.glyphs[i].surface, nullptr);
+  }
+  Free_Font(menu);
+  Free_Font(battle);
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(KitTest, PicturesHaveTheSizesOfTheirLayouts) {
+  struct Case {
+    const char* path;
+    int width, height;  // exact, or at least when atLeast
+    bool atLeast;
+  } cases[] = {
+      {"interface\\attract\\titlescreen.bmp", 800, 600, false},
+      {"cselect\\bg.bmp", 800, 600, false},
+      {"cselect\\boxes.bmp", 477, 238, false},
+      {"cselect\\1pbg.bmp", 269, 300, false},
+      {"cselect\\2pbg.bmp", 269, 300, false},
+      {"face\\l&mbar.bmp", 160, 41, false},
+      {"face\\lfill.bmp", 131, 3, false},
+      {"face\\kibar.bmp", 156, 30, false},
+      {"face\\kfill1.bmp", 131, 3, false},
+      {"face\\kfill2.bmp", 131, 3, false},
+      {"face\\kfill3.bmp", 131, 3, false},
+      {"face\\mfill.bmp", 111, 10, false},
+      {"stages\\korrin.bmp", 640, 400, true},
+      {"stages\\zerath.bmp", 640, 400, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::Surface* s = DDLoadBitmap(c.path);
+    ASSERT_NE(s, nullptr);
+    if (c.atLeast) {
+      EXPECT_GE(int(s->width()), c.width);
+      EXPECT_GE(int(s->height()), c.height);
+    } else {
+      EXPECT_EQ(int(s->width()), c.width);
+      EXPECT_EQ(int(s->height()), c.height);
+    }
+    s->Release();
+  }
+  // The side panels must fit beside each other at x 0 and x 531 of the 800-pixel screen.
+  for (const char* letter : {"k", "v", "t", "g", "r", "f", "c", "b"}) {
+    platform::Surface* name = DDLoadBitmap((std::string("cselect\\") + letter + "name.bmp").c_str());
+    ASSERT_NE(name, nullptr) << letter;
+    EXPECT_LE(int(name->width()), 400);
+    name->Release();
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(KitTest, EffectsHoldTheFiveSparks) {
+  static SpriteSheet sheet;
+  static AnimationTable table;
+  ASSERT_TRUE(Get_Dat(sheet, "effects\\effects.dat"));
+  ASSERT_TRUE(Get_Ani(table.animations, table.frames, "effects\\effects.mov"));
+  EXPECT_LT(sheet.last_image, 50);
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    ASSERT_EQ(table.animations[row].defined, 1);
+    for (int p = 0; p <= table.animations[row].last; ++p) {
+      const FrameRecord& f = table.frames[table.animations[row].steps[p]];
+      ASSERT_GE(f.sprite, 0);
+      int image = sheet.sprites[f.sprite].image;
+      ASSERT_GE(image, 0);
+      EXPECT_EQ(sheet.images[image].loaded, 1);
+    }
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(KitTest, VoicesAreLoadablePcmWaves) {
+  sound = {};
+  ASSERT_TRUE(DSInit());
+  for (const char* letter : {"k", "v", "t", "g", "r", "f", "c", "b"}) {
+    platform::SoundBuffer* b = DSLoadWave((std::string("cselect\\") + letter + "select.wav").c_str());
+    EXPECT_NE(b, nullptr) << letter;
+    if (b) b->Release();
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+namespace {
+Warrior fighter;
+}
+
+// Every fighter of the roster loads in every form with the game's loaders, keeps every
+// reserved row, shows a sprite with a picture on every frame of its rows, and has its sounds.
+TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
+  sound = {};
+  ASSERT_TRUE(DSInit());
+  ASSERT_EQ(ReadRoster(), 1);
+  ASSERT_EQ(roster.count, 9);
+  const int reserved[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                          17, 18, 19, 20, 21, 22, 23, 24, 27, 30, 31, 32, 33, 298, 300};
+  int raceOne = 0;
+  for (int c = 0; c < roster.count; ++c) {
+    const RosterEntry& e = roster.entries[c];
+    SCOPED_TRACE(e.name);
+    fighter.free_images();
+    fighter.Free_Sound_Bank();
+    ClearImageCache();
+    ASSERT_TRUE(fighter.get_data(e.idPath));
+    ASSERT_TRUE(fighter.get_images());
+    fighter.Load_Sound_Bank();
+    EXPECT_GT(fighter.sound_list.count, 0);
+    for (int i = 0; i < fighter.sound_list.count; ++i) EXPECT_NE(fighter.sound_buffers[i], nullptr);
+    for (int name = 0; e.name[name]; ++name) EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(e.name[name])));
+    int forms = fighter.race == 1 ? 3 : 1;
+    if (fighter.race == 1) {
+      ++raceOne;
+      EXPECT_EQ(fighter.form_count, 2);
+    }
+    for (int form = 0; form < forms; ++form) {
+      SCOPED_TRACE(form);
+      fighter.form = form;
+      if (form > 0) {
+        EXPECT_TRUE(fighter.Load_Form());
+      }
+      for (int r : reserved) EXPECT_EQ(fighter.animations[r].defined, 1) << "row " << r;
+      for (int r = 200; r <= 225; ++r) EXPECT_EQ(fighter.status.exported_animations[r - 200].defined, 1) << r;
+      // Every frame a defined row plays shows a sprite whose image has a surface in this form.
+      for (int r = 0; r < kMaxAnimations; ++r) {
+        const AnimationRow& row = fighter.animations[r];
+        if (!row.defined) continue;
+        EXPECT_TRUE(row.next == 1 || fighter.animations[row.next].defined) << "row " << r;
+        for (int p = 0; p <= row.last; ++p) {
+          const FrameRecord& f = fighter.frames[row.steps[p]];
+          if (f.event == 'F') {
+            p += f.shot_count;  // the shots' rows follow the firing frame
+            continue;
+          }
+          if (f.event == '@' || f.event == 'R' || f.event == 'p' || f.event == 'l') continue;
+          ASSERT_GE(f.sprite, 0) << "row " << r << " position " << p;
+          int image = fighter.sheet.sprites[f.sprite].image;
+          ASSERT_GE(image, 0) << "row " << r << " sprite " << f.sprite;
+          EXPECT_NE(fighter.image_surfaces[form][image], nullptr) << "row " << r;
+        }
+      }
+    }
+    platform::Surface* portrait = DDLoadBitmap(e.portPath);
+    EXPECT_NE(portrait, nullptr);
+    if (portrait) portrait->Release();
+    platform::Surface* stage = DDLoadBitmap(fighter.id.bmp);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_GE(stage->width(), 640);
+    EXPECT_GE(stage->height(), 400);
+    stage->Release();
+    EXPECT_TRUE(fs::exists(platform::resolvePath(fighter.id.bgm))) << fighter.id.bgm;
+  }
+  EXPECT_GE(raceOne, 1);
+  fighter.free_images();
+  fighter.Free_Sound_Bank();
+  EXPECT_TRUE(logLines().empty()) << testenv::logText();
+}

@@ -1,0 +1,46 @@
+// A fighter's poses and the text of its animation and attack files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fighter_def.h"
+
+namespace kit {
+
+// The reaction convention shared by every fighter of the kit. Rows 200 to 225 and frames
+// 200 to 299 are played by the opponent with sprite numbers looked up in the opponent's own
+// sheet, so every sheet keeps the same hurt poses at these sprite numbers:
+//   200 struck high (head snapped back)    201 struck in the body (doubled over)
+//   202 struck low (crouched, wincing)     203 thrown into the air (turning back)
+//   204 lying on the back                  205 getting up (one knee)
+//   206 dazed (swaying, arms hanging)      207 blasted (arms flung out)
+constexpr int kReactionSprite = 200;
+constexpr int kReactionSprites = 8;
+
+// What a sprite shows: a posed figure, or a ki ball / burst in the fighter's shot colour.
+enum class SpriteKind { kFigure, kBall, kBurst };
+
+struct SpriteSpec {
+  int number;
+  SpriteKind kind;
+  Pose pose;
+  int variant;  // ball and burst sizes
+};
+
+struct FighterContent {
+  std::vector<SpriteSpec> sprites;  // image i of every form's sheet is sprites[i]
+  std::string ani;
+  std::string atk;
+  // Sound cues: animation row, position, and the names of the sounds to pick from.
+  struct Cue {
+    int row, position;
+    std::vector<std::string> sounds;
+  };
+  std::vector<Cue> cues;
+  std::string moveTable;  // the moves and their inputs, for people
+};
+
+FighterContent buildFighter(const FighterDef& def);
+
+}  // namespace kit

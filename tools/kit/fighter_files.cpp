@@ -1,0 +1,138 @@
+// A fighter's files on disk, named under chars/<name>/.
+#include "fighter_files.h"
+
+#include <cmath>
+#include <map>
+
+#include "cselect.h"
+#include "fighter_anim.h"
+#include "fighter_sounds.h"
+
+namespace kit {
+namespace {
+
+Image scaled(const Image& src, int factor) {
+  Image out(src.width * factor, src.height * factor, kMagenta);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) out.set(x, y, src.at(x / factor, y / factor));
+  return out;
+}
+
+Image recoloured(const Image& src, uint32_t from, uint32_t to) {
+  Image out = src;
+  for (uint32_t& p : out.px)
+    if (p == from) p = to;
+  return out;
+}
+
+// A ki ball (variants 0, 1 small, 2, 3 large) or a burst (0, 1 small, 2 large).
+Sprite shotSprite(SpriteKind kind, int variant, uint32_t colour, double height) {
+  bool big = variant >= 2;
+  int r = big ? 9 + variant % 2 : 4 + variant % 2;
+  int size = 2 * r + 6;
+  Image img(size, size, kMagenta);
+  double c = size / 2.0;
+  if (kind == SpriteKind::kBall) {
+    img.fillEllipse(c - 2, c, r + 2, r * 0.7, shade(colour, 0.8));  // the trail
+    img.fillCircle(c, c, r, colour);
+    img.fillCircle(c + 1, c - 1, r * 0.55, shade(colour, 1.6));
+    img.outline(kMagenta, shade(colour, 0.45));
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      double a = i * 0.785 + variant * 0.3;
+      img.line(int(c), int(c), int(c + std::cos(a) * (r + 2)), int(c + std::sin(a) * (r + 2)), colour);
+    }
+    img.fillCircle(c, c, r * 0.6, shade(colour, 1.6));
+    img.outline(kMagenta, shade(colour, 0.45));
+  }
+  Sprite s;
+  s.image = img;
+  // Shots fly at chest height, just ahead of the hand that threw them.
+  s.offsetX = int(height * 0.22);
+  s.above = int(height * 0.5) - size / 2;
+  return s;
+}
+
+}  // namespace
+
+WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, bool alwaysFly) {
+  const std::string name = folderName(def.look.name);
+  const std::string dir = "chars/" + name;
+  FighterContent content = buildFighter(def);
+  const int forms = def.look.race == 1 ? 3 : 1;
+  WrittenFighter w;
+  w.idPath = gamePath(dir + "/" + name + ".id");
+  w.moveTable = content.moveTable;
+
+  std::string sheets[3];
+  for (int form = 0; form < forms; ++form) {
+    const BodyStyle& style = def.forms[form];
+    std::string sheet = "255 0 255\n=image=\n";
+    std::string sprites = "=sprite=\n";
+    std::string folder = dir + "/form" + std::to_string(form);
+    for (size_t i = 0; i < content.sprites.size(); ++i) {
+      const SpriteSpec& spec = content.sprites[i];
+      Sprite s = spec.kind == SpriteKind::kFigure ? drawFigure(style, spec.pose)
+                                                   : shotSprite(spec.kind, spec.variant, form == 0 ? def.shotColour : style.aura, style.height);
+      std::string path = folder + "/" + std::to_string(i) + ".bmp";
+      out.bmp(path, s.image);
+      sheet += gamePath(path) + "\n";
+      sprites += std::to_string(spec.number) + " " + std::to_string(i) + " " + std::to_string(s.offsetX) + " " +
+                 std::to_string(s.above) + "\n";
+      if (form == 0 && i == 0) {
+        // The select box shows head and shoulders, doubled; the portrait the whole figure.
+        Image bust(kIconWidth / 2, kIconHeight / 2, kMagenta);
+        bust.blitKeyed(s.image, (bust.width - s.image.width) / 2, 1, kMagenta);
+        w.icon = scaled(bust, 2);
+        Image port(160, 240, kRed);
+        Image big = scaled(s.image, 3);
+        port.blitKeyed(recoloured(big, kRed, rgb(254, 0, 0)), (160 - big.width) / 2, 240 - big.height, kMagenta);
+        out.bmp(dir + "/portrait.bmp", port);
+      }
+    }
+    sheets[form] = gamePath(dir + "/" + name + (form == 0 ? "" : std::to_string(form)) + ".dat");
+    out.text(dir + "/" + name + (form == 0 ? "" : std::to_string(form)) + ".dat", sheet + sprites + "-1\n");
+  }
+  const std::string ani = gamePath(dir + "/" + name + ".ani"), atk = gamePath(dir + "/" + name + ".atk"),
+                    sfx = gamePath(dir + "/" + name + ".sfx");
+  out.text(dir + "/" + name + ".ani", content.ani);
+  out.text(dir + "/" + name + ".atk", content.atk);
+
+  // Sounds: one wave per name; cues name them by their place in the list.
+  int count = 0;
+  const char* const* names = fighterSoundNames(count);
+  std::map<std::string, int> number;
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    std::string path = dir + "/sounds/" + names[i] + ".wav";
+    out.bytes(path, encodeWave(fighterSound(names[i], def.voicePitch)));
+    list += gamePath(path) + "\n";
+    number[names[i]] = i;
+  }
+  list += "=end=\n";
+  for (const FighterContent::Cue& c : content.cues) {
+    list += std::to_string(c.row) + " " + std::to_string(c.position);
+    for (const std::string& s : c.sounds) list += " " + std::to_string(number[s]);
+    list += " -1\n";
+  }
+  out.text(dir + "/" + name + ".sfx", list + "-1\n");
+
+  std::string vtl = "!meteo " + std::to_string(meteoRule) + "\n";
+  if (alwaysFly) vtl += "!alwaysfly\n";
+  if (forms > 1) {
+    std::string frm = dir + "/" + name + ".frm";
+    vtl += "!forms " + gamePath(frm) + "\n";
+    out.text(frm, "2\n" + sheets[1] + " " + ani + " " + atk + " " + sfx + "\n" + sheets[2] + " " + ani + " " + atk +
+                      " " + sfx + "\n");
+  }
+  out.text(dir + "/" + name + ".vtl", vtl + "=end=\n");
+  out.text(dir + "/" + name + ".id",
+           "!name " + def.look.name + "\n!race " + std::to_string(def.look.race) + "\n!dat " + sheets[0] + "\n!ani " +
+               ani + "\n!atk " + atk + "\n!vtl " + gamePath(dir + "/" + name + ".vtl") + "\n!sfx " + sfx + "\n!bmp " +
+               gamePath("stages/" + name + ".bmp") + "\n!bgm " +
+               gamePath("music/battle" + std::to_string(def.look.battlePiece) + ".mid") + "\n!port " +
+               gamePath(dir + "/portrait.bmp") + "\n=end=\n");
+  return w;
+}
+
+}  // namespace kit

@@ -1,0 +1,54 @@
+// The two bitmap fonts: a large outlined menu font and a small battle font.
+#include <string>
+
+#include "letters.h"
+#include "parts.h"
+
+namespace kit {
+namespace {
+
+bool writeFont(Output& out, const std::string& folder, const std::string& file,
+               const LetterStyle& style) {
+  std::string list = "255 0 255\n";
+  bool ok = true;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    std::string path = folder + "/" + std::string(1, char(c - 'A' + 'a')) + ".bmp";
+    ok = out.bmp(path, letterImage(c, style, kMagenta)) && ok;
+    list += gamePath(path) + "\n";
+  }
+  return out.text(file, list) && ok;
+}
+
+}  // namespace
+
+// Letters are drawn in two tones with a dark outline, so they read both on the title picture
+// and on the menu's white highlight bar.
+LetterStyle menuFontStyle() {
+  LetterStyle s;
+  s.scale = 5;
+  s.face = rgb(255, 214, 90);
+  s.lower = rgb(236, 128, 36);
+  s.edge = rgb(40, 16, 24);
+  s.edgeWidth = 2;
+  s.gap = 2;
+  return s;
+}
+
+// At most 10 pixels high: the training menu spaces its lines by the tallest letter.
+LetterStyle battleFontStyle() {
+  LetterStyle s;
+  s.scale = 1;
+  s.face = rgb(255, 250, 220);
+  s.lower = rgb(250, 200, 90);
+  s.edge = rgb(24, 16, 32);
+  s.edgeWidth = 1;
+  s.gap = 1;
+  return s;
+}
+
+bool makeFonts(Output& out) {
+  bool ok = writeFont(out, "fonts/menu", "fonts/menufont.dat", menuFontStyle());
+  return writeFont(out, "fonts/battle", "fonts/battlefont.dat", battleFontStyle()) && ok;
+}
+
+}  // namespace kit

@@ -1,0 +1,17 @@
+// Sound synthesis output: mono 16-bit PCM samples and the RIFF wave encoder.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+constexpr int kSampleRate = 22050;
+
+// Samples in -1..1; values outside are clipped.
+using Samples = std::vector<double>;
+
+// Encodes samples as a RIFF WAVE file: format tag 1, one channel, 16 bits, kSampleRate.
+std::vector<uint8_t> encodeWave(const Samples& samples);
+
+}  // namespace kit
