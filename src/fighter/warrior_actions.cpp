@@ -1,0 +1,312 @@
+// The action handlers: what this tick's command does on the ground, in flight, in a jump,
+// for a ki power-up and for the Flickstep teleport.
+#include "fighter/warrior.h"
+
+namespace {
+
+constexpr int32_t kMaxKi = 300;
+constexpr float kSpeedLimit = 5;
+
+void friction(float& v) {
+  if (v > 0)
+    v -= 0.25f;
+  else if (v < 0)
+    v += 0.25f;
+}
+
+void speedUp(float& v) {
+  if (v < kSpeedLimit) v += 1;
+}
+
+void slowDown(float& v) {
+  if (v > -kSpeedLimit) v -= 1;
+}
+
+// A held command keeps its animation running: only a different row starts afresh.
+void selectAnim(WarriorStatus& status, int32_t shownAnim, int32_t anim) {
+  if (shownAnim != anim) status.anim_pos = -1;
+  status.anim = anim;
+}
+
+// Strikes restart even when the same row is running.
+void startAnim(WarriorStatus& status, int32_t anim) {
+  status.anim = anim;
+  status.anim_pos = -1;
+}
+
+}  // namespace
+
+void Warrior::Ground_Move() {
+  const char command = commands[0];
+  int32_t standing = -1;  // the walks, the crouch and the stance
+  switch (command) {
+    case 'f':
+      standing = 2;
+      break;
+    case 'b':
+      standing = 3;
+      break;
+    case 'd':
+    case 's':
+    case 'S':
+      standing = 4;
+      break;
+    case 'n':
+    case '5':
+      standing = 1;
+      break;
+    default:
+      break;
+  }
+  if (standing != -1) {
+    selectAnim(status, shown_anim, standing);
+    status.state = 0;
+    status.attack_kind = 0;
+    return;
+  }
+  switch (command) {
+    case 'u':
+    case 'l':
+    case 'L':
+      if (!always_fly) {
+        startAnim(status, command == 'u' ? 5 : command == 'l' ? 6 : 7);
+        status.state = 1;
+        // Up straight after down is a high jump, for those who can pay for it.
+        if (commands[1] == 'd' && status.ki > 10) {
+          status.ki -= 10;
+          status.state = 2;
+        }
+        air_action = 0;
+      } else {
+        if (status.ki == 0) return;
+        status.state = 3;
+        vy -= 1;
+      }
+      break;
+    case 'U':
+      if (status.ki <= 0) return;
+      selectAnim(status, shown_anim, 9);
+      status.state = 3;
+      vy -= 1;
+      break;
+    case 'F':
+    case 'B':
+      if (status.ki <= 0) return;
+      selectAnim(status, shown_anim, command == 'F' ? 13 : 14);
+      status.ki -= always_fly ? 1 : 2;
+      break;
+    default:
+      return;
+  }
+  status.attack_kind = 0;
+}
+
+void Warrior::Ground_Attack() {
+  // A burst of ki shots is over once its timer has run past 100 ticks.
+  if (kishot_burst > 0 && ++kishot_burst_timer > 100) kishot_burst = kishot_burst_timer = 0;
+  switch (commands[0]) {
+    case '1':
+      startAnim(status, 15);
+      status.attack_kind = 1;
+      break;
+    case '!':
+      startAnim(status, 21);
+      status.attack_kind = 1;
+      break;
+    case '2':
+      startAnim(status, 16);
+      status.attack_kind = 1;
+      break;
+    case '@':
+      startAnim(status, 22);
+      status.attack_kind = 1;
+      break;
+    case '3':
+      if (status.ki > 0 && kishot_burst < 3) {
+        startAnim(status, 17);
+        status.ki -= 3;
+        ++kishot_burst;
+      }
+      break;
+    case 't':
+      if (Row(27).defined) {
+        startAnim(status, 27);
+        status.state = 6;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Warrior::Ki_Powerup() {
+  if (status.ki >= kMaxKi || commands[0] != '4') return;
+  const int32_t shownOnEntry = shown_anim;
+  int32_t row = status.ki < 100 ? 18 : status.ki < 200 ? 19 : 20;
+  if (Row(row).defined) {
+    status.anim = row;
+    if (status.ki < kMaxKi) status.ki += 2;
+  }
+  if (status.anim != shownOnEntry) status.anim_pos = -1;
+  status.attack_kind = 0;
+}
+
+void Warrior::Flight_Move() {
+  if (status.ki < 0) return;
+  int32_t row;
+  switch (commands[0]) {
+    case 'l':
+      slowDown(vy);
+      speedUp(vx);
+      row = 11;
+      break;
+    case 'L':
+      slowDown(vy);
+      slowDown(vx);
+      row = 12;
+      break;
+    case 's':
+      speedUp(vy);
+      speedUp(vx);
+      row = 11;
+      break;
+    case 'S':
+      speedUp(vy);
+      slowDown(vx);
+      row = 12;
+      break;
+    case 'f':
+      friction(vy);
+      speedUp(vx);
+      row = 11;
+      break;
+    case 'b':
+      friction(vy);
+      slowDown(vx);
+      row = 12;
+      break;
+    case 'd':
+    case 'D':
+      speedUp(vy);
+      friction(vx);
+      row = 10;
+      break;
+    case 'u':
+    case 'U':
+      slowDown(vy);
+      friction(vx);
+      row = 9;
+      break;
+    case 'F':
+    case 'B':
+      // No ki check: travel at 0 ki exhausts the fighter, and it falls.
+      status.ki -= always_fly ? 1 : 2;
+      row = commands[0] == 'F' ? 13 : 14;
+      break;
+    case 'n':
+    case '5':
+      row = 8;
+      break;
+    default:
+      return;
+  }
+  selectAnim(status, shown_anim, row);
+  status.attack_kind = 0;
+  status.state = 3;
+}
+
+void Warrior::Flight_Attack() {
+  if (kishot_burst > 0 && ++kishot_burst_timer > 100) kishot_burst = kishot_burst_timer = 0;
+  int32_t overlay;
+  switch (commands[0]) {
+    case '!':
+      overlay = 23;
+      break;
+    case '1':
+      overlay = 15;
+      break;
+    case '@':
+      overlay = 24;
+      break;
+    case '2':
+      overlay = 16;
+      break;
+    case '3':
+      if (status.ki > 0 && kishot_burst < 3) {
+        startAnim(status, 17);
+        status.ki -= 3;
+        ++kishot_burst;
+      }
+      return;
+    default:
+      return;
+  }
+  air_anim = overlay;
+  air_pos = -1;
+  status.attack_kind = 1;
+}
+
+void Warrior::Jump_Attack() {
+  switch (commands[0]) {
+    case '1':
+    case '!':
+    case '2':
+    case '@':
+      air_anim = commands[0] == '1' || commands[0] == '!' ? 23 : 24;
+      air_pos = -1;
+      // A high jump may strike again and again; a normal jump strikes once.
+      if (status.state != 2) air_action = 1;
+      status.attack_kind = 1;
+      break;
+    case '5':
+      if (status.ki > 20) {
+        startAnim(status, 9);
+        status.state = 3;
+        status.ki -= 20;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Warrior::Flickstep(const WarriorStatus& opponent) {
+  // Below 100 ki the cooldown waits too.
+  if (status.ki < 100) return;
+  if (flick_cooldown > 0) {
+    --flick_cooldown;
+    return;
+  }
+  const char command = commands[0];
+  if (command == '6') {
+    startAnim(status, status.state == 3 ? 8 : 1);
+    return;
+  }
+  if (command != 'i' && command != 'm' && command != 'j' && command != 'k') return;
+  // The after-image stays where the fighter stood.
+  Cast_Shadow(50);
+  status.ki -= 100;
+  // With exactly 100 ki the step is paid for and goes nowhere.
+  const bool moves = status.ki > 0;
+  switch (command) {
+    case 'i':
+      if (moves) status.y = 75;
+      flick_cooldown = 150;
+      status.state = 3;
+      break;
+    case 'm':
+      if (moves) status.y = ground_y;
+      flick_cooldown = 150;
+      break;
+    case 'j':
+      if (moves) status.x = opponent.dst_rect.left - 1;
+      status.facing_left = 0;
+      flick_cooldown = 300;
+      break;
+    default:
+      if (moves) status.x = opponent.dst_rect.right + 1;
+      status.facing_left = 1;
+      flick_cooldown = 300;
+      break;
+  }
+}

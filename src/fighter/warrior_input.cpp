@@ -1,0 +1,460 @@
+// A human fighter's input step: keys and joystick to one command a tick, the two command
+// histories, repeat suppression, race 1 ki and form rules, charges, guarding, and the
+// recognition of special moves, big ki attacks and Meteo moves.
+#include <cstring>
+
+#include "fighter/warrior.h"
+#include "input/keyboard.h"
+#include "shell/error_log.h"
+
+namespace {
+
+// Key file order of the bindings in keys[].
+enum Binding : int {
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kFist,
+  kFoot,
+  kKiShot,
+  kKiPowerup,
+  kTravel,
+  kFlickstep,
+};
+
+constexpr int32_t kMaxKi = 300;
+constexpr int32_t kMaxLife = 300;
+
+bool held(int32_t code) {
+  // Bindings come from a file: a code outside the snapshot is simply never held.
+  return code >= 0 && code < 256 && (input.keyState[code] & 0x80) != 0;
+}
+
+void friction(float& v) {
+  if (v > 0)
+    v -= 0.25f;
+  else if (v < 0)
+    v += 0.25f;
+}
+
+// How many characters of a move's sequence count: its len, cut to what the field holds.
+template <typename Entry>
+int32_t sequenceLength(const Entry& entry) {
+  int32_t stored = int32_t(strnlen(entry.seq, sizeof entry.seq));
+  int32_t len = entry.len < stored ? entry.len : stored;
+  return len > 0 ? len : 0;
+}
+
+// The scan shared by the three move lists: the move's last command is this tick's, and its
+// commands, newest first, appear in order somewhere in the last 20 ticks of either history.
+template <typename Entry>
+bool completed(const Entry& entry, const char (&inputs)[kHistory],
+               const char (&commands)[kHistory]) {
+  int32_t len = sequenceLength(entry);
+  if (len == 0) return false;
+  if (entry.seq[0] != inputs[0] && entry.seq[0] != commands[0]) return false;
+  int32_t pos = 0;
+  for (int i = 0; i < kHistory; ++i) {
+    if (inputs[i] == entry.seq[pos] || commands[i] == entry.seq[pos]) {
+      if (++pos == len) return true;
+    }
+  }
+  return false;
+}
+
+// The entries before a list's end entry; a count from elsewhere never reaches past the table.
+int32_t listCount(int32_t count, int32_t capacity) {
+  if (count < 0) return 0;
+  return count < capacity - 1 ? count : capacity - 1;
+}
+
+bool groundKind(char kind) {
+  return kind == 'N' || kind == 'A';
+}
+bool flightKind(char kind) {
+  return kind == 'F' || kind == 'A';
+}
+bool jumpKind(char kind) {
+  return kind == 'J' || kind == 'A';
+}
+bool jumping(int32_t state) {
+  return state == 1 || state == 2;
+}
+
+}  // namespace
+
+void Warrior::Read_Joystick() {
+  JoyRead(joystick_id);
+  // Left and right are screen directions; forward and back depend on the facing.
+  switch (input.joyDirection) {
+    case kJoyLeft:
+      (status.facing_left ? in_forward : in_back) = 1;
+      break;
+    case kJoyRight:
+      (status.facing_left ? in_back : in_forward) = 1;
+      break;
+    case kJoyUp:
+      in_up = 1;
+      break;
+    case kJoyDown:
+      in_down = 1;
+      break;
+    default:
+      break;
+  }
+  int32_t* buttons[6] = {&in_fist, &in_foot, &in_kishot, &in_powerup, &in_travel, &in_flickstep};
+  for (int k = 0; k < 6; ++k)
+    if (input.joyButtons[k] != 0) *buttons[k] = 1;
+}
+
+bool Warrior::Read_Keyboard() {
+  HResult r = DIReadKeys();
+  if (r != kOk) {
+    LogDIResult(r);
+    return false;
+  }
+  if (held(keys[kLeft])) (status.facing_left ? in_forward : in_back) = 1;
+  if (held(keys[kRight])) (status.facing_left ? in_back : in_forward) = 1;
+  if (held(keys[kUp])) in_up = 1;
+  if (held(keys[kDown])) in_down = 1;
+  if (held(keys[kFist])) in_fist = 1;
+  if (held(keys[kFoot])) in_foot = 1;
+  if (held(keys[kKiShot])) in_kishot = 1;
+  if (held(keys[kKiPowerup])) in_powerup = 1;
+  if (held(keys[kTravel])) in_travel = 1;
+  if (held(keys[kFlickstep])) in_flickstep = 1;
+  return true;
+}
+
+void Warrior::Compose_Command() {
+  char& command = inputs[0];
+  if (in_forward) {
+    command = in_up ? 'l' : in_down ? 's' : 'f';
+  } else if (in_back) {
+    command = in_up ? 'L' : in_down ? 'S' : 'b';
+  } else if (in_up) {
+    command = 'u';
+  } else if (in_down) {
+    command = 'd';
+  }
+
+  if (in_fist) {
+    command = '1';
+    if (in_down) command = '!';
+    if (in_foot) {
+      command = 't';
+      form_up_chord = 1;
+    }
+    if (in_kishot) command = 'P';
+  } else if (in_foot) {
+    command = '2';
+    if (in_down) command = '@';
+    if (in_kishot) command = 'K';
+  } else if (in_kishot) {
+    command = '3';
+    if (in_powerup) form_down_chord = 1;
+  } else if (in_powerup) {
+    command = '4';
+  } else if (in_travel) {
+    command = '5';
+    if (in_up) command = 'U';
+    if (in_down) command = 'D';
+    if (in_forward) command = 'F';
+    if (in_back) command = 'B';
+  } else if (in_flickstep) {
+    command = '6';
+    if (in_up) command = 'i';
+    if (in_down) command = 'm';
+    // 'j' and 'k' are screen sides: forward is Left when facing left. The back direction is
+    // looked at last, so it wins when both are held.
+    if (in_forward) command = status.facing_left ? 'j' : 'k';
+    if (in_back) command = status.facing_left ? 'k' : 'j';
+  }
+}
+
+void Warrior::Process_Input(WarriorStatus& opponent) {
+  std::memmove(&inputs[1], &inputs[0], kHistory - 1);
+  std::memmove(&commands[1], &commands[0], kHistory - 1);
+  inputs[0] = 'n';
+  in_forward = in_back = in_up = in_down = in_fist = in_foot = in_kishot = in_powerup = in_travel =
+      in_flickstep = 0;
+  form_up_chord = form_down_chord = 0;
+
+  Read_Joystick();
+  Read_Keyboard();
+  Compose_Command();
+
+  status.guarding = inputs[0] == 'b' || inputs[0] == 'S' ? 1 : 0;
+
+  if (status.state == 4 || status.state == 5) {
+    // Being hit: the composed command goes into inputs unsuppressed, and commands repeats its
+    // last entry, so moves entered meanwhile still count.
+    status.charging = 0;
+    if (race == 1 && form > 0 && status.ki < 50 * form) {
+      --form;
+      Load_Base_Form();
+      Import_Reactions(opponent);
+      opponent.refresh_imports = 1;
+    }
+    return;
+  }
+
+  if (race == 1) {
+    // The lower the life, the sooner the ki comes back.
+    if (ki_regen_timer > status.life && status.alive) {
+      if (status.ki < kMaxKi) status.ki += form + 1;
+      ki_regen_timer = 0;
+      ki_regenerated = 1;
+    } else {
+      ++ki_regen_timer;
+    }
+  }
+
+  char& command = inputs[0];
+  if (command == '1' || command == '!') {
+    if (fist_latch)
+      command = command == '1' ? 'n' : 'd';
+    else
+      fist_latch = 1;
+  } else {
+    fist_latch = 0;
+  }
+  if (command == '2' || command == '@') {
+    if (foot_latch)
+      command = command == '2' ? 'n' : 'd';
+    else
+      foot_latch = 1;
+  } else {
+    foot_latch = 0;
+  }
+  // A held Ki Shot keeps a charge going, so it repeats while charging.
+  if (!status.charging) {
+    if (command == '3') {
+      if (kishot_latch)
+        command = 'n';
+      else
+        kishot_latch = 1;
+    } else {
+      kishot_latch = 0;
+    }
+  }
+  commands[0] = command;
+
+  friction(vx);
+  friction(vy);
+
+  if (status.ki < 0) {
+    ++status.ki;
+    return;
+  }
+
+  int32_t control = Shown_Frame().control;
+  if (control == 0) {
+    Charge_Release();
+    return;
+  }
+  if (control != 1) return;
+
+  Flickstep(opponent);
+
+  const bool onGround = status.y >= ground_y;
+  if (!onGround && status.state != 3) {
+    if (air_action) return;
+    Jump_Attack();
+    Match_Specials();
+    Match_Bigkiattacks();
+    Match_Meteos(opponent);
+    return;
+  }
+
+  if (race == 1) {
+    if (form < form_count && form_up_chord && ki_regenerated && status.ki >= kMaxKi) {
+      ++form;
+      Load_Form();
+      Import_Reactions(opponent);
+      opponent.refresh_imports = 1;
+      status.ki = 100 * form;
+      status.anim = 0;
+      status.anim_pos = 0;
+      if (onGround) status.state = 0;
+      ki_regenerated = 0;
+      status.freeze_opponent = 1;
+      return;
+    }
+    if (form > 0 && form_down_chord && ki_regenerated) {
+      --form;
+      Load_Base_Form();
+      Import_Reactions(opponent);
+      opponent.refresh_imports = 1;
+      int32_t life = status.life + status.ki / 2;
+      status.life = life < kMaxLife ? life : kMaxLife;
+      status.ki = 0;
+      ki_regenerated = 0;
+      if (onGround) status.state = 0;
+      return;
+    }
+  }
+
+  if (status.guarding && Guard(opponent)) return;
+
+  if (onGround) {
+    Ground_Move();
+    Ground_Attack();
+  } else {
+    Flight_Move();
+    Flight_Attack();
+  }
+  Ki_Powerup();
+  Match_Specials();
+  Match_Bigkiattacks();
+  Match_Meteos(opponent);
+}
+
+void Warrior::Charge_Release() {
+  if (!status.charging) return;
+  if (inputs[0] == '3' || ai_charge) {
+    if (status.ki < kMaxKi) ++status.ki;
+    return;
+  }
+  status.charging = 0;
+  status.charge_pending = 0;
+  int32_t release = status.ki <= 100 ? 0 : status.ki <= 200 ? 1 : 2;
+  // charge_bka was set by the matcher from the list; a bad one ends the charge in the stance.
+  bool known = charge_bka >= 0 && charge_bka < kMaxBigKiAttacks;
+  status.anim = known ? attacks.bigkiattacks[charge_bka].charge_anims[release] : 1;
+  status.anim_pos = -1;
+  status.ki = 0;
+}
+
+bool Warrior::Guard(const WarriorStatus& opponent) {
+  bool threatened = opponent.current_frame.event == 'A' || opponent.current_frame.event == 'H';
+  for (const Shot& shot : opponent.shots)
+    if (shot.live) threatened = true;
+  if (!threatened) return false;
+  int32_t guard = inputs[0] == 'S' ? 31 : 30;
+  // Position 0, not -1: a guard's first advance lands on its row's second entry.
+  if (status.anim != guard) status.anim_pos = 0;
+  status.anim = guard;
+  return true;
+}
+
+void Warrior::Match_Specials() {
+  int32_t count = listCount(attacks.special_count, kMaxSpecials);
+  for (int32_t i = 0; i < count; ++i) {
+    const SpecialEntry& move = attacks.specials[i];
+    if (!completed(move, inputs, commands)) continue;
+    if (move.seq[sequenceLength(move) - 1] == '3') {
+      // A move started by a ki shot uses up the burst, or pays for one once it is used.
+      if (kishot_burst < 3) {
+        kishot_burst = 3;
+        kishot_burst_timer = 0;
+      } else if (status.ki <= 20) {
+        return;
+      } else {
+        status.ki -= 20;
+        kishot_burst_timer = 0;
+      }
+    }
+    if (status.state == 0 && groundKind(move.kind)) {
+      status.anim = move.animation;
+      status.anim_pos = -1;
+    } else if (status.state == 3 && flightKind(move.kind)) {
+      status.anim = air_anim = move.animation;
+      status.anim_pos = air_pos = -1;
+      vx = vy = 0;
+    } else if (jumping(status.state) && jumpKind(move.kind)) {
+      air_anim = move.animation;
+      air_pos = -1;
+      air_move = 1;
+      air_action = 1;
+    } else {
+      continue;
+    }
+    status.attack_kind = 2;
+    return;
+  }
+}
+
+void Warrior::Match_Bigkiattacks() {
+  int32_t count = listCount(attacks.bigkiattack_count, kMaxBigKiAttacks);
+  for (int32_t i = 0; i < count; ++i) {
+    const bigkiattack& move = attacks.bigkiattacks[i];
+    if (!completed(move, inputs, commands)) continue;
+    int32_t price = 100 * move.cost - 5;
+    if (status.ki <= price) continue;
+    if (status.state == 0 && groundKind(move.kind)) {
+      status.anim = move.animation;
+      status.anim_pos = -1;
+      status.ki -= price;
+    } else if (status.state == 0 && move.kind == 'C') {
+      status.anim = move.animation;
+      status.anim_pos = -1;
+      status.ki = 0;
+      status.charge_pending = 1;
+      charge_bka = i;
+    } else if (status.state == 3 && flightKind(move.kind)) {
+      status.anim = air_anim = move.animation;
+      status.anim_pos = air_pos = -1;
+      status.ki -= price;
+      vx = vy = 0;
+    } else if (jumping(status.state) && jumpKind(move.kind)) {
+      status.ki -= price;
+      air_anim = move.animation;
+      air_pos = -1;
+      air_move = 1;
+      air_action = 1;
+    } else {
+      continue;
+    }
+    status.freeze_opponent = 1;
+    status.attack_kind = 3;
+    return;
+  }
+}
+
+void Warrior::Match_Meteos(WarriorStatus& opponent) {
+  int32_t count = listCount(attacks.meteo_count, kMaxMeteos);
+  for (int32_t i = 0; i < count; ++i) {
+    const MeteoEntry& move = attacks.meteos[i];
+    if (!completed(move, inputs, commands)) continue;
+    if (status.meteo < 99) continue;
+    const bool raisesForm = move.kind == 'L' || move.kind == 'S';
+    if (status.state == 0 && groundKind(move.kind)) {
+      status.anim = move.animation;
+      status.anim_pos = -1;
+    } else if (status.state == 0 && raisesForm && form < form_count) {
+      status.anim = move.animation;
+      status.anim_pos = -1;
+      ++form;
+      Load_Form();
+      Import_Reactions(opponent);
+      opponent.refresh_imports = 1;
+      status.freeze_opponent = 1;
+      if (move.kind == 'L') {
+        if (status.ki > 1) {
+          int32_t life = status.life + status.ki / 2;
+          status.life = life < kMaxLife ? life : kMaxLife;
+          status.ki = 0;
+        }
+      } else {
+        status.timed_form = 1;
+        status.ki = 0;
+      }
+    } else if (status.state == 3 && flightKind(move.kind)) {
+      status.anim = air_anim = move.animation;
+      status.anim_pos = air_pos = -1;
+      vx = vy = 0;
+    } else if (jumping(status.state) && jumpKind(move.kind)) {
+      air_anim = move.animation;
+      air_pos = -1;
+      air_move = 1;
+      air_action = 1;
+    } else {
+      continue;
+    }
+    status.meteo = 0;
+    status.attack_kind = 4;
+    return;
+  }
+}
