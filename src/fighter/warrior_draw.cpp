@@ -1,0 +1,229 @@
+// A fighter's picture: mirror mode, placing and clipping its sprite, the blit, the blinking
+// after-image, and the sound cues tied to its frames.
+#include <cstdint>
+#include <cstdlib>
+
+#include "audio/sound.h"
+#include "fighter/warrior.h"
+#include "graphics/display.h"
+#include "shell/error_log.h"
+
+namespace {
+
+constexpr int32_t kScreenWidth = 320;
+constexpr int32_t kScreenHeight = 200;
+constexpr int32_t kPowerUpRows[] = {18, 19, 20};
+constexpr int32_t kHighJumpShadowTicks = 3;
+constexpr int32_t kFullMeteoShadowTicks = 6;
+constexpr int32_t kTravelShadowTicks = 10;
+constexpr int32_t kFullMeteo = 100;
+
+int32_t saturate(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
+}
+
+bool mirroredLeftRight(char mode) {
+  return mode == 'h' || mode == 'b';
+}
+
+// The blit effect bits of a mirror mode; 'n' (and anything else) keeps what fx had.
+void setMirrorFlags(platform::BltFx& fx, char mode) {
+  if (mode == 'h') fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT;
+  if (mode == 'v') fx.ddfx = platform::DDBLTFX_MIRRORUPDOWN;
+  if (mode == 'b') fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT | platform::DDBLTFX_MIRRORUPDOWN;
+}
+
+// The surface of an image in the current form's row; none when the form, the number or the
+// surface is missing, and then nothing is drawn.
+platform::Surface* imageSurface(const Warrior& w, int32_t image) {
+  if (w.form < 0 || w.form >= kFormRows || image < 0 || image >= kSurfacesPerForm) return nullptr;
+  return w.image_surfaces[w.form][image];
+}
+
+HResult blitSprite(platform::Surface* source, const platform::Rect& src, const platform::Rect& dst,
+                   char mode, const platform::BltFx& fx) {
+  uint32_t flags = platform::DDBLT_KEYSRC | platform::DDBLT_WAIT;
+  if (mode != 'n') flags |= platform::DDBLT_DDFX;
+  return display.back->Blt(&dst, source, &src, flags, mode != 'n' ? &fx : nullptr);
+}
+
+bool offScreen(const platform::Rect& r) {
+  return r.left >= kScreenWidth || r.right <= 0 || r.top >= kScreenHeight || r.bottom <= 0;
+}
+
+bool isPowerUpRow(int32_t anim) {
+  for (int32_t row : kPowerUpRows)
+    if (anim == row) return true;
+  return false;
+}
+
+// The buffer a cue's sound number names; none for a number outside the bank or an empty one.
+platform::SoundBuffer* cueBuffer(Warrior& w, int32_t number) {
+  return number >= 0 && number < kSoundBuffers ? w.sound_buffers[number] : nullptr;
+}
+
+bool playing(platform::SoundBuffer* buffer) {
+  uint32_t status = 0;
+  return buffer->GetStatus(&status) == kOk && (status & platform::DSBSTATUS_PLAYING);
+}
+
+}  // namespace
+
+// Update, after movement: the mirror mode of the frame on show and its blit flags.
+void Warrior::Update_Mirror() {
+  bool left = status.facing_left != 0;
+  switch (Shown_Frame().orientation) {
+    case 'N':
+      mirror = left ? 'h' : 'n';
+      break;
+    case 'H':
+      mirror = left ? 'n' : 'h';
+      break;
+    case 'V':
+      mirror = left ? 'b' : 'v';
+      break;
+    case 'B':
+      mirror = left ? 'v' : 'b';
+      break;
+    default:
+      break;
+  }
+  setMirrorFlags(blt_fx, mirror);
+}
+
+// Update, for a drawable frame: src_rect and dst_rect, clipped to the screen alike.
+void Warrior::Place_Frame() {
+  const SpriteEntry* s = Drawable_Sprite(Shown_Frame());
+  if (s == nullptr) return;
+  const ImageEntry& img = sheet.images[s->image];
+  bool flipped = mirroredLeftRight(mirror);
+
+  // Worked out wide: sprite offsets may be anything a file holds.
+  int64_t srcLeft = 0, srcTop = 0, srcRight = img.width, srcBottom = img.height;
+  int64_t dstLeft, dstRight;
+  if (flipped) {
+    dstRight = int64_t(status.x) - s->offset_x;
+    dstLeft = dstRight - img.width;
+  } else {
+    dstLeft = int64_t(status.x) + s->offset_x;
+    dstRight = dstLeft + img.width;
+  }
+  int64_t dstTop = int64_t(status.y) + s->offset_y;
+  int64_t dstBottom = dstTop + img.height;
+
+  // The source loses what the destination loses, from the side the picture shows there.
+  if (dstLeft < 0) {
+    if (flipped)
+      srcRight += dstLeft;
+    else
+      srcLeft -= dstLeft;
+    dstLeft = 0;
+  }
+  if (dstRight > kScreenWidth) {
+    if (flipped)
+      srcLeft += dstRight - kScreenWidth;
+    else
+      srcRight -= dstRight - kScreenWidth;
+    dstRight = kScreenWidth;
+  }
+  if (dstTop < 0) {
+    srcTop -= dstTop;
+    dstTop = 0;
+  }
+  if (dstBottom > kScreenHeight) {
+    srcBottom -= dstBottom - kScreenHeight;
+    dstBottom = kScreenHeight;
+  }
+
+  src_left = saturate(srcLeft);
+  src_top = saturate(srcTop);
+  src_right = saturate(srcRight);
+  src_bottom = saturate(srcBottom);
+  dst_left = saturate(dstLeft);
+  dst_top = saturate(dstTop);
+  dst_right = saturate(dstRight);
+  dst_bottom = saturate(dstBottom);
+  status.src_rect = {src_left, src_top, src_right, src_bottom};
+  status.dst_rect = {dst_left, dst_top, dst_right, dst_bottom};
+}
+
+// Update, after placing: the after-image and the fighter's blit; false when the blit failed.
+bool Warrior::Drawing_Handler() {
+  if (status.shadow.frames_left > 0) {
+    Draw_Shadow();
+  } else {
+    // A later cast replaces an earlier one of the same tick.
+    if (status.state == 2 || status.attack_kind == 4) Cast_Shadow(kHighJumpShadowTicks);
+    if (status.meteo >= kFullMeteo) Cast_Shadow(kFullMeteoShadowTicks);
+    if (status.anim == 13 || status.anim == 14) Cast_Shadow(kTravelShadowTicks);
+  }
+
+  if (offScreen(status.dst_rect)) return true;
+  const SpriteEntry* s = Drawable_Sprite(Shown_Frame());
+  if (s == nullptr || display.back == nullptr) return true;
+  platform::Surface* source = imageSurface(*this, s->image);
+  if (source == nullptr) return true;
+
+  blt_result = blitSprite(source, status.src_rect, status.dst_rect, mirror, blt_fx);
+  if (blt_result != kOk) {
+    LogError("Warrior::Drawing Handler Failed!");
+    LogDDResult(blt_result);
+    return false;
+  }
+  return true;
+}
+
+// Drawing_Handler and the Flickstep move: leaves an after-image of the frame on show.
+void Warrior::Cast_Shadow(int32_t duration) {
+  Shadow& shadow = status.shadow;
+  shadow.frame = Shown_Frame();
+  shadow.src_rect = status.src_rect;
+  shadow.dst_rect = status.dst_rect;
+  shadow.mirror = mirror;
+  shadow.frames_left = duration;
+  shadow.blink_phase = 0;
+  shadow.fx.size = 100;
+  shadow.fx.ddfx = blt_fx.ddfx;
+}
+
+// Drawing_Handler while an after-image lasts: draws it on every second tick.
+void Warrior::Draw_Shadow() {
+  Shadow& shadow = status.shadow;
+  setMirrorFlags(shadow.fx, shadow.mirror);
+  if (shadow.blink_phase == 1) {
+    const SpriteEntry* s = Drawable_Sprite(shadow.frame);
+    platform::Surface* source = s != nullptr ? imageSurface(*this, s->image) : nullptr;
+    // An after-image that cannot be drawn is simply not seen.
+    if (source != nullptr && display.back != nullptr)
+      blt_result = blitSprite(source, shadow.src_rect, shadow.dst_rect, shadow.mirror, shadow.fx);
+    shadow.blink_phase = 0;
+  } else {
+    shadow.blink_phase = 1;
+  }
+  --shadow.frames_left;
+}
+
+// Update, after the advance: the sound tied to the frame on show, and power-up sounds ended.
+void Warrior::Play_Cue() {
+  if (soundDisabled || sound_list.count <= 0) return;
+  int32_t cues = sound_list.cueCount < kMaxSoundCues ? sound_list.cueCount : kMaxSoundCues;
+  for (int32_t i = 0; i < cues; ++i) {
+    const SoundCue& cue = sound_list.cues[i];
+    // Leaving a power-up silences it; a form change (row 0) lets it ring on.
+    if (isPowerUpRow(cue.animation) && !isPowerUpRow(shown_anim) && shown_anim != 0) {
+      platform::SoundBuffer* first = cue.soundCount > 0 ? cueBuffer(*this, cue.sounds[0]) : nullptr;
+      if (first != nullptr && playing(first)) {
+        first->Stop();
+        first->SetCurrentPosition(0);
+      }
+    }
+    if (shown_anim == cue.animation && shown_pos == cue.position) {
+      // A cue without sounds (or with a count past its room) is found but plays nothing.
+      if (cue.soundCount > 0 && cue.soundCount <= kMaxCueSounds) {
+        platform::SoundBuffer* buffer = cueBuffer(*this, cue.sounds[std::rand() % cue.soundCount]);
+        if (buffer != nullptr && !playing(buffer)) DSPlayWave(buffer, 0, 0, 0);
+      }
+      return;
+    }
+  }
+}
