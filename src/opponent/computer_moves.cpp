@@ -1,0 +1,413 @@
+// The computer opponent's actions: movement on the ground and in flight, the jump, plain
+// attacks, and one random special move, big ki attack or Meteo combo.
+#include <algorithm>
+#include <cstdlib>
+
+#include "opponent/computer_opponent.h"
+
+namespace {
+
+constexpr int32_t kMaxLife = 300;
+constexpr int32_t kFlightSpeed = 5;
+
+using ai::friction;
+using ai::startRow;
+
+// The ki one travel command costs.
+int32_t travelCost(const Warrior& w) {
+  return w.always_fly ? 1 : 2;
+}
+
+// Ground codes 0, 1, 2, 6 and 9 put the fighter back in its plain ground state.
+void groundRow(Warrior& w, int32_t row) {
+  startRow(w, row);
+  w.status.state = 0;
+  w.status.attack_kind = 0;
+}
+
+// Codes 3, 4 and 5 on the ground: a jump into row 5, 6 or 7, or a take-off for a fighter that
+// always flies. A jump is followed by standing until the movement is chosen again.
+void jump(Warrior& w, int32_t row) {
+  WarriorStatus& s = w.status;
+  if (w.always_fly) {
+    if (s.ki != 0) {
+      s.state = 3;
+      w.vy -= 1;
+    }
+    return;
+  }
+  s.anim = row;
+  s.anim_pos = -1;
+  s.state = 1;
+  if (std::rand() % 100 > 90 && s.ki > 10) {
+    s.ki -= 10;
+    s.state = 2;
+  }
+  w.air_action = 0;
+  s.attack_kind = 0;
+  w.ai_move = 6;
+}
+
+// Attack code 5 on the ground and in flight: one ki shot of a burst of at most three.
+void kiShot(Warrior& w) {
+  WarriorStatus& s = w.status;
+  if (s.ki > 0 && w.kishot_burst < 3) {
+    s.anim = 17;
+    s.anim_pos = -1;
+    s.ki -= 3;
+    ++w.kishot_burst;
+  }
+}
+
+// An air attack overlay; in a jump it also locks out other air commands, except in a high jump.
+void airAttack(Warrior& w, int32_t row, bool jumping) {
+  w.air_anim = row;
+  w.air_pos = -1;
+  w.status.attack_kind = 1;
+  if (jumping && w.status.state != 2) w.air_action = 1;
+}
+
+// The random entry of a move list of count entries, capped at the list's room.
+int32_t pickEntry(int32_t count, int32_t room) {
+  return std::rand() % std::min(count, room);
+}
+
+// The move a special, big ki attack or Meteo entry starts in flight: base and overlay at once.
+void flightMove(Warrior& w, int32_t animation) {
+  w.status.anim = w.air_anim = animation;
+  w.status.anim_pos = w.air_pos = -1;
+  w.vx = w.vy = 0;
+}
+
+// The move an entry starts in a jump: an overlay that also moves the fighter.
+void jumpMove(Warrior& w, int32_t animation) {
+  w.air_anim = animation;
+  w.air_pos = -1;
+  w.air_move = 1;
+  w.air_action = 1;
+}
+
+// Meteo kinds 'L' and 'S': the move raises the form.
+void raiseForm(Warrior& w, WarriorStatus& opponent) {
+  ++w.form;
+  w.Load_Form();
+  w.Import_Reactions(opponent);
+  opponent.refresh_imports = 1;
+}
+
+}  // namespace
+
+void AI_Ground_Move(Warrior& w) {
+  WarriorStatus& s = w.status;
+  if (s.facing_left != w.ai_last_facing) {
+    // The choice was made facing the other way: forward and back trade places.
+    switch (w.ai_move) {
+      case 0:
+        w.ai_move = 1;
+        break;
+      case 1:
+        w.ai_move = 0;
+        break;
+      case 4:
+        w.ai_move = 5;
+        break;
+      case 5:
+        w.ai_move = 4;
+        break;
+      default:
+        break;
+    }
+  }
+  w.ai_last_facing = s.facing_left;
+
+  switch (w.ai_move) {
+    case 0:
+      groundRow(w, 2);
+      break;
+    case 1:
+      groundRow(w, 3);
+      break;
+    case 2:
+      groundRow(w, 4);
+      break;
+    case 3:
+      jump(w, 5);
+      break;
+    case 4:
+      jump(w, 6);
+      break;
+    case 5:
+      jump(w, 7);
+      break;
+    case 6:
+      groundRow(w, 1);
+      break;
+    case 7:
+      if (s.ki > 0) {
+        startRow(w, 9);
+        s.state = 3;
+        w.vy -= 5;
+      }
+      break;
+    case 8:
+      if (s.ki > 0) {
+        startRow(w, 13);
+        s.ki -= travelCost(w);
+      }
+      break;
+    case 9:
+      if (s.ki > 0) {
+        groundRow(w, 14);
+        s.ki -= travelCost(w);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void AI_Flight_Move(Warrior& w) {
+  WarriorStatus& s = w.status;
+  if (s.ki < 0) return;
+  int32_t row;
+  switch (w.ai_move) {
+    case 0:
+      if (w.vx < kFlightSpeed) w.vx += 1;
+      friction(w.vy);
+      row = 11;
+      break;
+    case 1:
+      if (w.vx > -kFlightSpeed) w.vx -= 1;
+      friction(w.vy);
+      row = 12;
+      break;
+    case 2:
+      if (w.vy < kFlightSpeed) w.vy += 1;
+      friction(w.vx);
+      row = 10;
+      break;
+    case 3:
+      if (w.vy > -kFlightSpeed) w.vy -= 1;
+      friction(w.vx);
+      row = 9;
+      break;
+    case 4:
+      if (w.vy > -kFlightSpeed) w.vy -= 1;
+      if (w.vx < kFlightSpeed) w.vx += 1;
+      row = 11;
+      break;
+    case 5:
+      if (w.vy > -kFlightSpeed) w.vy -= 1;
+      if (w.vx > -kFlightSpeed) w.vx -= 1;
+      row = 12;
+      break;
+    case 6:
+    case 7:
+      row = 8;
+      break;
+    case 8:
+    case 9:
+      if (s.ki <= 0) return;
+      s.ki -= travelCost(w);
+      row = w.ai_move == 8 ? 13 : 14;
+      break;
+    default:
+      return;
+  }
+  startRow(w, row);
+  s.attack_kind = 0;
+  s.state = 3;
+}
+
+void AI_Ground_Attack(Warrior& w) {
+  WarriorStatus& s = w.status;
+  auto strike = [&](int32_t row) {
+    s.anim = row;
+    s.anim_pos = -1;
+    s.attack_kind = 1;
+  };
+  switch (w.ai_attack) {
+    case 1:
+      strike(15);
+      break;
+    case 2:
+      strike(21);
+      break;
+    case 3:
+      strike(16);
+      break;
+    case 4:
+      strike(22);
+      break;
+    case 5:
+      kiShot(w);
+      break;
+    case 6:
+      if (w.Row(27).defined && std::rand() % 5 == 3) {
+        s.anim = 27;
+        s.anim_pos = -1;
+        s.state = 6;
+      }
+      break;
+    default:
+      return;  // 0 and 7 are kept until the next attack choice
+  }
+  w.ai_attack = 0;
+}
+
+void AI_Jump_Attack(Warrior& w) {
+  WarriorStatus& s = w.status;
+  switch (w.ai_attack) {
+    case 0:
+      return;
+    case 1:
+      airAttack(w, 23, true);
+      break;
+    case 2:
+      airAttack(w, 24, true);
+      break;
+    case 5:
+      // In a jump the ki shot code sometimes takes off into flight instead.
+      if (s.ki > 20 && std::rand() % 100 > 90) {
+        s.anim = 9;
+        s.anim_pos = -1;
+        s.state = 3;
+        s.attack_kind = 0;
+        s.ki -= 20;
+      }
+      break;
+    default:
+      break;
+  }
+  w.ai_attack = 0;
+}
+
+void AI_Flight_Attack(Warrior& w) {
+  switch (w.ai_attack) {
+    case 0:
+      return;
+    case 1:
+      airAttack(w, 15, false);
+      break;
+    case 2:
+      airAttack(w, 23, false);
+      break;
+    case 3:
+      airAttack(w, 16, false);
+      break;
+    case 4:
+      airAttack(w, 24, false);
+      break;
+    case 5:
+      kiShot(w);
+      break;
+    default:
+      break;
+  }
+  w.ai_attack = 0;
+}
+
+void AI_Special(Warrior& w) {
+  WarriorStatus& s = w.status;
+  if (!w.ai_special_ok || w.ai_charge) return;
+  w.ai_special_ok = 0;
+  if (w.attacks.special_count <= 0) return;
+  const SpecialEntry& e = w.attacks.specials[pickEntry(w.attacks.special_count, kMaxSpecials - 1)];
+
+  if (e.len > 0 && e.len <= int32_t(sizeof e.seq) && e.seq[e.len - 1] == '3') {
+    if (w.kishot_burst < 3) {
+      w.kishot_burst = 3;
+      w.kishot_burst_timer = 0;
+    } else {
+      if (s.ki <= 20) return;
+      s.ki = std::max(0, s.ki - 20);
+      w.kishot_burst_timer = 0;
+    }
+  }
+
+  bool anywhere = e.kind == 'A';
+  if (s.state == 0 && (e.kind == 'N' || anywhere)) {
+    s.anim = e.animation;
+    s.anim_pos = -1;
+  } else if (s.state == 3 && (e.kind == 'F' || anywhere)) {
+    flightMove(w, e.animation);
+  } else if ((s.state == 1 || s.state == 2) && (e.kind == 'J' || anywhere)) {
+    jumpMove(w, e.animation);
+  } else {
+    return;
+  }
+  s.attack_kind = 2;
+}
+
+void AI_Big_Ki_Attack(Warrior& w) {
+  WarriorStatus& s = w.status;
+  if (!w.ai_bka_ok || w.ai_charge) return;
+  w.ai_bka_ok = 0;
+  if (w.attacks.bigkiattack_count <= 0) return;
+  int32_t i = pickEntry(w.attacks.bigkiattack_count, kMaxBigKiAttacks - 1);
+  const bigkiattack& e = w.attacks.bigkiattacks[i];
+  int32_t price = 100 * e.cost - 5;
+  if (s.ki <= price) return;
+
+  bool anywhere = e.kind == 'A';
+  if (s.state == 0 && (e.kind == 'N' || anywhere)) {
+    s.anim = e.animation;
+    s.anim_pos = -1;
+    s.ki -= price;
+  } else if (s.state == 0 && e.kind == 'C') {
+    s.anim = e.animation;
+    s.anim_pos = -1;
+    s.ki = 0;
+    s.charge_pending = 1;
+    w.charge_bka = i;
+  } else if (s.state == 3 && (e.kind == 'F' || anywhere)) {
+    flightMove(w, e.animation);
+    s.ki -= price;
+  } else if ((s.state == 1 || s.state == 2) && (e.kind == 'J' || anywhere)) {
+    s.ki -= price;
+    jumpMove(w, e.animation);
+  } else {
+    return;
+  }
+  s.freeze_opponent = 1;
+  s.attack_kind = 3;
+}
+
+void AI_Meteo(Warrior& w, WarriorStatus& opponent) {
+  WarriorStatus& s = w.status;
+  if (!w.ai_meteo_ok || w.ai_charge) return;
+  w.ai_meteo_ok = 0;
+  if (w.attacks.meteo_count <= 0) return;
+  // A copy: raising the form reloads the move lists.
+  MeteoEntry e = w.attacks.meteos[pickEntry(w.attacks.meteo_count, kMaxMeteos - 1)];
+  if (s.meteo < 99) return;
+
+  bool anywhere = e.kind == 'A';
+  bool canRise = w.form < w.form_count;
+  if (s.state == 0 && (e.kind == 'N' || anywhere)) {
+    s.anim = e.animation;
+    s.anim_pos = -1;
+  } else if (s.state == 0 && (e.kind == 'L' || e.kind == 'S') && canRise) {
+    s.anim = e.animation;
+    s.anim_pos = -1;
+    raiseForm(w, opponent);
+    s.freeze_opponent = 1;
+    if (e.kind == 'L') {
+      if (s.ki > 1) {
+        s.life = std::min(kMaxLife, s.life + s.ki / 2);
+        s.ki = 0;
+      }
+    } else {
+      s.timed_form = 1;
+      s.ki = 0;
+    }
+  } else if (s.state == 3 && (e.kind == 'F' || anywhere)) {
+    flightMove(w, e.animation);
+  } else if ((s.state == 1 || s.state == 2) && (e.kind == 'J' || anywhere)) {
+    jumpMove(w, e.animation);
+  } else {
+    return;
+  }
+  s.meteo = 0;
+  s.attack_kind = 4;
+}

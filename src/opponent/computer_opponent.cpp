@@ -1,0 +1,292 @@
+// The computer opponent's tick: the random pick of what to do, its choice timers, guarding,
+// charging ki and the race 1 form rules.
+#include "opponent/computer_opponent.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t kMaxKi = 300;
+constexpr int32_t kMaxLife = 300;
+constexpr int32_t kStateFlying = 3;
+
+// A distance in x or y between the two fighters.
+int32_t apart(int32_t a, int32_t b) {
+  return std::abs(a - b);
+}
+
+// The race 1 form changes a computer fighter makes by itself; true when one applied, which ends
+// the tick. On the ground a change also returns the fighter to state 0.
+bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround) {
+  WarriorStatus& s = w.status;
+  if (w.race != 1) return false;
+  // The draw comes before the ki test and only when the first two conditions hold.
+  if (w.form < w.form_count && w.ki_regenerated && std::rand() % 10 == 9 && s.ki >= kMaxKi) {
+    ++w.form;
+    w.Load_Form();
+    w.Import_Reactions(opponent);
+    opponent.refresh_imports = 1;
+    s.ki = 100 * w.form;
+    s.anim = 0;
+    s.anim_pos = 0;
+    w.ki_regenerated = 0;
+    s.freeze_opponent = 1;
+    if (onGround) s.state = 0;
+    return true;
+  }
+  if (w.form > 0 && w.ki_regenerated && s.life < opponent.life && opponent.life < s.ki) {
+    --w.form;
+    w.Load_Base_Form();
+    w.Import_Reactions(opponent);
+    opponent.refresh_imports = 1;
+    s.life = std::min(kMaxLife, s.life + s.ki / 2);
+    s.ki = 0;
+    w.ki_regenerated = 0;
+    if (onGround) s.state = 0;
+    return true;
+  }
+  return false;
+}
+
+// Where the fighter stands against the opponent when it picks a movement code.
+struct MoveSituation {
+  bool flying;
+  int32_t dx, dy;
+  bool below;  // own y greater than the opponent's: the opponent is higher
+  bool above;  // own y smaller
+  int32_t previous;
+};
+
+// The code a drawn movement number stands for, or -1 when the situation rules it out.
+int32_t moveFor(int32_t m, const MoveSituation& at) {
+  if (at.flying) {
+    if (at.dy > 20) {
+      if (m < 2 || m > 5) return -1;
+    } else if (m == 2 || m == 3) {
+      return -1;
+    }
+    if (at.below && m == 2) return -1;
+    if (at.above && (m == 3 || m == 4 || m == 5)) return -1;
+  } else if (at.below && !(m == 3 || m == 4 || m == 5 || m == 7)) {
+    return -1;  // an opponent higher up is reached only by jumping or flying
+  }
+  if (at.dx > 200) {
+    if (m == 5 || m == 1) return -1;
+    if (m == 0) m = 8;
+  }
+  if (at.dx < 80) {
+    if (m == 4) return -1;
+    if (m == 1) m = 9;
+  }
+  return m;
+}
+
+// Draws movement codes until one fits the situation and differs from the last one.
+int32_t drawMove(const MoveSituation& at) {
+  auto fits = [&](int32_t m, bool mustDiffer) {
+    int32_t code = moveFor(m, at);
+    return code >= 0 && (!mustDiffer || code != at.previous) ? code : -1;
+  };
+  // Flying well above the opponent leaves only "down"; when that was the last code too, no
+  // draw could ever pass, so the last code is allowed again rather than drawing forever.
+  bool mustDiffer = false;
+  for (int32_t m = 0; m < 8; ++m)
+    if (fits(m, true) >= 0) mustDiffer = true;
+  for (;;) {
+    int32_t code = fits(std::rand() % 8, mustDiffer);
+    if (code >= 0) return code;
+  }
+}
+
+}  // namespace
+
+void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
+  WarriorStatus& s = w.status;
+  bool flying = s.state == kStateFlying;
+  int32_t dx = apart(s.x, opponent.x);
+  int32_t dy = apart(s.y, opponent.y);
+
+  if (w.ai_move_timer > 0) {
+    --w.ai_move_timer;
+  } else {
+    MoveSituation at{flying, dx, dy, s.y > opponent.y, s.y < opponent.y, w.ai_move};
+    w.ai_move = drawMove(at);
+    w.ai_move_timer = kAiMovePeriod;
+    w.ai_guard = std::rand() % 4;
+  }
+
+  if (w.ai_attack_timer > 0) {
+    --w.ai_attack_timer;
+  } else {
+    if (flying && dy > 40)
+      w.ai_attack = 0;
+    else if (dx < 80)
+      w.ai_attack = std::rand() % (flying ? 5 : 6);
+    else
+      w.ai_attack = std::rand() % 3 + 5;
+    w.ai_attack_timer = kAiAttackPeriod;
+  }
+
+  if (w.ai_charge_timer > 0) {
+    --w.ai_charge_timer;
+  } else {
+    w.ai_charge = dx > 160 && s.ki < kMaxKi ? std::rand() % 2 : 0;
+    w.ai_charge_timer = kAiChargePeriod;
+  }
+
+  if (w.ai_special_timer > 0) {
+    --w.ai_special_timer;
+  } else {
+    w.ai_special_ok = std::rand() % 2;
+    w.ai_special_timer = kAiSpecialPeriod;
+  }
+
+  if (w.ai_bka_timer > 0) {
+    --w.ai_bka_timer;
+  } else {
+    w.ai_bka_ok = dx > 160 ? std::rand() % 2 : 0;
+    w.ai_bka_timer = kAiBigKiPeriod;
+  }
+
+  if (w.ai_meteo_timer > 0) {
+    --w.ai_meteo_timer;
+  } else {
+    w.ai_meteo_ok = std::rand() % 2;
+    w.ai_meteo_timer = kAiMeteoPeriod;
+  }
+
+  if (w.kishot_burst > 0 && ++w.kishot_burst_timer > 100) {
+    w.kishot_burst_timer = 0;
+    w.kishot_burst = 0;
+  }
+}
+
+void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
+  WarriorStatus& s = w.status;
+  int32_t r = std::rand() % 1000;
+  if (!enabled) return;
+
+  if (s.state == 4 || s.state == 5) {
+    if (s.state == 4) {
+      w.ai_guard = std::rand() % 3;
+      if (w.ai_guard < 2) s.guarding = 1;
+    }
+    s.charging = 0;
+    if (w.race == 1 && w.form > 0 && s.ki < 50 * w.form) {
+      --w.form;
+      w.Load_Base_Form();
+      w.Import_Reactions(opponent);
+      opponent.refresh_imports = 1;
+    }
+    return;
+  }
+
+  s.guarding = w.ai_guard == 0 || w.ai_guard == 1 ? 1 : 0;
+
+  if (w.race == 1) {
+    if (w.ki_regen_timer > s.life && s.alive) {
+      if (s.ki < kMaxKi) s.ki += w.form + 1;
+      w.ki_regen_timer = 0;
+      w.ki_regenerated = 1;
+    } else {
+      ++w.ki_regen_timer;
+    }
+  }
+
+  ai::friction(w.vx);
+  ai::friction(w.vy);
+
+  if (s.ki < 0) {
+    ++s.ki;
+    return;
+  }
+
+  int32_t control = w.Shown_Frame().control;
+  if (control == 0) {
+    // A held charge goes on for as long as the opponent hides behind its guard.
+    if (s.charging) w.ai_charge = opponent.guarding ? 1 : 0;
+    w.Charge_Release();
+    ai::friction(w.vx);
+    ai::friction(w.vy);
+    return;
+  }
+  if (control != 1) return;
+
+  AI_Plan(w, opponent);
+  bool onGround = s.y >= ground_y;
+
+  if (!onGround && s.state == kStateFlying) {
+    if (w.ai_charge) {
+      AI_Charge_Ki(w);
+      return;
+    }
+    if (formRules(w, opponent, false)) return;
+    if (s.guarding && AI_Guard(w, opponent)) return;
+    if (r < 325)
+      AI_Flight_Move(w);
+    else if (r < 625)
+      AI_Flight_Attack(w);
+    else if (r < 750)
+      AI_Special(w);
+    else if (r < 875)
+      AI_Big_Ki_Attack(w);
+    else
+      AI_Meteo(w, opponent);
+    return;
+  }
+
+  if (!onGround) {
+    if (w.air_action) return;
+    if (r < 625)
+      AI_Jump_Attack(w);
+    else if (r < 750)
+      AI_Special(w);
+    else if (r < 875)
+      AI_Big_Ki_Attack(w);
+    else
+      AI_Meteo(w, opponent);
+    return;
+  }
+
+  if (w.ai_charge) {
+    AI_Charge_Ki(w);
+    return;
+  }
+  if (formRules(w, opponent, true)) return;
+  if (s.guarding && AI_Guard(w, opponent)) return;
+  if (r < 500)
+    AI_Ground_Move(w);
+  else if (r < 625)
+    AI_Ground_Attack(w);
+  else if (r < 750)
+    AI_Special(w);
+  else if (r < 875)
+    AI_Big_Ki_Attack(w);
+  else
+    AI_Meteo(w, opponent);
+}
+
+void AI_Charge_Ki(Warrior& w) {
+  WarriorStatus& s = w.status;
+  if (s.ki >= kMaxKi || !w.ai_charge) return;
+  int32_t row = s.ki < 100 ? 18 : s.ki < 200 ? 19 : 20;
+  s.anim_pos = w.shown_anim == row ? w.shown_pos : -1;
+  s.anim = row;
+  s.ki += 2;
+}
+
+bool AI_Guard(Warrior& w, const WarriorStatus& opponent) {
+  bool threat = opponent.current_frame.event == 'A' || opponent.current_frame.event == 'H';
+  for (const Shot& shot : opponent.shots)
+    if (shot.live) threat = true;
+  if (!threat) return false;
+  // The plan may have re-rolled the choice to "no guard" this very tick: the fighter still
+  // holds still for it, as it guarded when the tick began.
+  int32_t row = w.ai_guard == 0 ? 30 : w.ai_guard == 1 ? 31 : -1;
+  if (row >= 0) {
+    if (w.status.anim != row) w.status.anim_pos = 0;
+    w.status.anim = row;
+  }
+  return true;
+}
