@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fighter/warrior.h"
+#include "opponent/computer_opponent.h"
 #include "shell/error_log.h"
 
 namespace {
@@ -254,7 +255,7 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent) {
   if (human) {
     if (enabled) Process_Input(opponent);
   } else {
-    // The computer opponent takes its decisions here, with the enabled flag.
+    AI_Control(*this, enabled, opponent);
   }
 
   Advance_Animation(opponent);

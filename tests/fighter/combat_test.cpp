@@ -24,7 +24,7 @@ class CombatTest : public tickfix::FighterTest {
     a.status.hit_landed = 0;
     a.Apply_Hit(b.status);
   }
-  bool tick() { return a.Update(0, 0, b.status); }
+  bool tick() { return a.Update(0, 1, b.status); }
 };
 
 TEST_F(CombatTest, FramesHitWhenTheirPicturesTouchEvenAtOneEdge) {
@@ -233,7 +233,7 @@ TEST_F(CombatTest, LifeBelowZeroIsSeenOnTheDefendersNextTick) {
   strike(hit(10));
   EXPECT_EQ(b.status.life, -7);
   EXPECT_EQ(b.status.alive, 1);
-  ASSERT_TRUE(b.Update(0, 0, a.status));
+  ASSERT_TRUE(b.Update(0, 1, a.status));
   EXPECT_EQ(b.status.life, 0);
   EXPECT_EQ(b.status.alive, 0);
 }
@@ -284,7 +284,7 @@ TEST_F(CombatTest, HugeDamageStopsAtTheEndOfTheRange) {
   a.form = 2;
   strike(hit(INT32_MAX));
   EXPECT_EQ(b.status.life, INT32_MIN);
-  ASSERT_TRUE(b.Update(0, 0, a.status));
+  ASSERT_TRUE(b.Update(0, 1, a.status));
   EXPECT_EQ(b.status.life, 0);
   EXPECT_EQ(b.status.alive, 0);
 }

@@ -15,7 +15,7 @@ using tickfix::setRow;
 
 class DrawTest : public tickfix::FighterTest {
  protected:
-  bool tick() { return a.Update(0, 0, b.status); }
+  bool tick() { return a.Update(0, 1, b.status); }
   // Shows frame 2 (sprite 1) with the given orientation.
   void show(char orientation) {
     a.frames[2] = frame(1);

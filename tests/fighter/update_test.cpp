@@ -13,7 +13,7 @@ using tickfix::setRow;
 
 class UpdateTest : public tickfix::FighterTest {
  protected:
-  bool tick(int32_t enabled = 0) { return a.Update(enabled, 0, b.status); }
+  bool tick(int32_t enabled = 0) { return a.Update(enabled, 1, b.status); }
 };
 
 TEST_F(UpdateTest, HighJumpShowsEachFrameTwiceWhileTheOverlayRunsEveryTick) {
@@ -380,7 +380,7 @@ TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
     a.status.state = 6;  // would drain the opponent's ki if it were not frozen
 
     b.status.x = 200 - 10 * t;  // the camera still moves it
-    ASSERT_TRUE(b.Update(1, 0, a.status));
+    ASSERT_TRUE(b.Update(1, 1, a.status));
     EXPECT_EQ(b.status.anim_pos, 0);
     EXPECT_EQ(b.status.ki, 20);
     EXPECT_EQ(b.status.x, 200 - 10 * t);
@@ -392,7 +392,7 @@ TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
   EXPECT_EQ(a.status.freeze_opponent, 0);
   EXPECT_EQ(a.status.anim, 1);
   a.status.state = 0;
-  ASSERT_TRUE(b.Update(0, 0, a.status));
+  ASSERT_TRUE(b.Update(0, 1, a.status));
   EXPECT_EQ(b.status.anim_pos, 1);
   EXPECT_EQ(b.status.x, 175);  // its frame steps it 5 forward, to the left
 }
@@ -541,10 +541,10 @@ TEST_F(UpdateTest, FightersOnOneSpotArePushedApartLeftHalfFirst) {
   a.status.x = b.status.x = 160;
   play(a, 1);
   play(b, 1);
-  ASSERT_TRUE(b.Update(0, 0, a.status));  // both drawn once, without control
-  ASSERT_TRUE(a.Update(0, 0, b.status));
-  ASSERT_TRUE(b.Update(1, 0, a.status));
-  ASSERT_TRUE(a.Update(1, 0, b.status));
+  ASSERT_TRUE(b.Update(0, 1, a.status));  // both drawn once, without control
+  ASSERT_TRUE(a.Update(0, 1, b.status));
+  ASSERT_TRUE(b.Update(1, 1, a.status));
+  ASSERT_TRUE(a.Update(1, 1, b.status));
   // Whoever goes first with the other's rectangle in place is pushed to its left.
   EXPECT_EQ(b.status.x, 135);
   EXPECT_EQ(a.status.x, 160);
