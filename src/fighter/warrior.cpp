@@ -123,6 +123,8 @@ const AnimationRow& Warrior::Row(int32_t anim) const {
 }
 
 const FrameRecord& Warrior::Frame_At(int32_t anim, int32_t pos) {
+  // A row chosen on a tick whose advance is held back is still at -1: it shows its start.
+  if (pos == -1) pos = 0;
   if (inTable(anim, kMaxAnimations) && inTable(pos, kRowValues)) {
     int32_t frame = animations[anim].steps[pos];
     if (inTable(frame, kMaxFrames)) return frames[frame];
