@@ -71,13 +71,13 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, b
     std::string sprites = "=sprite=\n";
     std::string folder = dir + "/form" + std::to_string(form);
     for (size_t i = 0; i < content.sprites.size(); ++i) {
-      const SpriteSpec& spec = content.sprites[i];
-      Sprite s = spec.kind == SpriteKind::kFigure ? drawFigure(style, spec.pose)
-                                                   : shotSprite(spec.kind, spec.variant, form == 0 ? def.shotColour : style.aura, style.height);
+      const SpriteSpec& wanted = content.sprites[i];
+      Sprite s = wanted.kind == SpriteKind::kFigure ? drawFigure(style, wanted.pose)
+                                                   : shotSprite(wanted.kind, wanted.variant, form == 0 ? def.shotColour : style.aura, style.height);
       std::string path = folder + "/" + std::to_string(i) + ".bmp";
       out.bmp(path, s.image);
       sheet += gamePath(path) + "\n";
-      sprites += std::to_string(spec.number) + " " + std::to_string(i) + " " + std::to_string(s.offsetX) + " " +
+      sprites += std::to_string(wanted.number) + " " + std::to_string(i) + " " + std::to_string(s.offsetX) + " " +
                  std::to_string(s.above) + "\n";
       if (form == 0 && i == 0) {
         // The select box shows head and shoulders, doubled; the portrait the whole figure.
