@@ -1,0 +1,16 @@
+// Stopping a battle: the pause key's freeze and the battle menu.
+#pragma once
+
+#include <cstdint>
+
+constexpr const char* kBattleMenuFontPath = "fonts\\battlefont.dat";
+constexpr int32_t kMenuQuitBattle = 0;
+constexpr int32_t kMenuReturnToBattle = -1;
+
+// The battle and training, once per frame before the flip: freezes while Pause is pressed
+// until it is pressed again; false when the menu should open (Escape held, or the keyboard
+// cannot be read), true to go on with the frame.
+bool PauseCheck();
+// The battle, when PauseCheck asks for the menu: 0 to quit the battle (Escape, a missing font
+// or a failed flip), -1 to return to it.
+int32_t BattleMenu();

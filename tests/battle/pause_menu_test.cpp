@@ -1,0 +1,177 @@
+// The pause key's freeze and the battle menu, driven by scripted keys on the virtual clock.
+#include "battle/pause_menu.h"
+
+#include <string>
+#include <vector>
+
+#include "graphics/display.h"
+#include "input/keyboard.h"
+#include "shell/error_log.h"
+#include "support/test_env.h"
+
+using testenv::logLines;
+
+namespace {
+
+constexpr uint8_t kKeyA = 0x1E;
+
+// Every letter is a white block 4 pixels wide; A is 16 pixels tall, the rest 12.
+void writeBattleFont() {
+  std::string text = "255 0 255\n";
+  for (int i = 0; i < 26; ++i) {
+    int h = i == 0 ? 16 : 12;
+    std::string name = std::string("glyphs/") + char('a' + i) + ".bmp";
+    testenv::writeBinary(name,
+                         testenv::makeBmp24(4, h, std::vector<uint32_t>(size_t(4 * h), 0xFFFFFF)));
+    text += std::string("glyphs\\") + char('a' + i) + ".bmp\n";
+  }
+  testenv::writeFile("fonts/battlefont.dat", text);
+}
+
+}  // namespace
+
+class PauseTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    openDisplay();
+    ASSERT_TRUE(DIInit());
+    backend.setClock(1000);
+  }
+  // Holds a key from t0 + from until t0 + until.
+  void hold(uint8_t code, uint32_t from, uint32_t until) {
+    backend.holdKey(code, t0 + from, t0 + until);
+  }
+  uint32_t elapsed() { return backend.tickCount() - t0; }
+  const uint32_t t0 = 1000;
+};
+
+TEST_F(PauseTest, OneReadDecidesWithoutPause) {
+  struct Case {
+    std::vector<uint8_t> keys;
+    bool goOn;
+  } cases[] = {
+      {{}, true}, {{kKeyA}, true}, {{DIK_ESCAPE}, false}, {{DIK_ESCAPE, DIK_PAUSE}, false}};
+  for (const Case& c : cases) {
+    uint32_t start = backend.tickCount();
+    for (uint8_t k : c.keys) backend.holdKey(k, start, start + 5);
+    EXPECT_EQ(PauseCheck(), c.goOn) << c.keys.size();
+    EXPECT_EQ(backend.tickCount() - start, platform::HeadlessBackend::kKeyboardReadMs);
+    backend.advance(10);
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(PauseTest, AnUnreadableKeyboardOpensTheMenu) {
+  backend.faults.keyboardRead = DIERR_INPUTLOST;
+  EXPECT_FALSE(PauseCheck());
+  std::vector<std::string> expected = {DIResultName(DIERR_INPUTLOST)};
+  EXPECT_EQ(logLines(), expected);
+}
+
+TEST_F(PauseTest, PauseFreezesUntilPressedAgainAndEveryKeyIsLetGo) {
+  int32_t frames = backend.framesPresented();
+  hold(DIK_PAUSE, 0, 20);
+  hold(kKeyA, 40, 60);        // ignored while frozen
+  hold(DIK_ESCAPE, 70, 80);   // ignored while frozen
+  hold(DIK_PAUSE, 100, 120);  // lets go once every key is up
+  hold(kKeyA, 110, 150);
+  EXPECT_TRUE(PauseCheck());
+  EXPECT_GE(elapsed(), 150u);
+  EXPECT_LE(elapsed(), 155u);
+  EXPECT_EQ(backend.framesPresented(), frames);
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(PauseTest, AClosedWindowEndsTheFreeze) {
+  hold(DIK_PAUSE, 0, 20);
+  backend.postQuit(3, t0 + 200);
+  EXPECT_TRUE(PauseCheck());
+  EXPECT_GE(elapsed(), 200u);
+  EXPECT_LE(elapsed(), 205u);
+}
+
+class BattleMenuTest : public PauseTest {
+ protected:
+  void SetUp() override {
+    PauseTest::SetUp();
+    writeBattleFont();
+  }
+  bool rowHasInk(int32_t y) {
+    const platform::Frame& f = backend.lastFrame();
+    for (int32_t x = 0; x < f.width; ++x)
+      if (f.at(x, y) != 0) return true;
+    return false;
+  }
+};
+
+TEST_F(BattleMenuTest, EscapeQuitsOnlyOnASecondPressAndAnyOtherKeyReturns) {
+  struct Case {
+    uint8_t key;  // pressed from 100 to 120, after the Escape that opened the menu
+    int32_t result;
+  } cases[] = {{DIK_ESCAPE, kMenuQuitBattle},
+               {kKeyA, kMenuReturnToBattle},
+               {DIK_PAUSE, kMenuReturnToBattle},
+               {DIK_RETURN, kMenuReturnToBattle}};
+  uint32_t base = 0;
+  for (const Case& c : cases) {
+    hold(DIK_ESCAPE, base, base + 20);
+    hold(c.key, base + 100, base + 120);
+    int32_t frames = backend.framesPresented();
+    EXPECT_EQ(BattleMenu(), c.result) << int(c.key);
+    // It waited for the key to be let go, and showed the menu meanwhile.
+    EXPECT_GE(elapsed(), base + 120) << int(c.key);
+    EXPECT_LE(elapsed(), base + 125) << int(c.key);
+    EXPECT_GT(backend.framesPresented(), frames) << int(c.key);
+    base += 200;
+    backend.setClock(t0 + base);
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(BattleMenuTest, ItsThreeLinesSitAtTheTopAndAboveTheBottom) {
+  hold(kKeyA, 50, 60);
+  EXPECT_EQ(BattleMenu(), kMenuReturnToBattle);
+  struct Band {
+    int32_t from, until;
+    bool ink;
+  } bands[] = {
+      {0, 16, true}, {16, 152, false}, {152, 168, true}, {168, 184, false}, {184, 200, true}};
+  for (const Band& b : bands) {
+    bool any = false;
+    for (int32_t y = b.from; y < b.until; ++y) any = any || rowHasInk(y);
+    if (b.ink)
+      EXPECT_TRUE(any) << b.from;
+    else
+      EXPECT_FALSE(any) << b.from;
+  }
+  // Each line's tallest letter (A) fills the band's first row.
+  EXPECT_TRUE(rowHasInk(0));
+  EXPECT_TRUE(rowHasInk(152));
+  EXPECT_TRUE(rowHasInk(184));
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(BattleMenuTest, ClosingTheWindowReturnsToTheBattle) {
+  hold(DIK_ESCAPE, 0, 20);
+  backend.postQuit(4, t0 + 300);
+  EXPECT_EQ(BattleMenu(), kMenuReturnToBattle);
+  EXPECT_GE(elapsed(), 300u);
+  EXPECT_LE(elapsed(), 305u);
+}
+
+TEST_F(BattleMenuTest, AMissingFontOrAFailedFlipQuitsTheBattle) {
+  std::filesystem::remove("fonts/battlefont.dat");
+  hold(kKeyA, 0, 20);
+  EXPECT_EQ(BattleMenu(), kMenuQuitBattle);
+  std::vector<std::string> expected = {"could not find this font file.", "No font dogg."};
+  EXPECT_EQ(logLines(), expected);
+
+  writeBattleFont();
+  platform::LockedPixels locked;
+  ASSERT_EQ(display.back->Lock(&locked), kOk);
+  EXPECT_EQ(BattleMenu(), kMenuQuitBattle);
+  display.back->Unlock();
+  expected.push_back("FrontBuff Flip Failed!");
+  EXPECT_EQ(logLines(), expected);
+}
