@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "content/image_cache.h"
+#include "fighter/fighter_math.h"
 #include "graphics/display.h"
 #include "shell/error_log.h"
 
@@ -23,18 +23,6 @@ namespace {
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kScreenHeight = 200;
 constexpr int32_t kBlockingState = 5;
-
-int32_t wrapAdd(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) + uint32_t(b));
-}
-int32_t wrapSub(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) - uint32_t(b));
-}
-
-int32_t saturate(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                     std::numeric_limits<int32_t>::max()));
-}
 
 int32_t sparkRow(const WarriorStatus& attacker, const WarriorStatus& defender) {
   if (defender.state == kBlockingState) return kBlockSpark;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/sound.h"
+#include "fighter/fighter_math.h"
 #include "fighter/warrior.h"
 #include "graphics/display.h"
 #include "shell/error_log.h"
@@ -17,21 +18,6 @@ constexpr int32_t kHighJumpShadowTicks = 3;
 constexpr int32_t kFullMeteoShadowTicks = 6;
 constexpr int32_t kTravelShadowTicks = 10;
 constexpr int32_t kFullMeteo = 100;
-
-int32_t saturate(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
-}
-
-bool mirroredLeftRight(char mode) {
-  return mode == 'h' || mode == 'b';
-}
-
-// The blit effect bits of a mirror mode; 'n' (and anything else) keeps what fx had.
-void setMirrorFlags(platform::BltFx& fx, char mode) {
-  if (mode == 'h') fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT;
-  if (mode == 'v') fx.ddfx = platform::DDBLTFX_MIRRORUPDOWN;
-  if (mode == 'b') fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT | platform::DDBLTFX_MIRRORUPDOWN;
-}
 
 // The surface of an image in the current form's row; none when the form, the number or the
 // surface is missing, and then nothing is drawn.
@@ -71,23 +57,7 @@ bool playing(platform::SoundBuffer* buffer) {
 
 // Update, after movement: the mirror mode of the frame on show and its blit flags.
 void Warrior::Update_Mirror() {
-  bool left = status.facing_left != 0;
-  switch (Shown_Frame().orientation) {
-    case 'N':
-      mirror = left ? 'h' : 'n';
-      break;
-    case 'H':
-      mirror = left ? 'n' : 'h';
-      break;
-    case 'V':
-      mirror = left ? 'b' : 'v';
-      break;
-    case 'B':
-      mirror = left ? 'v' : 'b';
-      break;
-    default:
-      break;
-  }
+  mirror = mirrorMode(Shown_Frame().orientation, status.facing_left, mirror);
   setMirrorFlags(blt_fx, mirror);
 }
 
@@ -96,7 +66,7 @@ void Warrior::Place_Frame() {
   const SpriteEntry* s = Drawable_Sprite(Shown_Frame());
   if (s == nullptr) return;
   const ImageEntry& img = sheet.images[s->image];
-  bool flipped = mirroredLeftRight(mirror);
+  bool flipped = mirroredSideways(mirror);
 
   // Worked out wide: sprite offsets may be anything a file holds.
   int64_t srcLeft = 0, srcTop = 0, srcRight = img.width, srcBottom = img.height;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "fighter/fighter_math.h"
 #include "fighter/warrior.h"
 #include "graphics/display.h"
 #include "shell/error_log.h"
@@ -29,46 +30,6 @@ using ShownFrames = const FrameRecord* [kShots];
 
 bool inTable(int32_t n, int32_t size) {
   return n >= 0 && n < size;
-}
-
-// Shots travel by content-given steps every frame; a damaged file must not make that overflow.
-int32_t wrapAdd(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) + uint32_t(b));
-}
-int32_t wrapSub(int32_t a, int32_t b) {
-  return int32_t(uint32_t(a) - uint32_t(b));
-}
-
-int32_t saturate(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                     std::numeric_limits<int32_t>::max()));
-}
-
-bool mirroredSideways(char mirror) {
-  return mirror == 'h' || mirror == 'b';
-}
-
-// Sprites are stored facing right; a letter outside the four keeps the mode already set.
-char mirrorFor(char orientation, int32_t facingLeft, char current) {
-  switch (orientation) {
-    case 'N':
-      return facingLeft ? 'h' : 'n';
-    case 'H':
-      return facingLeft ? 'n' : 'h';
-    case 'V':
-      return facingLeft ? 'b' : 'v';
-    case 'B':
-      return facingLeft ? 'v' : 'b';
-    default:
-      return current;
-  }
-}
-
-// 'n' keeps the flags: a plain blit does not pass them.
-void setMirrorFlags(platform::BltFx& fx, char mirror) {
-  if (mirror == 'h') fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT;
-  if (mirror == 'v') fx.ddfx = platform::DDBLTFX_MIRRORUPDOWN;
-  if (mirror == 'b') fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT | platform::DDBLTFX_MIRRORUPDOWN;
 }
 
 // The slot of a shot that has stopped is read at a position past its row's end (the row's
@@ -152,7 +113,7 @@ void mirrorShots(Warrior& w, ShownFrames shown) {
     Shot& s = w.status.shots[i];
     if (shown[i] == nullptr) shown[i] = peekFrame(w, s.anim, s.pos);
     if (shown[i] == nullptr) continue;
-    s.mirror = mirrorFor(shown[i]->orientation, s.facing_left, s.mirror);
+    s.mirror = mirrorMode(shown[i]->orientation, s.facing_left, s.mirror);
     setMirrorFlags(s.blt_fx, s.mirror);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fighter/fighter_math.h"
 #include "fighter/warrior.h"
 #include "opponent/computer_opponent.h"
 #include "shell/error_log.h"
@@ -37,11 +38,6 @@ bool isRow(int32_t n) {
 // does not exist becomes the stance.
 int32_t rowOrStance(int32_t n) {
   return isRow(n) ? n : 1;
-}
-
-// Frame numbers may be anything a file holds; sums with them are held to the 32-bit range.
-int32_t saturate(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
 }
 
 int32_t capPoints(int64_t v) {
