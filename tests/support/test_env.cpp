@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "audio/music.h"
+#include "battle/battle.h"
 #include "content/roster.h"
 #include "graphics/display.h"
 #include "shell/program.h"
@@ -98,6 +100,8 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+  ForgetBattleEffects();
+  DMShutdown();
   DDShutdown();
   platform::installBackend(nullptr);
   std::filesystem::current_path(previous);

@@ -107,6 +107,7 @@ void HeadlessBackend::present(const Surface& front) {
   for (int32_t y = 0; y < front.height(); ++y)
     std::memcpy(&lastFrame_.pixels[size_t(y) * size_t(front.width())], front.row(y),
                 size_t(front.width()) * 2);
+  if (onPresent) onPresent(lastFrame_);
 }
 
 HResult HeadlessBackend::openKeyboard() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend() = default;
 
   Faults faults;
+  // Called after each presented frame is kept (tests and tools that follow a run frame by frame).
+  std::function<void(const Frame&)> onPresent;
 
   // Scripting: a key held from one tick until another (exclusive).
   void holdKey(uint8_t code, uint32_t from, uint32_t until);

@@ -1,0 +1,274 @@
+// Whole battles over the kit's content: phases, update order, winner, music, stage, quitting
+// and failures.
+#include "battle/battle.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/music.h"
+#include "content/roster.h"
+#include "graphics/display.h"
+#include "input/key_files.h"
+#include "input/keyboard.h"
+#include "support/kit_data.h"
+#include "support/test_env.h"
+
+using testenv::logLines;
+
+namespace {
+
+struct Seen {
+  BattlePhase phase;
+  int32_t warrior1First;
+  int32_t state1, state2;
+  int32_t life1, life2;
+  uint16_t corner;
+};
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+int32_t count(const std::vector<Seen>& seen, BattlePhase p) {
+  return int32_t(std::count_if(seen.begin(), seen.end(), [p](const Seen& s) { return s.phase == p; }));
+}
+
+}  // namespace
+
+class BattleTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
+    openDisplay();
+    ASSERT_TRUE(DIInit());
+    ASSERT_EQ(ReadRoster(), 1);
+    WriteDefaultKeys();
+    std::srand(7);
+    backend.onPresent = [this](const platform::Frame& f) {
+      const BattleView& v = battleView;
+      ASSERT_NE(v.warrior1, nullptr);
+      seen.push_back({v.phase, v.warrior1_first, v.warrior1->status.state, v.warrior2->status.state,
+                      v.warrior1->status.life, v.warrior2->status.life, f.at(0, 0)});
+      if (onFrame) onFrame(v);
+    };
+  }
+  // Ends the fight on its first frame with the given lives (0 knocks a fighter out).
+  void endFightWith(int32_t life1, int32_t life2) {
+    onFrame = [life1, life2](const BattleView& v) {
+      if (v.phase != BattlePhase::Fight) return;
+      for (auto [w, life] : {std::pair{&BattleWarrior1(), life1}, {&BattleWarrior2(), life2}}) {
+        w->status.life = life;
+        if (life == 0) w->status.alive = 0;
+      }
+    };
+  }
+  bool journalHas(const std::string& entry) const {
+    const auto& j = backend.journal();
+    return std::find(j.begin(), j.end(), entry) != j.end();
+  }
+
+  std::vector<Seen> seen;
+  std::function<void(const BattleView&)> onFrame;
+};
+
+// Two computer fighters from the entrance to the winner, with the battle's music.
+TEST_F(BattleTest, ComputerFightRunsItsFourPhasesInOrder) {
+  ASSERT_TRUE(DMInit());
+  int32_t result = RunBattle(2, 5, 0);
+
+  ASSERT_FALSE(seen.empty());
+  std::vector<BattlePhase> order;
+  for (const Seen& s : seen)
+    if (order.empty() || order.back() != s.phase) order.push_back(s.phase);
+  EXPECT_EQ(order, (std::vector<BattlePhase>{BattlePhase::Entrance, BattlePhase::GetReady,
+                                             BattlePhase::Fight, BattlePhase::Wins}));
+  EXPECT_EQ(count(seen, BattlePhase::GetReady), kGetReadyFrames);
+  EXPECT_EQ(count(seen, BattlePhase::Wins), kWinsFrames);
+  EXPECT_GT(count(seen, BattlePhase::Fight), 100);
+
+  const Seen& last = seen.back();
+  EXPECT_EQ(result, last.life1 > last.life2 ? 1 : last.life2 > last.life1 ? 2 : 0);
+  EXPECT_NE(result, 0) << "a knock-out leaves the lives apart";
+  EXPECT_TRUE(logLines().empty()) << testenv::logText();
+
+  // The second fighter's music, stopped and released at the end.
+  const auto& j = backend.journal();
+  auto load = std::find_if(j.begin(), j.end(), [](const std::string& e) { return e.rfind("music load ", 0) == 0; });
+  ASSERT_NE(load, j.end());
+  std::string bgm = BattleWarrior2().id.bgm;
+  std::replace(bgm.begin(), bgm.end(), '\\', '/');
+  EXPECT_EQ(*load, "music load " + bgm);
+  EXPECT_TRUE(journalHas("music stop"));
+  EXPECT_EQ(battleView.warrior1, nullptr) << "no fight is shown after the end";
+}
+
+// A fighter being hit is updated first, warrior 2 when both are; otherwise the order holds.
+TEST_F(BattleTest, FighterBeingHitIsUpdatedFirst) {
+  RunBattle(1, 6, 0);
+  ASSERT_GT(seen.size(), 2u);
+  int32_t expected = 0;
+  bool sawEach[2] = {false, false};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (i > 0) {
+      if (seen[i - 1].state1 == 4) expected = 1;
+      if (seen[i - 1].state2 == 4) expected = 0;
+    }
+    ASSERT_EQ(seen[i].warrior1First, expected) << "frame " << i;
+    sawEach[expected] = true;
+  }
+  EXPECT_TRUE(sawEach[0] && sawEach[1]) << "both fighters were hit in a whole fight";
+}
+
+TEST_F(BattleTest, EvenEndingGivesNoWinner) {
+  struct Case {
+    int32_t life1, life2, result;
+  } cases[] = {{0, 0, 0}, {0, 120, 2}, {90, 0, 1}};
+  for (const Case& c : cases) {
+    seen.clear();
+    endFightWith(c.life1, c.life2);
+    EXPECT_EQ(RunBattle(0, 3, 3), c.result) << c.life1 << " " << c.life2;
+    EXPECT_EQ(count(seen, BattlePhase::Fight), 1) << "the fight ends on the knock-out's frame";
+    EXPECT_EQ(count(seen, BattlePhase::Wins), kWinsFrames);
+  }
+}
+
+// The stage is the second fighter's whichever side plays; each stage here is one flat colour.
+TEST_F(BattleTest, StageIsAlwaysTheSecondFightersPicture) {
+  testenv::copyKitEntry("stages");
+  std::vector<uint32_t> colours;
+  for (int32_t i = 0; i < roster.count; ++i) {
+    ASSERT_TRUE(Get_Id(BattleWarrior1().id, roster.entries[i].idPath));
+    std::string path = BattleWarrior1().id.bmp;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    uint32_t rgb = uint32_t(0x100000 * (i + 1) + 0x0800 * i + 0x10);
+    colours.push_back(rgb);
+    testenv::writeBinary(path, testenv::makeBmp24(640, 400, std::vector<uint32_t>(640 * 400, rgb)));
+  }
+  auto native = [](uint32_t rgb) {
+    return uint16_t(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
+  };
+  for (auto [a, b] : {std::pair{1, 4}, {4, 1}}) {
+    seen.clear();
+    endFightWith(0, 1);
+    RunBattle(a, b, 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().corner, native(colours[size_t(b)])) << a << " against " << b;
+  }
+}
+
+TEST_F(BattleTest, MusicFallsBackToTheFirstFighterOrIsNone) {
+  ASSERT_TRUE(DMInit());
+  testenv::copyKitEntry("chars");
+  auto setBgm = [](int32_t index, const std::string& bgm) {
+    std::string path = roster.entries[index].idPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::ifstream in(path);
+    std::string text, line;
+    while (std::getline(in, line)) text += (line.rfind("!bgm", 0) == 0 ? "!bgm " + bgm : line) + "\n";
+    in.close();
+    testenv::writeFile(path, text);
+  };
+  setBgm(0, "music\\battle3.mid");
+  setBgm(1, "undefined");
+  setBgm(2, "undefined");
+  endFightWith(0, 1);
+  RunBattle(0, 1, 3);
+  EXPECT_TRUE(journalHas("music load music/battle3.mid"));
+  size_t before = backend.journal().size();
+  seen.clear();
+  RunBattle(2, 1, 3);
+  for (size_t i = before; i < backend.journal().size(); ++i)
+    EXPECT_NE(backend.journal()[i].rfind("music load", 0), 0u) << backend.journal()[i];
+}
+
+TEST_F(BattleTest, MusicDisabledMakesNoMusicCalls) {
+  backend.faults.music = true;
+  ASSERT_FALSE(DMInit());
+  std::filesystem::remove("VTLerrorlog.txt");
+  endFightWith(0, 1);
+  EXPECT_EQ(RunBattle(0, 1, 3), 2);
+  for (const std::string& e : backend.journal()) EXPECT_NE(e.rfind("music ", 0), 0u) << e;
+}
+
+// Escape during the entrance opens the battle menu; a second Escape quits and releases.
+TEST_F(BattleTest, QuittingFromTheEntranceReturnsZeroAndStopsTheMusic) {
+  ASSERT_TRUE(DMInit());
+  // Held from the third frame: Escape held while the files load would cancel the load instead.
+  onFrame = [this](const BattleView& v) {
+    if (v.phase != BattlePhase::Entrance || v.phase_frames != 2) return;
+    uint32_t t = backend.tickCount();
+    backend.holdKey(DIK_ESCAPE, t, t + 100);
+    backend.holdKey(DIK_ESCAPE, t + 300, t + 400);
+  };
+  EXPECT_EQ(RunBattle(3, 2, 1), 0);
+  EXPECT_EQ(count(seen, BattlePhase::Entrance), int32_t(seen.size()));
+  EXPECT_EQ(count(seen, BattlePhase::GetReady), 0);
+  EXPECT_TRUE(journalHas("music stop"));
+  EXPECT_TRUE(logLines().empty()) << testenv::logText();
+}
+
+// Escape is not looked at while GET READY and WINS run: were it, the battle menu would wait
+// for a key until the late quit message and the battle would give that message's code.
+TEST_F(BattleTest, PauseCheckIsSkippedDuringGetReadyAndWins) {
+  backend.postQuit(5, backend.tickCount() + 100000);
+  onFrame = [this](const BattleView& v) {
+    if ((v.phase == BattlePhase::GetReady || v.phase == BattlePhase::Wins) && v.phase_frames == 10) {
+      uint32_t t = backend.tickCount();
+      backend.holdKey(DIK_ESCAPE, t, t + 300);
+    }
+    if (v.phase == BattlePhase::Fight) {
+      BattleWarrior1().status.life = 0;
+      BattleWarrior1().status.alive = 0;
+    }
+  };
+  EXPECT_EQ(RunBattle(0, 1, 3), 2);
+  EXPECT_EQ(count(seen, BattlePhase::GetReady), kGetReadyFrames);
+  EXPECT_EQ(count(seen, BattlePhase::Wins), kWinsFrames);
+}
+
+TEST_F(BattleTest, QuitMessageDuringAFrameGivesItsExitCode) {
+  backend.postQuit(9, backend.tickCount() + 300);
+  EXPECT_EQ(RunBattle(0, 1, 0), 9);
+  EXPECT_LT(seen.size(), 40u);
+}
+
+TEST_F(BattleTest, StartFailuresLogAndGiveZero) {
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    int32_t first, second;
+    std::string line;
+  } cases[] = {
+      {"font", [] { testenv::copyKitEntry("fonts"); std::filesystem::remove("fonts/battlefont.dat"); },
+       0, 1, "Unable to get battle font."},
+      {"first", [] {}, -1, 1, "warrior1 get_data failed!"},
+      {"second", [] {}, 0, 40, "warrior2 get_data failed!"},
+      {"face", [] { std::filesystem::remove("face"); }, 0, 1, "face init failed!"},
+      {"music", [this] { backend.faults.playMusic = true; ASSERT_TRUE(DMInit()); }, 0, 1,
+       "Play Segment Failed."},
+  };
+  for (const Case& c : cases) {
+    testenv::linkKitData();
+    std::filesystem::remove("VTLerrorlog.txt");
+    seen.clear();
+    c.damage();
+    EXPECT_EQ(RunBattle(c.first, c.second, 0), 0) << c.name;
+    EXPECT_TRUE(contains(logLines(), c.line)) << c.name << ": " << testenv::logText();
+    EXPECT_TRUE(seen.empty()) << c.name;
+  }
+}
+
+TEST_F(BattleTest, ModeSwitchFailureEndsTheBattle) {
+  ASSERT_TRUE(DDSwitchMode(800, 600, ModeSwitchCaller::Menu));
+  backend.faults.failModeWidth = 320;
+  backend.faults.displayMode = DDERR_GENERIC;
+  EXPECT_EQ(RunBattle(0, 1, 0), 0);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_FALSE(logLines().empty());
+}
