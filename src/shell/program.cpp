@@ -17,6 +17,8 @@ int32_t character1 = 0;
 int32_t character2 = 0;
 ProgramHandles handles = {};
 Screens screens;
+const char* currentScreen = "none";
+bool seedFromClock = true;
 
 namespace {
 
@@ -27,15 +29,40 @@ constexpr uint32_t kTimerMs = 33;
 
 int32_t randomCharacter() { return std::rand() % 8; }
 
+// The screen a tool tracing the run sees, for as long as it runs.
+class ScreenName {
+ public:
+  explicit ScreenName(const char* name) : previous_(currentScreen) { currentScreen = name; }
+  ~ScreenName() { currentScreen = previous_; }
+  ScreenName(const ScreenName&) = delete;
+  ScreenName& operator=(const ScreenName&) = delete;
+
+ private:
+  const char* previous_;
+};
+
+bool titleMenu() {
+  ScreenName name("title");
+  return screens.titleMenu && screens.titleMenu();
+}
+
+bool optionsMenu() {
+  ScreenName name("options");
+  return !screens.optionsMenu || screens.optionsMenu();
+}
+
 int32_t characterSelect(int32_t humans, int32_t skipPresentation) {
+  ScreenName name("select");
   return screens.characterSelect ? screens.characterSelect(humans, skipPresentation) : 0;
 }
 
 int32_t runBattle(int32_t first, int32_t second, int32_t humans) {
+  ScreenName name("battle");
   return screens.runBattle ? screens.runBattle(first, second, humans) : 0;
 }
 
 void runTraining() {
+  ScreenName name("training");
   if (screens.runTraining) screens.runTraining(character1, character2, 3);
 }
 
@@ -66,7 +93,7 @@ void demonstration() {
 // Runs the title menu and the chosen modes; false when the options screen failed.
 bool modeLoop() {
   for (;;) {
-    if (!screens.titleMenu || !screens.titleMenu()) return true;
+    if (!titleMenu()) return true;
     switch (menuChoice) {
       case -1:
         return true;
@@ -74,7 +101,7 @@ bool modeLoop() {
         attractDemonstration();
         break;
       case 1:
-        if (screens.optionsMenu && !screens.optionsMenu()) return false;
+        if (!optionsMenu()) return false;
         break;
       case 2:
         training();
@@ -115,15 +142,27 @@ bool WinInit() {
 }
 
 int WinMain() {
-  std::srand(unsigned(std::time(nullptr)));
+  if (seedFromClock) std::srand(unsigned(std::time(nullptr)));
+  if (!StartUp()) return kExitFailure;
+  if (!modeLoop()) return kExitFailure;
+  ShutDown();
+  return kExitNormal;
+}
+
+void ShutDown() {
+  DDShutdown();
+  DMShutdown();
+}
+
+bool StartUp() {
   clearHandles();
   if (!WinInit()) {
     LogError("WinInit Failed!");
-    return kExitFailure;
+    return false;
   }
   if (!DIInit()) {
     LogError("No Keyboard Dogg.");
-    return kExitFailure;
+    return false;
   }
   if (!DSInit()) {
     LogError("DSInit Failed.");
@@ -135,23 +174,20 @@ int WinMain() {
   }
   if (!DDInit(handles.window)) {
     LogError("DDInit Failed!");
-    return kExitFailure;
+    return false;
   }
   if (ReadRoster() == 0) {
     LogError("Invalid Character List\n");
-    return kExitFailure;
+    return false;
   }
   if (!DDCreateSurfaces()) {
     LogError("DDCreateSurfaces Failed!");
-    return kExitFailure;
+    return false;
   }
   platform::backend().showCursor(false);
   handles.timer = platform::backend().setTimer(handles.window, kTimerId, kTimerMs);
   WriteDefaultKeys();
-  if (!modeLoop()) return kExitFailure;
-  DDShutdown();
-  DMShutdown();
-  return kExitNormal;
+  return true;
 }
 
 void RunExhibition() {

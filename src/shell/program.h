@@ -33,9 +33,20 @@ struct Screens {
 // out (the others).
 extern Screens screens;
 
+// The screen running now ("title", "select", "battle", "training", "options"; "none" between
+// them), for tools that trace a run.
+extern const char* currentScreen;
+// WinMain seeds the random numbers from the clock unless a tool has seeded them itself.
+extern bool seedFromClock;
+
 // The program: exit status 0 after a normal end, 1 after a start-up failure or a failed
 // options screen. Runs on the installed backend.
 int WinMain();
+// WinMain's start-up: window, devices, roster, surfaces, timer and key files in their order;
+// false after logging the failing step.
+bool StartUp();
+// WinMain's end after the mode loop: the display, then the music.
+void ShutDown();
 // Registers the window class and makes the window; true when the window exists.
 bool WinInit();
 // Mode drivers of the title menu's choices.

@@ -138,6 +138,16 @@ void HeadlessBackend::holdJoystick(uint32_t id, const JoystickReading& reading, 
   joysticks_.push_back({id, reading, from, until});
 }
 
+void HeadlessBackend::releaseKey(uint8_t code, uint32_t at) {
+  for (HeldKey& k : keys_)
+    if (k.code == code && int32_t(at - k.from) >= 0 && int32_t(k.until - at) > 0) k.until = at;
+}
+
+void HeadlessBackend::releaseJoystick(uint32_t id, uint32_t at) {
+  for (HeldJoystick& j : joysticks_)
+    if (j.id == id && int32_t(at - j.from) >= 0 && int32_t(j.until - at) > 0) j.until = at;
+}
+
 HResult HeadlessBackend::readKeyboard(uint8_t (&state)[256]) {
   ++keyboardReads_;
   now_ += kKeyboardReadMs;

@@ -51,8 +51,14 @@ class HeadlessBackend : public Backend {
 
   // Scripting: a key held from one tick until another (exclusive).
   void holdKey(uint8_t code, uint32_t from, uint32_t until);
+  // Ends every hold of a key that covers the tick at that tick.
+  void releaseKey(uint8_t code, uint32_t at);
   // A joystick attached from one tick until another, in a given position.
   void holdJoystick(uint32_t id, const JoystickReading& reading, uint32_t from, uint32_t until);
+  // Ends every position of a joystick that covers the tick at that tick.
+  void releaseJoystick(uint32_t id, uint32_t at);
+  // An "until" that never comes in a run.
+  static constexpr uint32_t kForever = 0x7FFFFFFF;
   // Every keyboard read moves the clock on by this much, so polling loops get somewhere.
   static constexpr uint32_t kKeyboardReadMs = 1;
 

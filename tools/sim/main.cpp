@@ -1,0 +1,28 @@
+// vantorel-sim: runs a battle, a training fight or the whole program headless and unpaced.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  sim::Options options;
+  std::string error;
+  if (!sim::ParseArguments(args, options, error)) {
+    std::fprintf(stderr, "vantorel-sim: %s\n%s", error.c_str(), sim::Usage());
+    return sim::kStatusBadArguments;
+  }
+  sim::Outcome outcome;
+  if (!sim::Run(options, outcome, error)) {
+    std::fprintf(stderr, "vantorel-sim: %s\n", error.c_str());
+    return sim::kStatusBadArguments;
+  }
+  if (!error.empty()) std::fprintf(stderr, "vantorel-sim: %s\n", error.c_str());
+  std::fprintf(stderr,
+               "{\"status\":%d,\"result\":%d,\"frames\":%d,\"stopped\":%s,\"life1\":%d,"
+               "\"life2\":%d}\n",
+               outcome.status, outcome.result, outcome.frames, outcome.stopped ? "true" : "false",
+               outcome.life1, outcome.life2);
+  return outcome.status;
+}

@@ -1,0 +1,308 @@
+// The simulator: arguments, key scripts applied to the headless backend, trace and frame files.
+#include "sim.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "battle/battle.h"
+#include "content/roster.h"
+#include "key_script.h"
+#include "shell/game_screens.h"
+#include "shell/program.h"
+#include "trace.h"
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+namespace {
+
+bool wholeNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& out) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+std::string absolute(const std::string& path) {
+  return path.empty() || path == "-" ? path : fs::absolute(path).string();
+}
+
+// Feeds the script's events to the backend: timed ones at once, frame ones as frames flip.
+class Script {
+ public:
+  explicit Script(std::vector<ScriptEvent> events) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.when < b.when; });
+    for (ScriptEvent& e : events) (e.byFrame ? byFrame_ : byTime_).push_back(e);
+  }
+  void applyTimed(platform::HeadlessBackend& b) const {
+    for (const ScriptEvent& e : byTime_) apply(b, e, e.when);
+  }
+  // Everything due once `frames` frames have flipped.
+  void applyFrames(platform::HeadlessBackend& b, int32_t frames) {
+    while (next_ < byFrame_.size() && int64_t(byFrame_[next_].when) <= frames)
+      apply(b, byFrame_[next_++], b.tickCount());
+  }
+
+ private:
+  static void apply(platform::HeadlessBackend& b, const ScriptEvent& e, uint32_t at) {
+    if (e.joystick) {
+      b.releaseJoystick(e.joystickId, at);
+      b.holdJoystick(e.joystickId, e.reading, at, platform::HeadlessBackend::kForever);
+    } else if (e.down) {
+      b.holdKey(e.code, at, platform::HeadlessBackend::kForever);
+    } else {
+      b.releaseKey(e.code, at);
+    }
+  }
+  std::vector<ScriptEvent> byTime_, byFrame_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: vantorel-sim [--data DIR] [--seed N] [--keys FILE] [--max-frames N]\n"
+         "                    [--trace FILE] [--frames DIR [--every K]]\n"
+         "                    (--battle C1 C2 HUMANS | --training C1 C2 | --program)\n";
+}
+
+bool ParseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
+  bool everyGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto take = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto takeNumber = [&](const char* what, int64_t lo, int64_t hi, int64_t& out) {
+      std::string word;
+      if (!take(word)) return false;
+      if (!wholeNumber(word, lo, hi, out)) {
+        error = a + ": \"" + word + "\" is not " + what;
+        return false;
+      }
+      return true;
+    };
+    auto setMode = [&](Mode m) {
+      if (o.mode != Mode::None) {
+        error = "give only one of --battle, --training and --program";
+        return false;
+      }
+      o.mode = m;
+      return true;
+    };
+    int64_t v = 0;
+    if (a == "--data") {
+      if (!take(o.data)) return false;
+    } else if (a == "--keys") {
+      if (!take(o.keys)) return false;
+    } else if (a == "--trace") {
+      if (!take(o.trace)) return false;
+    } else if (a == "--frames") {
+      if (!take(o.frames)) return false;
+    } else if (a == "--seed") {
+      if (!takeNumber("a number from 0 to 4294967295", 0, 0xFFFFFFFFll, v)) return false;
+      o.seed = uint32_t(v);
+    } else if (a == "--max-frames") {
+      if (!takeNumber("a frame count of 1 or more", 1, 0x7FFFFFFF, v)) return false;
+      o.maxFrames = int32_t(v);
+    } else if (a == "--every") {
+      if (!takeNumber("a frame count of 1 or more", 1, 0x7FFFFFFF, v)) return false;
+      o.every = int32_t(v);
+      everyGiven = true;
+    } else if (a == "--battle" || a == "--training") {
+      if (!setMode(a == "--battle" ? Mode::Battle : Mode::Training)) return false;
+      if (!takeNumber("a roster index", 0, kRosterCapacity - 1, v)) return false;
+      o.character1 = int32_t(v);
+      if (!takeNumber("a roster index", 0, kRosterCapacity - 1, v)) return false;
+      o.character2 = int32_t(v);
+      if (o.mode == Mode::Battle) {
+        if (!takeNumber("a humans code from 0 to 3", 0, 3, v)) return false;
+        o.humans = int32_t(v);
+      }
+    } else if (a == "--program") {
+      if (!setMode(Mode::Program)) return false;
+    } else {
+      error = "unknown argument \"" + a + "\"";
+      return false;
+    }
+  }
+  if (o.mode == Mode::None) {
+    error = "give one of --battle, --training and --program";
+    return false;
+  }
+  if (everyGiven && o.frames.empty()) {
+    error = "--every needs --frames";
+    return false;
+  }
+  return true;
+}
+
+bool WriteFrameBmp(const std::string& path, const platform::Frame& f) {
+  const int32_t rowBytes = (f.width * 3 + 3) & ~3;
+  const uint32_t dataSize = uint32_t(rowBytes) * uint32_t(f.height);
+  std::vector<uint8_t> b(54 + size_t(dataSize), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, uint32_t(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(f.width));
+  put32(22, uint32_t(f.height));
+  b[26] = 1;
+  b[28] = 24;
+  put32(34, dataSize);
+  for (int32_t y = 0; y < f.height; ++y) {
+    uint8_t* row = &b[54 + size_t(f.height - 1 - y) * size_t(rowBytes)];
+    for (int32_t x = 0; x < f.width; ++x) {
+      uint16_t p = f.at(x, y);
+      // 5 and 6 bits widened with their top bits repeated, so white stays white.
+      uint8_t r = uint8_t((p >> 11) << 3 | (p >> 13));
+      uint8_t g = uint8_t(((p >> 5) & 0x3F) << 2 | ((p >> 9) & 0x3));
+      uint8_t bl = uint8_t((p & 0x1F) << 3 | ((p >> 2) & 0x7));
+      row[size_t(x) * 3 + 0] = bl;
+      row[size_t(x) * 3 + 1] = g;
+      row[size_t(x) * 3 + 2] = r;
+    }
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  return bool(out);
+}
+
+bool Run(const Options& o, Outcome& outcome, std::string& error) {
+  outcome = {};
+  std::vector<ScriptEvent> events;
+  if (!o.keys.empty()) {
+    std::ifstream in(o.keys, std::ios::binary);
+    if (!in) {
+      error = "cannot read the key script \"" + o.keys + "\"";
+      return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    if (!ParseKeyScript(text.str(), events, why)) {
+      error = o.keys + ": " + why;
+      return false;
+    }
+  }
+  const std::string tracePath = absolute(o.trace);
+  const std::string framesDir = absolute(o.frames);
+  if (!framesDir.empty()) {
+    std::error_code ec;
+    fs::create_directories(framesDir, ec);
+    if (ec || !fs::is_directory(framesDir)) {
+      error = "cannot make the frames folder \"" + o.frames + "\"";
+      return false;
+    }
+  }
+  std::FILE* trace = nullptr;
+  if (tracePath == "-") {
+    trace = stdout;
+  } else if (!tracePath.empty()) {
+    trace = std::fopen(tracePath.c_str(), "wb");
+    if (trace == nullptr) {
+      error = "cannot write the trace \"" + o.trace + "\"";
+      return false;
+    }
+  }
+  const fs::path startFolder = fs::current_path();
+  if (!o.data.empty()) {
+    std::error_code ec;
+    fs::current_path(o.data, ec);
+    if (ec) {
+      error = "cannot enter the data folder \"" + o.data + "\"";
+      if (trace != nullptr && trace != stdout) std::fclose(trace);
+      return false;
+    }
+  }
+
+  platform::HeadlessBackend backend;
+  platform::installBackend(&backend);
+  std::srand(o.seed);
+  seedFromClock = false;
+  Script script(std::move(events));
+  script.applyTimed(backend);
+  script.applyFrames(backend, 0);
+  backend.onPresent = [&](const platform::Frame& frame) {
+    const int32_t n = backend.framesPresented();
+    outcome.frames = n;
+    if (trace != nullptr) {
+      std::string line = TraceLine(n, currentScreen, battleView);
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), trace);
+    }
+    if (!framesDir.empty() && n % o.every == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame%06d.bmp", n);
+      WriteFrameBmp((fs::path(framesDir) / name).string(), frame);
+    }
+    script.applyFrames(backend, n);
+    if (o.maxFrames > 0 && n >= o.maxFrames && !outcome.stopped) {
+      outcome.stopped = true;
+      backend.postQuit(0, backend.tickCount());
+    }
+  };
+
+  bool ok = true;
+  InstallGameScreens();
+  switch (o.mode) {
+    case Mode::Program:
+      outcome.status = WinMain();
+      break;
+    case Mode::Battle:
+    case Mode::Training:
+      if (!StartUp()) {
+        error = "start-up failed: see VTLerrorlog.txt in the data folder";
+        outcome.status = 1;
+        break;
+      }
+      if (o.character1 >= roster.count || o.character2 >= roster.count) {
+        error = "the roster has " + std::to_string(roster.count) + " characters (0 to " +
+                std::to_string(roster.count - 1) + ")";
+        ok = false;
+      } else if (o.mode == Mode::Battle) {
+        currentScreen = "battle";
+        outcome.result = RunBattle(o.character1, o.character2, o.humans);
+        outcome.life1 = BattleWarrior1().status.life;
+        outcome.life2 = BattleWarrior2().status.life;
+        outcome.status = outcome.stopped ? kStatusStopped : outcome.result;
+      } else if (!screens.runTraining) {
+        error = "this build has no training screen yet";
+        ok = false;
+      } else {
+        currentScreen = "training";
+        screens.runTraining(o.character1, o.character2, 3);
+      }
+      currentScreen = "none";
+      ShutDown();
+      break;
+    case Mode::None:
+      break;
+  }
+  backend.onPresent = nullptr;
+  platform::installBackend(nullptr);
+  if (trace != nullptr && trace != stdout) std::fclose(trace);
+  fs::current_path(startFolder);
+  return ok;
+}
+
+}  // namespace sim

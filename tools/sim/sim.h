@@ -1,0 +1,54 @@
+// vantorel-sim: the game's code over the headless backend, unpaced, from the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+
+namespace sim {
+
+enum class Mode { None, Battle, Training, Program };
+
+struct Options {
+  std::string data;  // the data folder; empty: the current folder
+  uint32_t seed = 1;
+  std::string keys;
+  int32_t maxFrames = 0;  // 0: no limit
+  std::string trace;
+  std::string frames;
+  int32_t every = 1;
+  Mode mode = Mode::None;
+  int32_t character1 = 0;
+  int32_t character2 = 0;
+  int32_t humans = 0;
+};
+
+constexpr int kStatusBadArguments = 2;
+constexpr int kStatusStopped = 3;  // --max-frames ran out before the battle ended
+
+// Reads the command line; false with a message for the user in error.
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// What a run did, for its caller.
+struct Outcome {
+  int status = 0;
+  int32_t frames = 0;
+  bool stopped = false;
+  int32_t result = 0;
+  int32_t life1 = 0;
+  int32_t life2 = 0;
+};
+
+// Runs the options' mode in its data folder; false with a message in error when an argument
+// turned out bad (unreadable key script, folder, character not in the roster).
+bool Run(const Options& options, Outcome& outcome, std::string& error);
+
+// The usage text.
+const char* Usage();
+
+// Writes a presented frame as a 24-bit BMP file; false when it cannot be written.
+bool WriteFrameBmp(const std::string& path, const platform::Frame& frame);
+
+}  // namespace sim
