@@ -1,6 +1,7 @@
 // The battle loop: start steps, the frame in its order, the phases, the end steps.
 #include "battle/battle.h"
 
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -81,6 +82,16 @@ Warrior& BattleWarrior2() { return warrior2; }
 void ForgetBattleEffects() {
   if (effects != nullptr) effects->ReleaseImages();
   effects = nullptr;
+}
+
+void ForgetBattles() {
+  ForgetBattleEffects();
+  // As at program start: the fighters are zero-filled static records.
+  std::memset(static_cast<void*>(&warrior1), 0, sizeof warrior1);
+  std::memset(static_cast<void*>(&warrior2), 0, sizeof warrior2);
+  stage = Stage{};
+  face = Face{};
+  battleView = {};
 }
 
 int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {

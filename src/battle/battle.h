@@ -36,3 +36,6 @@ Warrior& BattleWarrior2();
 // Tests: forgets the effects built by the first battle, so the next battle builds them again
 // from the current folder.
 void ForgetBattleEffects();
+// Tools that run several battles in one process, each as if the program had just started: the
+// effects and everything the last battle left in the fighters, stage and head-up display.
+void ForgetBattles();

@@ -263,6 +263,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   };
 
   bool ok = true;
+  ForgetBattles();
   InstallGameScreens();
   switch (o.mode) {
     case Mode::Program:

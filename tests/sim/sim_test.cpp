@@ -1,0 +1,198 @@
+// vantorel-sim: its command line, key scripts, and deterministic runs over the kit's data.
+#include "sim.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "key_script.h"
+#include "support/kit_data.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The number after "key": in one trace line's object (the first such key).
+int64_t field(const std::string& line, const std::string& key, size_t from = 0) {
+  size_t at = line.find("\"" + key + "\":", from);
+  EXPECT_NE(at, std::string::npos) << key;
+  return std::stoll(line.substr(at + key.size() + 3));
+}
+
+}  // namespace
+
+TEST(SimArguments, AcceptsTheDocumentedForms) {
+  sim::Options o;
+  std::string error;
+  ASSERT_TRUE(sim::ParseArguments({"--data", "d", "--seed", "42", "--keys", "k", "--max-frames",
+                                   "900", "--trace", "t", "--frames", "f", "--every", "5",
+                                   "--battle", "2", "5", "1"},
+                                  o, error))
+      << error;
+  EXPECT_EQ(o.mode, sim::Mode::Battle);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.maxFrames, 900);
+  EXPECT_EQ(o.every, 5);
+  EXPECT_EQ(o.character1, 2);
+  EXPECT_EQ(o.character2, 5);
+  EXPECT_EQ(o.humans, 1);
+  ASSERT_TRUE(sim::ParseArguments({"--training", "3", "4"}, o = {}, error));
+  EXPECT_EQ(o.mode, sim::Mode::Training);
+  ASSERT_TRUE(sim::ParseArguments({"--program"}, o = {}, error));
+  EXPECT_EQ(o.mode, sim::Mode::Program);
+}
+
+TEST(SimArguments, RefusesBadCommandLines) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--battle", "1", "2"},
+      {"--battle", "1", "2", "4"},
+      {"--battle", "-1", "2", "0"},
+      {"--battle", "1", "x", "0"},
+      {"--battle", "1", "2", "0", "--program"},
+      {"--program", "--seed"},
+      {"--program", "--seed", "-3"},
+      {"--program", "--max-frames", "0"},
+      {"--program", "--every", "3"},
+      {"--program", "--colour"},
+  };
+  for (const auto& args : bad) {
+    sim::Options o;
+    std::string error;
+    EXPECT_FALSE(sim::ParseArguments(args, o, error)) << args.size();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(SimKeyScript, ReadsKeysJoysticksAndComments) {
+  std::vector<sim::ScriptEvent> ev;
+  std::string error;
+  ASSERT_TRUE(sim::ParseKeyScript("# a comment\n\n@12 ESCAPE down\n250 return up  # late\n"
+                                  "@3 NUMPAD1 down\n@4 0x2d up\n@7 JOY2 0 65535 0x3\n",
+                                  ev, error))
+      << error;
+  ASSERT_EQ(ev.size(), 5u);
+  EXPECT_TRUE(ev[0].byFrame);
+  EXPECT_EQ(ev[0].when, 12u);
+  EXPECT_EQ(ev[0].code, 0x01);
+  EXPECT_TRUE(ev[0].down);
+  EXPECT_FALSE(ev[1].byFrame);
+  EXPECT_EQ(ev[1].when, 250u);
+  EXPECT_EQ(ev[1].code, 0x1C);
+  EXPECT_FALSE(ev[1].down);
+  EXPECT_EQ(ev[2].code, 0x4F);
+  EXPECT_EQ(ev[3].code, 0x2D);
+  EXPECT_TRUE(ev[4].joystick);
+  EXPECT_EQ(ev[4].joystickId, 1u);
+  EXPECT_EQ(ev[4].reading.y, 65535u);
+  EXPECT_EQ(ev[4].reading.buttons, 3u);
+}
+
+TEST(SimKeyScript, NamesTheBadLine) {
+  const char* bad[] = {"@1 NOSUCHKEY down", "@1 E pressed", "@x E down", "@1 0x100 down",
+                       "@1 JOY3 0 0 0",     "5 JOY1 0 0 0", "@1 JOY1 0 70000 0", "@1"};
+  for (const char* line : bad) {
+    std::vector<sim::ScriptEvent> ev;
+    std::string error;
+    EXPECT_FALSE(sim::ParseKeyScript(std::string("@0 E down\n# fine\n") + line + "\n", ev, error))
+        << line;
+    EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << line << " -> " << error;
+  }
+}
+
+class SimRunTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
+  }
+  sim::Outcome run(const std::vector<std::string>& args) {
+    sim::Options o;
+    std::string error;
+    EXPECT_TRUE(sim::ParseArguments(args, o, error)) << error;
+    sim::Outcome outcome;
+    EXPECT_TRUE(sim::Run(o, outcome, error)) << error;
+    platform::installBackend(&backend);
+    return outcome;
+  }
+};
+
+// The same arguments give the same trace byte for byte; a different seed another fight.
+TEST_F(SimRunTest, ComputerBattleIsDeterministic) {
+  sim::Outcome a = run({"--seed", "11", "--trace", "a.jsonl", "--battle", "2", "5", "0"});
+  sim::Outcome b = run({"--seed", "11", "--trace", "b.jsonl", "--battle", "2", "5", "0"});
+  sim::Outcome c = run({"--seed", "12", "--trace", "c.jsonl", "--battle", "2", "5", "0"});
+  EXPECT_FALSE(a.stopped);
+  EXPECT_TRUE(a.status == 1 || a.status == 2) << a.status;
+  EXPECT_EQ(a.status, a.result);
+  EXPECT_EQ(b.frames, a.frames);
+  EXPECT_FALSE(c.stopped);
+  std::vector<std::string> la = lines(readAll("a.jsonl")), lb = lines(readAll("b.jsonl"));
+  for (size_t i = 0; i < la.size() && i < lb.size(); ++i)
+    ASSERT_EQ(la[i], lb[i]) << "first difference at line " << i + 1;
+  EXPECT_EQ(la.size(), lb.size());
+  EXPECT_NE(readAll("a.jsonl"), readAll("c.jsonl"));
+  std::vector<std::string> trace = lines(readAll("a.jsonl"));
+  ASSERT_EQ(int32_t(trace.size()), a.frames);
+  EXPECT_EQ(field(trace.back(), "frame"), a.frames);
+  EXPECT_NE(trace.back().find("\"phase\":\"wins\""), std::string::npos);
+  EXPECT_NE(trace[0].find("\"screen\":\"battle\""), std::string::npos);
+}
+
+// Player one holds Right from the first frame: nothing moves it before the fight, then it walks.
+TEST_F(SimRunTest, KeyScriptDrivesThePlayerAndMaxFramesStops) {
+  testenv::writeFile("walk.txt", "@0 D down\n");
+  sim::Outcome o = run({"--keys", "walk.txt", "--max-frames", "300", "--trace", "t.jsonl",
+                        "--frames", "shots", "--every", "100", "--battle", "2", "5", "1"});
+  EXPECT_TRUE(o.stopped);
+  EXPECT_EQ(o.status, sim::kStatusStopped);
+  EXPECT_EQ(o.frames, 300);
+  std::vector<std::string> trace = lines(readAll("t.jsonl"));
+  int64_t firstFightX = -1, lastX = -1;
+  for (const std::string& l : trace) {
+    if (l.find("\"phase\":\"fight\"") == std::string::npos) continue;
+    int64_t x = field(l, "x", l.find("\"w1\""));
+    if (firstFightX < 0) firstFightX = x;
+    lastX = x;
+  }
+  ASSERT_GE(firstFightX, 0);
+  EXPECT_GT(lastX, firstFightX + 30);
+  for (int n : {100, 200, 300}) {
+    char name[40];
+    std::snprintf(name, sizeof name, "shots/frame%06d.bmp", n);
+    std::string bmp = readAll(name);
+    ASSERT_EQ(bmp.size(), 54u + 320u * 3u * 200u) << name;
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+  }
+}
+
+TEST_F(SimRunTest, UnreadableOrBadScriptIsAnArgumentError) {
+  testenv::writeFile("bad.txt", "@0 D down\n@5 D sideways\n");
+  for (const char* keys : {"missing.txt", "bad.txt"}) {
+    sim::Options o;
+    std::string error;
+    ASSERT_TRUE(sim::ParseArguments({"--keys", keys, "--battle", "0", "1", "0"}, o, error));
+    sim::Outcome outcome;
+    EXPECT_FALSE(sim::Run(o, outcome, error)) << keys;
+    EXPECT_NE(error.find(keys), std::string::npos) << error;
+  }
+  sim::Options o;
+  std::string error;
+  ASSERT_TRUE(sim::ParseArguments({"--keys", "bad.txt", "--battle", "0", "1", "0"}, o, error));
+  sim::Outcome outcome;
+  sim::Run(o, outcome, error);
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  platform::installBackend(&backend);
+}
