@@ -40,9 +40,8 @@ constexpr const char* kNameFiles[kGridCharacters] = {
     "cselect\\kname.bmp", "cselect\\vname.bmp", "cselect\\tname.bmp", "cselect\\gname.bmp",
     "cselect\\rname.bmp", "cselect\\fname.bmp", "cselect\\cname.bmp", "cselect\\bname.bmp"};
 constexpr const char* kVoiceFiles[kGridCharacters] = {
-    "cselect\\kselect.wav", "cselect\\vselect.wav", "cselect\\tselect.wav",
-    "cselect\\gselect.wav", "cselect\\rselect.wav", "cselect\\fselect.wav",
-    "cselect\\cselect.wav", "cselect\\bselect.wav"};
+    "cselect\\kselect.wav", "cselect\\vselect.wav", "cselect\\tselect.wav", "cselect\\gselect.wav",
+    "cselect\\rselect.wav", "cselect\\fselect.wav", "cselect\\cselect.wav", "cselect\\bselect.wav"};
 
 struct SelectScreen {
   Surface* background;
@@ -65,9 +64,13 @@ SelectScreen screen;
 // How a stage of the screen ends: go on, or leave with 0 (a failure or a closed window).
 enum class Step { Go, Stop };
 
-bool onGrid(int32_t c) { return c >= 0 && c < kGridCharacters; }
+bool onGrid(int32_t c) {
+  return c >= 0 && c < kGridCharacters;
+}
 
-bool held(int32_t code) { return code >= 0 && code < 256 && (input.keyState[code] & 0x80) != 0; }
+bool held(int32_t code) {
+  return code >= 0 && code < 256 && (input.keyState[code] & 0x80) != 0;
+}
 
 void release(Surface*& surface) {
   if (surface != nullptr) surface->Release();
@@ -201,7 +204,8 @@ bool drawMarker(int side) {
 }
 
 bool drawMarkers() {
-  bool sameBox = screen.cursor[0] == screen.cursor[1] && onGrid(screen.cursor[0]) && screen.joined[0] == screen.joined[1];
+  bool sameBox = screen.cursor[0] == screen.cursor[1] && onGrid(screen.cursor[0]) &&
+                 screen.joined[0] == screen.joined[1];
   if (sameBox) return drawMarker(screen.blink < kBlinkSide1 ? 0 : 1);
   for (int side = 0; side < 2; ++side)
     if (screen.joined[side] && onGrid(screen.cursor[side]) && !drawMarker(side)) return false;
@@ -290,7 +294,9 @@ bool voicePlaying(platform::SoundBuffer* voice) {
          status == platform::DSBSTATUS_PLAYING;
 }
 
-platform::SoundBuffer* voiceOf(int32_t c) { return onGrid(c) ? screen.voices[c] : nullptr; }
+platform::SoundBuffer* voiceOf(int32_t c) {
+  return onGrid(c) ? screen.voices[c] : nullptr;
+}
 
 // Both fighters face each other while each calls out its name; the box panel leaves first.
 Step present(int32_t humans) {
@@ -377,9 +383,9 @@ int32_t CharacterSelect(int32_t humans, int32_t skipPresentation) {
   screen = {};
   bool ran = start(humans);
   if (ran && humans != 0) ran = slideIn() == Step::Go && pick() == Step::Go;
-  bool presentation = humans == 0 || (skipPresentation == 0 && !screen.cancelled &&
-                                      screen.cursor[0] != kHiddenCharacter &&
-                                      screen.cursor[1] != kHiddenCharacter);
+  bool presentation =
+      humans == 0 || (skipPresentation == 0 && !screen.cancelled &&
+                      screen.cursor[0] != kHiddenCharacter && screen.cursor[1] != kHiddenCharacter);
   if (ran && presentation) ran = present(humans) == Step::Go;
   releaseAll();
   // A failed screen leaves the music playing; the next screen replaces it.

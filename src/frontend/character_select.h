@@ -6,9 +6,9 @@
 
 #include "content/roster.h"
 
-constexpr int kGridCharacters = 8;          // characters 0 to 7 have a box
-constexpr int32_t kHiddenCharacter = 8;     // no box, no name, no voice
-constexpr int32_t kPickFrameLimit = 500;    // picking ends by itself after this many frames
+constexpr int kGridCharacters = 8;        // characters 0 to 7 have a box
+constexpr int32_t kHiddenCharacter = 8;   // no box, no name, no voice
+constexpr int32_t kPickFrameLimit = 500;  // picking ends by itself after this many frames
 constexpr const char* kSelectMusicPath = "music\\cselect.mid";
 
 // The mode drivers: with humans 1, 2 or 3 those sides pick, then (skip 0) the versus

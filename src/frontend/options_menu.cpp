@@ -21,15 +21,15 @@ constexpr int32_t kTitleCentreX = 400;
 constexpr int kSaveAndExit = 2;
 
 constexpr const char* kPrompts[kKeyBindings] = {
-    "Press Up",         "Press Down",       "Press Left",  "Press Right",
-    "Press Fist Strike", "Press Foot Strike", "Press Ki Shot", "Press Ki Powerup",
-    "Press Travel",     "Press Flickstep"};
+    "Press Up",          "Press Down",    "Press Left",       "Press Right",  "Press Fist Strike",
+    "Press Foot Strike", "Press Ki Shot", "Press Ki Powerup", "Press Travel", "Press Flickstep"};
 
-bool held(uint8_t code) { return (input.keyState[code] & 0x80) != 0; }
+bool held(uint8_t code) {
+  return (input.keyState[code] & 0x80) != 0;
+}
 
 bool flip() {
-  return display.primary != nullptr &&
-         display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
+  return display.primary != nullptr && display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
 }
 
 bool readKeys() {
@@ -115,8 +115,10 @@ bool runMenu(const Font& font) {
     }
     // The first frame lies over whatever the screen before left; from then on it is black.
     DDClearSurface(display.back);
+    // A closed window is a normal end, whatever its code: back to the title screen, whose own
+    // frame wait takes the quit and ends the program with the usual shut-down.
     int32_t exitCode = 0;
-    if (!FrameWait(exitCode)) return exitCode != 0;
+    if (!FrameWait(exitCode)) return true;
     if (!readKeys()) return false;
     if (held(DIK_UP)) --choice;
     if (held(DIK_DOWN)) ++choice;

@@ -4,7 +4,7 @@
 constexpr const char* kOptionsFilePath = "options.cfg";
 
 // The mode loop, for the title menu's "Options": true when the user leaves (Save and Exit or
-// Escape); false after logging a failure, or when the window was closed with exit code 0.
+// Escape) or the window was closed; false after logging a failure.
 bool OptionsMenu();
 // The options screen, on "Set Left Keys" or "Set Right Keys": asks for the ten keys one by one
 // and writes each to the key file at path as it is pressed.

@@ -31,7 +31,9 @@ struct TitleScreen {
   int32_t exitCode;  // of the quit message, when one came
 };
 
-bool held(uint8_t code) { return (input.keyState[code] & 0x80) != 0; }
+bool held(uint8_t code) {
+  return (input.keyState[code] & 0x80) != 0;
+}
 
 bool readKeys() {
   HResult r = DIReadKeys();
@@ -58,11 +60,12 @@ bool copyPicture(const TitleScreen& s) {
 }
 
 bool flip() {
-  return display.primary != nullptr &&
-         display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
+  return display.primary != nullptr && display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
 }
 
-int32_t entryTop(int32_t code, const Font& font) { return kScreenHeight - code * font.max_height; }
+int32_t entryTop(int32_t code, const Font& font) {
+  return kScreenHeight - code * font.max_height;
+}
 
 bool drawHighlight(const TitleScreen& s) {
   int32_t halfWidth = Text_Width(s.entries[s.choice], s.font) / 2;
@@ -157,8 +160,8 @@ Step menuPhase(TitleScreen& s) {
 }  // namespace
 
 bool TitleMenu() {
-  static const char* const kTexts[kEntryCount + 1] = {"",           "Options",    "Training",
-                                                      "Demonstration", "Exhibition", "Tournament"};
+  static const char* const kTexts[kEntryCount + 1] = {
+      "", "Options", "Training", "Demonstration", "Exhibition", "Tournament"};
   static TitleScreen s;
   s = {};
   for (int code = 1; code <= kEntryCount; ++code)

@@ -25,8 +25,12 @@ constexpr uint32_t kBoxes = 0x404040;
 constexpr uint32_t kMarker1 = 0x00FFFF;
 constexpr uint32_t kMarker2 = 0xFFFF00;
 constexpr uint32_t kKeyRed = 0xFF0000;
-constexpr uint32_t portraitColour(int k) { return uint32_t(40 + 20 * k) << 8 | 0xC8; }
-constexpr uint32_t nameColour(int k) { return 0xC80000 | uint32_t(40 + 20 * k) << 8; }
+constexpr uint32_t portraitColour(int k) {
+  return uint32_t(40 + 20 * k) << 8 | 0xC8;
+}
+constexpr uint32_t nameColour(int k) {
+  return 0xC80000 | uint32_t(40 + 20 * k) << 8;
+}
 
 // Player two's keys as the default key file gives them.
 constexpr uint8_t kP2Left = 0xCB;
@@ -119,16 +123,16 @@ TEST_F(SelectTest, CursorsMoveOnTheGridAndReachTheHiddenCharacterFromTheLastBox)
     int32_t pick;
   } cases[] = {
       {{}, 0},
-      {{kKeyS}, 7},                        // Left from box 0
-      {{kKeyE}, 7},                        // Up from box 0
-      {{kKeyD, kKeyD, kKeyD, kKeyD}, 4},   // Right from box 3
-      {{kKeyX, kKeyD}, 5},                 // Down, then Right
-      {{kKeyS, kKeyD}, 8},                 // Right from box 7
-      {{kKeyX, kKeyX}, 8},                 // Down from box 4
-      {{DIK_F1, kKeyS}, 7},                // from the hidden character: Left
-      {{DIK_F1, kKeyE}, 4},                // Up
-      {{DIK_F1, kKeyD}, 0},                // Right
-      {{DIK_F1, kKeyX}, 0},                // Down
+      {{kKeyS}, 7},                       // Left from box 0
+      {{kKeyE}, 7},                       // Up from box 0
+      {{kKeyD, kKeyD, kKeyD, kKeyD}, 4},  // Right from box 3
+      {{kKeyX, kKeyD}, 5},                // Down, then Right
+      {{kKeyS, kKeyD}, 8},                // Right from box 7
+      {{kKeyX, kKeyX}, 8},                // Down from box 4
+      {{DIK_F1, kKeyS}, 7},               // from the hidden character: Left
+      {{DIK_F1, kKeyE}, 4},               // Up
+      {{DIK_F1, kKeyD}, 0},               // Right
+      {{DIK_F1, kKeyX}, 0},               // Down
   };
   uint32_t base = 0;
   for (const Case& c : cases) {
@@ -262,7 +266,8 @@ TEST_F(SelectTest, ThePresentationWaitsForEachSidesVoiceInTurn) {
   // Voices are loaded in grid order, so character k's is sound k + 1.
   std::vector<std::string> playing;
   screen.onFrame = [&](const platform::Frame&) {
-    playing.push_back(std::to_string(screen.soundStarts(3)) + std::to_string(screen.soundStarts(1)) +
+    playing.push_back(std::to_string(screen.soundStarts(3)) +
+                      std::to_string(screen.soundStarts(1)) +
                       std::to_string(screen.soundStarts(2)));
   };
   EXPECT_EQ(CharacterSelect(0, 0), 4);
@@ -339,7 +344,8 @@ TEST_F(SelectTest, AMissingPictureOrPortraitBacksOutWithItsName) {
   };
   for (const Case& c : cases) {
     std::string saved = c.file;
-    std::filesystem::copy_file(saved, "saved.bmp", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(saved, "saved.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(saved);
     std::filesystem::remove("VTLerrorlog.txt");
     character1 = 6;

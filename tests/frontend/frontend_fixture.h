@@ -53,7 +53,8 @@ inline void writeMenuFont() {
 
 // A picture of one colour.
 inline void writeSolidBmp(const std::string& path, int w, int h, uint32_t rrggbb) {
-  testenv::writeBinary(path, testenv::makeBmp24(w, h, std::vector<uint32_t>(size_t(w * h), rrggbb)));
+  testenv::writeBinary(path,
+                       testenv::makeBmp24(w, h, std::vector<uint32_t>(size_t(w * h), rrggbb)));
 }
 
 // With VANTOREL_FRAME_DIR set, the last frame is written there as a BMP to look at.

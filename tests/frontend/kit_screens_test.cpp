@@ -1,9 +1,11 @@
 // The front-end screens on the default game data the kit makes: each runs through without a
 // log line, its pictures fit the layout, and its voices and music play.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "content/roster.h"
 #include "frontend/character_select.h"
@@ -101,6 +103,13 @@ TEST_F(KitScreensTest, CharacterSelectWithBothPlayersAndTheirVoices) {
   // Both voices were heard: the presentation lasted past the box panel's 28 frames.
   EXPECT_GT(screen.framesPresented(), 64 + 28 + 1);
   EXPECT_EQ(screen.soundsLoaded(), 0);
+  std::vector<std::string> journal = screen.journal();
+  auto loaded = std::find_if(journal.begin(), journal.end(), [](const std::string& c) {
+    return c.find("cselect.mid") != std::string::npos;
+  });
+  ASSERT_NE(loaded, journal.end());
+  EXPECT_EQ(journal.back(), "music release 1");
+  EXPECT_NE(std::find(loaded, journal.end(), "music stop"), journal.end());
   for (const RosterEntry& e : roster.entries) EXPECT_EQ(e.portrait.surface, nullptr);
 }
 

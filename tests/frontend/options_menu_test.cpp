@@ -123,10 +123,9 @@ TEST_F(OptionsTest, AMissingFontOrKeyboardFailsTheMenuAndAMissingFontSparesTheKe
   std::filesystem::remove("fonts/menufont.dat");
   EXPECT_FALSE(OptionsMenu());
   KeyConfig("player1.key");
-  std::vector<std::string> expected = {"could not find this font file.",
-                                       "Unable to get options font.",
-                                       "could not find this font file.",
-                                       "Unable to get keyconfig font."};
+  std::vector<std::string> expected = {
+      "could not find this font file.", "Unable to get options font.",
+      "could not find this font file.", "Unable to get keyconfig font."};
   EXPECT_EQ(logLines(), expected);
   EXPECT_EQ(readText("player1.key"), kOldKeys);
 
@@ -162,4 +161,12 @@ TEST_F(OptionsTest, AKeyboardThatKeepsFailingDoesNotHangAClosedWindow) {
   EXPECT_GE(elapsed(), 300u);
   EXPECT_LT(elapsed(), 310u);
   EXPECT_EQ(readText("player1.key"), kOldKeys);
+}
+
+TEST_F(OptionsTest, ClosingTheWindowLeavesLikeSaveAndExitWhateverItsCode) {
+  screen.postQuit(0, t0 + 200);
+  EXPECT_TRUE(OptionsMenu());
+  EXPECT_GE(elapsed(), 200u);
+  EXPECT_LT(elapsed(), 220u);
+  EXPECT_TRUE(logLines().empty());
 }

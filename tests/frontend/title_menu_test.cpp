@@ -51,6 +51,9 @@ TEST_F(TitleTest, EscapeHeldFromBeforeIsLetGoFirstAndASecondEscapeQuits) {
   EXPECT_LE(elapsed(), 320u);
   EXPECT_EQ(screen.modeWidth(), 800);
   EXPECT_EQ(frame().at(400, 300), pixel(kPictureColour));
+  // Music is off: the title piece is never asked for.
+  for (const std::string& call : screen.journal())
+    EXPECT_EQ(call.rfind("music", 0), std::string::npos) << call;
 }
 
 TEST_F(TitleTest, AKeyHeldAtTheStartOpensTheMenuOnTheFirstFrame) {
@@ -155,13 +158,17 @@ TEST_F(TitleTest, MusicPlaysWhileTheScreenIsUpAndFailuresEndIt) {
     std::function<void()> breakIt;
     std::vector<std::string> log;
   } cases[] = {
-      {"music", [] { std::filesystem::remove("music/title.mid"); },
+      {"music",
+       [] { std::filesystem::remove("music/title.mid"); },
        {"DMInit Returned:", "Create Segment Failed."}},
-      {"font", [] { std::filesystem::remove("fonts/menufont.dat"); },
+      {"font",
+       [] { std::filesystem::remove("fonts/menufont.dat"); },
        {"could not find this font file.", "No font dogg."}},
-      {"picture", [] { std::filesystem::remove("interface/attract/titlescreen.bmp"); },
+      {"picture",
+       [] { std::filesystem::remove("interface/attract/titlescreen.bmp"); },
        {"attract mode update failed."}},
-      {"keyboard", [this] { screen.faults.keyboardRead = DIERR_INPUTLOST; },
+      {"keyboard",
+       [this] { screen.faults.keyboardRead = DIERR_INPUTLOST; },
        {DIResultName(DIERR_INPUTLOST)}},
   };
   for (const Case& c : cases) {
