@@ -1,0 +1,22 @@
+// Character select: both sides pick their fighters on a grid of eight boxes (and a hidden ninth),
+// then a short versus presentation of the pair.
+#pragma once
+
+#include <cstdint>
+
+#include "content/roster.h"
+
+constexpr int kGridCharacters = 8;        // characters 0 to 7 have a box
+constexpr int32_t kHiddenCharacter = 8;   // no box, no name, no voice
+constexpr int32_t kPickFrameLimit = 500;  // picking ends by itself after this many frames
+constexpr const char* kSelectMusicPath = "music\\cselect.mid";
+
+// The mode drivers: with humans 1, 2 or 3 those sides pick, then (skip 0) the versus
+// presentation; with humans 0 only the presentation of character1 against character2. Writes
+// character1 and character2 and gives 0 when backed out with Escape, when something failed
+// or the window was closed; otherwise 3 when both sides played, 1 or 2 for one side, 4 for none.
+int32_t CharacterSelect(int32_t humans, int32_t skipPresentation);
+
+// Character select, when a cursor first stands on a character: loads the portrait at path into
+// the entry, keyed on red; 1 when loaded, 0 after logging why not.
+int GetPortrait(RosterEntry& entry, const char* path);

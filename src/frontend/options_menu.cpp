@@ -1,0 +1,196 @@
+// The options screen: a three-line menu on black, and the key configuration it runs.
+#include "frontend/options_menu.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "frontend/title_menu.h"
+#include "graphics/display.h"
+#include "graphics/font.h"
+#include "input/key_files.h"
+#include "input/keyboard.h"
+#include "shell/error_log.h"
+#include "shell/frame_pacing.h"
+
+namespace {
+
+constexpr int kEntryCount = 3;
+constexpr size_t kEntryText = 25;  // 24 characters and the terminator
+constexpr int32_t kTitleCentreX = 400;
+constexpr int kSaveAndExit = 2;
+
+constexpr const char* kPrompts[kKeyBindings] = {
+    "Press Up",          "Press Down",    "Press Left",       "Press Right",  "Press Fist Strike",
+    "Press Foot Strike", "Press Ki Shot", "Press Ki Powerup", "Press Travel", "Press Flickstep"};
+
+bool held(uint8_t code) {
+  return (input.keyState[code] & 0x80) != 0;
+}
+
+bool flip() {
+  return display.primary != nullptr && display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
+}
+
+bool readKeys() {
+  if (DIReadKeys() != kOk) {
+    LogError("Keyboard Fault.");
+    return false;
+  }
+  return true;
+}
+
+void waitForNoKey() {
+  while (DIGetKey() != 0 && !QuitPending()) {
+  }
+}
+
+// The file is only made sure to exist; nothing reads or writes what is in it.
+void makeOptionsFile() {
+  if (FILE* f = std::fopen(kOptionsFilePath, "r")) {
+    std::fclose(f);
+    return;
+  }
+  if (FILE* f = std::fopen(kOptionsFilePath, "w")) std::fclose(f);
+}
+
+// The whole file, or false when there is none.
+bool readWholeFile(const char* path, std::string& contents) {
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  char chunk[256];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) contents.append(chunk, n);
+  std::fclose(f);
+  return true;
+}
+
+// A configuration cut short puts back the bindings the player had, rather than leaving a
+// file with only the first few keys.
+void restoreKeyFile(const char* path, bool existed, const std::string& contents) {
+  if (!existed) {
+    std::remove(path);
+    return;
+  }
+  if (FILE* f = std::fopen(path, "wb")) {
+    std::fwrite(contents.data(), 1, contents.size(), f);
+    std::fclose(f);
+  }
+}
+
+bool drawMenu(const char (&entries)[kEntryCount][kEntryText], int choice, const Font& font) {
+  int32_t h = font.max_height;
+  platform::Rect r;
+  r.left = 0;
+  r.top = (choice + 1) * h;
+  r.right = Text_Width(entries[choice], font);
+  r.bottom = (choice + 2) * h;
+  platform::BltFx fx;
+  fx.fillColor = 0xFFFF;
+  if (display.back == nullptr ||
+      display.back->Blt(&r, nullptr, nullptr, platform::DDBLT_COLORFILL, &fx) != kOk) {
+    LogError("Attract Mode Returned:");
+    LogError("Couldn't blit highlight.");
+    return false;
+  }
+  Put_Text(kTitleCentreX, 0, "Options Menu", 'c', font);
+  for (int i = 0; i < kEntryCount; ++i) Put_Text(0, (i + 1) * h, entries[i], 'l', font);
+  return true;
+}
+
+// The menu's frames until the user leaves (true) or something fails (false).
+bool runMenu(const Font& font) {
+  static const char* const kTexts[kEntryCount] = {"Set Left Keys", "Set Right Keys",
+                                                  "Save and Exit"};
+  char entries[kEntryCount][kEntryText];
+  for (int i = 0; i < kEntryCount; ++i) std::snprintf(entries[i], kEntryText, "%s", kTexts[i]);
+  int choice = 0;
+  makeOptionsFile();
+  for (;;) {
+    BeginFrame();
+    if (!drawMenu(entries, choice, font)) return false;
+    if (!flip()) {
+      LogError("attract mode flip failed.");
+      return false;
+    }
+    // The first frame lies over whatever the screen before left; from then on it is black.
+    DDClearSurface(display.back);
+    // A closed window is a normal end, whatever its code: back to the title screen, whose own
+    // frame wait takes the quit and ends the program with the usual shut-down.
+    int32_t exitCode = 0;
+    if (!FrameWait(exitCode)) return true;
+    if (!readKeys()) return false;
+    if (held(DIK_UP)) --choice;
+    if (held(DIK_DOWN)) ++choice;
+    if (held(DIK_RETURN)) {
+      if (choice == 0 || choice == 1) {
+        waitForNoKey();
+        KeyConfig(kPlayerKeyFiles[choice]);
+      } else if (choice == kSaveAndExit) {
+        return true;
+      }
+    }
+    while (held(DIK_UP) || held(DIK_DOWN)) {
+      if (!readKeys()) return false;
+      if (QuitPending()) break;
+    }
+    if (choice < 0) choice = kEntryCount - 1;
+    if (choice >= kEntryCount) choice = 0;
+    if (held(DIK_ESCAPE)) return true;
+  }
+}
+
+}  // namespace
+
+void KeyConfig(const char* path) {
+  static Font font;
+  font = {};
+  if (!Get_Font(font, kMenuFontPath)) {
+    LogError("Unable to get keyconfig font.");
+    Free_Font(font);  // the letters read before the failure
+    return;
+  }
+  std::string previous;
+  bool existed = readWholeFile(path, previous);
+  FILE* file = std::fopen(path, "w");
+  if (file == nullptr) {
+    LogFileProblem(path, "cannot be written");
+    Free_Font(font);
+    return;
+  }
+  DDClearSurface(display.back);
+  int bound = 0;
+  for (; bound < kKeyBindings; ++bound) {
+    Put_Text(0, 0, kPrompts[bound], 'l', font);
+    if (!flip()) {
+      LogError("attract mode flip failed.");
+      break;
+    }
+    // Every key can be bound, Escape and Return included; only a closed window ends the wait.
+    uint8_t code = 0;
+    while ((code = DIGetKey()) == 0 && !QuitPending()) {
+    }
+    if (code == 0) break;
+    std::fprintf(file, " %X", unsigned(code));
+    // Each key reaches the disk as it is pressed.
+    std::fflush(file);
+    waitForNoKey();
+    if (bound + 1 < kKeyBindings) DDClearSurface(display.back);
+  }
+  std::fclose(file);
+  if (bound < kKeyBindings) restoreKeyFile(path, existed, previous);
+  Free_Font(font);
+}
+
+bool OptionsMenu() {
+  static Font font;
+  font = {};
+  if (!Get_Font(font, kMenuFontPath)) {
+    LogError("Unable to get options font.");
+    Free_Font(font);  // the letters read before the failure
+    return false;
+  }
+  bool result = runMenu(font);
+  Free_Font(font);
+  return result;
+}

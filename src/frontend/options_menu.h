@@ -1,0 +1,11 @@
+// The options screen and the key configuration that rebinds a player's ten keys.
+#pragma once
+
+constexpr const char* kOptionsFilePath = "options.cfg";
+
+// The mode loop, for the title menu's "Options": true when the user leaves (Save and Exit or
+// Escape) or the window was closed; false after logging a failure.
+bool OptionsMenu();
+// The options screen, on "Set Left Keys" or "Set Right Keys": asks for the ten keys one by one
+// and writes each to the key file at path as it is pressed.
+void KeyConfig(const char* path);

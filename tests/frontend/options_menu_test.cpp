@@ -1,0 +1,172 @@
+// The options menu and the key configuration, driven by scripted keys on the virtual clock.
+#include "frontend/options_menu.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frontend_fixture.h"
+#include "input/key_files.h"
+
+using namespace frontend_test;
+using testenv::logLines;
+
+namespace {
+
+std::string readText(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+constexpr const char* kOldKeys = " 11 22 33 44 55 66 77 88 99 AA";
+
+}  // namespace
+
+class OptionsTest : public FrontendTest {
+ protected:
+  void SetUp() override {
+    FrontendTest::SetUp();
+    // As the title menu leaves it.
+    ASSERT_TRUE(DDSwitchMode(800, 600, ModeSwitchCaller::Menu));
+    testenv::writeFile("player1.key", kOldKeys);
+    testenv::writeFile("player2.key", kOldKeys);
+  }
+  // The entry (0 to 2) whose line shows the white highlight in the last frame; -1 for none.
+  int32_t highlighted() {
+    int32_t found = -1;
+    for (int32_t i = 0; i < 3; ++i) {
+      int32_t y = (i + 1) * kGlyphHeight + kGlyphHeight / 2;
+      bool white = false;
+      for (int32_t x = 0; x < 800; ++x) white = white || frame().at(x, y) == pixel(kWhite);
+      if (white) found = found == -1 ? i : -2;
+    }
+    return found;
+  }
+};
+
+TEST_F(OptionsTest, SetLeftKeysWritesEachKeyAsItIsPressed) {
+  // Return on the first entry; then the ten keys; then Escape leaves.
+  hold(DIK_RETURN, 100, 120);
+  pressInTurn({kKeyE, kKeyX, kKeyS, kKeyD, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, 300, 100);
+  hold(DIK_ESCAPE, 1500, 1520);
+  EXPECT_TRUE(OptionsMenu());
+  EXPECT_EQ(readText("player1.key"), " 12 2D 1F 20 2 3 4 5 6 7");
+  EXPECT_EQ(readText("player2.key"), kOldKeys);
+  EXPECT_GE(elapsed(), 1500u);
+  EXPECT_TRUE(logLines().empty());
+  int32_t keys[kKeyBindings] = {};
+  EXPECT_EQ(ReadKeyCodes("player1.key", keys, kKeyBindings), kKeyBindings);
+}
+
+TEST_F(OptionsTest, AHeldKeyBindsAtOnceAndTheNextPromptWaitsForEveryKeyToBeLetGo) {
+  hold(DIK_DOWN, 100, 120);  // Set Right Keys
+  hold(DIK_RETURN, 200, 220);
+  // E is bound; X, pressed while E is still down, is let go with it and never bound.
+  hold(kKeyE, 300, 500);
+  hold(kKeyX, 400, 600);
+  // Escape and Return are keys like any other here.
+  pressInTurn({DIK_ESCAPE, DIK_RETURN, DIK_UP, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, 700, 100);
+  hold(DIK_ESCAPE, 2000, 2020);
+  EXPECT_TRUE(OptionsMenu());
+  EXPECT_EQ(readText("player2.key"), " 12 1 1C C8 2 3 4 5 6 7");
+  EXPECT_EQ(readText("player1.key"), kOldKeys);
+}
+
+TEST_F(OptionsTest, UpAndDownWrapAroundTheThreeEntries) {
+  struct Case {
+    std::vector<uint8_t> presses;
+    int32_t highlighted;
+  } cases[] = {
+      {{}, 0},
+      {{DIK_UP}, 2},
+      {{DIK_DOWN}, 1},
+      {{DIK_UP, DIK_UP}, 1},
+      {{DIK_DOWN, DIK_DOWN, DIK_DOWN}, 0},
+  };
+  uint32_t base = 0;
+  for (const Case& c : cases) {
+    pressInTurn(c.presses, base + 100, 100);
+    // Escape leaves on the frame it is read: the last frame shown is the highlight it left.
+    hold(DIK_ESCAPE, base + 600, base + 620);
+    EXPECT_TRUE(OptionsMenu());
+    EXPECT_EQ(highlighted(), c.highlighted) << c.presses.size();
+    // The title line sits centred at the top.
+    EXPECT_EQ(frame().at(400 - 6 * kGlyphWidth, 0), pixel(kInk));
+    base += 1000;
+    screen.setClock(t0 + base);
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(OptionsTest, SaveAndExitOrEscapeLeaveAndTheOptionsFileIsOnlyMadeSureOf) {
+  EXPECT_FALSE(std::filesystem::exists(kOptionsFilePath));
+  hold(DIK_UP, 100, 120);
+  hold(DIK_RETURN, 200, 220);
+  EXPECT_TRUE(OptionsMenu());
+  EXPECT_GE(elapsed(), 200u);
+  EXPECT_LT(elapsed(), 240u);
+  ASSERT_TRUE(std::filesystem::exists(kOptionsFilePath));
+  EXPECT_EQ(std::filesystem::file_size(kOptionsFilePath), 0u);
+
+  testenv::writeFile(kOptionsFilePath, "kept as it is");
+  hold(DIK_ESCAPE, 400, 420);
+  EXPECT_TRUE(OptionsMenu());
+  EXPECT_GE(elapsed(), 400u);
+  EXPECT_EQ(readText(kOptionsFilePath), "kept as it is");
+  EXPECT_EQ(readText("player1.key"), kOldKeys);
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(OptionsTest, AMissingFontOrKeyboardFailsTheMenuAndAMissingFontSparesTheKeyFile) {
+  std::filesystem::remove("fonts/menufont.dat");
+  EXPECT_FALSE(OptionsMenu());
+  KeyConfig("player1.key");
+  std::vector<std::string> expected = {
+      "could not find this font file.", "Unable to get options font.",
+      "could not find this font file.", "Unable to get keyconfig font."};
+  EXPECT_EQ(logLines(), expected);
+  EXPECT_EQ(readText("player1.key"), kOldKeys);
+
+  writeMenuFont();
+  screen.faults.keyboardRead = DIERR_INPUTLOST;
+  EXPECT_FALSE(OptionsMenu());
+  expected.push_back("Keyboard Fault.");
+  EXPECT_EQ(logLines(), expected);
+}
+
+TEST_F(OptionsTest, AClosedWindowInTheKeyConfigurationKeepsThePlayersOldKeys) {
+  // The window is closed after three keys: the wait for the fourth ends.
+  pressInTurn({kKeyE, kKeyX, kKeyS}, 100, 100);
+  screen.postQuit(1, t0 + 600);
+  KeyConfig("player1.key");
+  EXPECT_EQ(readText("player1.key"), kOldKeys);
+  EXPECT_GE(elapsed(), 600u);
+}
+
+TEST_F(OptionsTest, AFailedFlipInTheKeyConfigurationKeepsThePlayersOldKeys) {
+  platform::LockedPixels locked;
+  ASSERT_EQ(display.primary->Lock(&locked), kOk);
+  KeyConfig("player2.key");
+  display.primary->Unlock();
+  EXPECT_EQ(readText("player2.key"), kOldKeys);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"attract mode flip failed."});
+}
+
+TEST_F(OptionsTest, AKeyboardThatKeepsFailingDoesNotHangAClosedWindow) {
+  screen.faults.keyboardRead = DIERR_INPUTLOST;
+  screen.postQuit(0, t0 + 300);
+  KeyConfig("player1.key");
+  EXPECT_GE(elapsed(), 300u);
+  EXPECT_LT(elapsed(), 310u);
+  EXPECT_EQ(readText("player1.key"), kOldKeys);
+}
+
+TEST_F(OptionsTest, ClosingTheWindowLeavesLikeSaveAndExitWhateverItsCode) {
+  screen.postQuit(0, t0 + 200);
+  EXPECT_TRUE(OptionsMenu());
+  EXPECT_GE(elapsed(), 200u);
+  EXPECT_LT(elapsed(), 220u);
+  EXPECT_TRUE(logLines().empty());
+}
