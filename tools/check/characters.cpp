@@ -27,7 +27,9 @@ constexpr int32_t kSelectable = 8;
 // The whole load the game runs, and the checker's scratch for the VTL reader.
 Warrior warrior;
 
-bool undefined(const char* path) { return std::strcmp(path, "undefined") == 0; }
+bool undefined(const char* path) {
+  return std::strcmp(path, "undefined") == 0;
+}
 
 // Reads the files of one form, each with the game's reader; a file that does not read is
 // reported and left out of the checks that need it.
@@ -54,7 +56,8 @@ void readForm(Context& ctx, FormContent& form, const std::string& namedIn) {
     if (!form.soundsRead) ctx.report.add(form.sfxPath, "does not read as a sound list");
   }
   if (form.soundsRead)
-    for (int32_t i = 0; i < form.sounds.count; ++i) ctx.files.wave(form.sounds.names[i], form.sfxPath);
+    for (int32_t i = 0; i < form.sounds.count; ++i)
+      ctx.files.wave(form.sounds.names[i], form.sfxPath);
 }
 
 // The identity's keys the game needs, each naming a file.
@@ -63,8 +66,10 @@ bool identityComplete(Context& ctx, const std::string& idPath, const IdRecord& i
     const char* key;
     const char* value;
     const char* what;
-  } keys[] = {{"!dat", id.dat, "sprite sheet"},   {"!ani", id.ani, "animation file"},
-              {"!atk", id.atk, "attack file"},    {"!vtl", id.vtl, "VTL file"},
+  } keys[] = {{"!dat", id.dat, "sprite sheet"},
+              {"!ani", id.ani, "animation file"},
+              {"!atk", id.atk, "attack file"},
+              {"!vtl", id.vtl, "VTL file"},
               {"!bmp", id.bmp, "stage picture"}};
   bool complete = true;
   for (const Key& k : keys) {
@@ -82,7 +87,8 @@ void checkName(Context& ctx, const std::string& idPath, const char* name) {
   }
   for (const char* c = name; *c; ++c) {
     if (std::isalpha(static_cast<unsigned char>(*c))) continue;
-    ctx.report.add(idPath, std::string("name \"") + name + "\" has characters the fonts have no letter for");
+    ctx.report.add(
+        idPath, std::string("name \"") + name + "\" has characters the fonts have no letter for");
     return;
   }
 }
@@ -143,7 +149,8 @@ void checkCharacter(Context& ctx, const std::string& idPath, int32_t number, Fig
     if (id.port[0] == '\0' || undefined(id.port)) {
       ctx.report.add(idPath, "gives no !port (portrait)");
     } else {
-      ctx.files.picture(id.port, idPath, {0, 0, 800, 600, "the 800 by 600 character select screen"});
+      ctx.files.picture(id.port, idPath,
+                        {0, 0, 800, 600, "the 800 by 600 character select screen"});
     }
   }
   ctx.files.picture(id.bmp, idPath, {320, 200, 0, 0, "the 320 by 200 battle view"});
@@ -198,12 +205,14 @@ std::vector<std::string> checkCharacters(Context& ctx) {
     ReadRoster();
     const std::string own = std::string(kRosterFile) + " ";
     for (const std::string& line : log.lines)
-      if (line.compare(0, own.size(), own) == 0) ctx.report.add(kRosterFile, line.substr(own.size()));
+      if (line.compare(0, own.size(), own) == 0)
+        ctx.report.add(kRosterFile, line.substr(own.size()));
   }
   Fighters fighters;
   if (roster.count < kPlayedCharacters)
-    ctx.report.add(kRosterFile, "lists " + std::to_string(roster.count) +
-                                    " characters; the game needs 9 (8 to pick and the final opponent)");
+    ctx.report.add(kRosterFile,
+                   "lists " + std::to_string(roster.count) +
+                       " characters; the game needs 9 (8 to pick and the final opponent)");
   for (int32_t i = 0; i < roster.count; ++i) {
     const std::string idPath = roster.entries[i].idPath;
     names.push_back(roster.entries[i].name);

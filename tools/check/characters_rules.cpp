@@ -17,30 +17,48 @@ struct ReservedRow {
 // The rows the fighter's update starts by number (row 27 is used only when defined, row 298
 // only by a fighter with a timed form).
 constexpr ReservedRow kReservedRows[] = {
-    {0, "entrance"},           {1, "stance"},
-    {2, "walk forward"},       {3, "walk back"},
-    {4, "crouch"},             {5, "jump up"},
-    {6, "jump forward"},       {7, "jump back"},
-    {8, "flight stance"},      {9, "fly up"},
-    {10, "fly down"},          {11, "fly forward"},
-    {12, "fly back"},          {13, "travel forward"},
-    {14, "travel back"},       {15, "punch"},
-    {16, "kick"},              {17, "ki shot"},
-    {18, "ki power-up below 100"}, {19, "ki power-up below 200"},
-    {20, "ki power-up from 200"},  {21, "crouching punch"},
-    {22, "crouching kick"},    {23, "jump punch"},
-    {24, "jump kick"},         {30, "guard standing"},
-    {31, "guard crouching"},   {32, "guard standing hit"},
-    {33, "guard crouching hit"}, {300, "knocked out"},
+    {0, "entrance"},
+    {1, "stance"},
+    {2, "walk forward"},
+    {3, "walk back"},
+    {4, "crouch"},
+    {5, "jump up"},
+    {6, "jump forward"},
+    {7, "jump back"},
+    {8, "flight stance"},
+    {9, "fly up"},
+    {10, "fly down"},
+    {11, "fly forward"},
+    {12, "fly back"},
+    {13, "travel forward"},
+    {14, "travel back"},
+    {15, "punch"},
+    {16, "kick"},
+    {17, "ki shot"},
+    {18, "ki power-up below 100"},
+    {19, "ki power-up below 200"},
+    {20, "ki power-up from 200"},
+    {21, "crouching punch"},
+    {22, "crouching kick"},
+    {23, "jump punch"},
+    {24, "jump kick"},
+    {30, "guard standing"},
+    {31, "guard crouching"},
+    {32, "guard standing hit"},
+    {33, "guard crouching hit"},
+    {300, "knocked out"},
 };
 
 constexpr int32_t kTimedFormEnd = 298;
 constexpr const char* kCommands = "nfbudlLsS1!2@tPK345UDFB6imjk";
 
-std::string quoted(const char* seq) { return std::string("'") + seq + "'"; }
+std::string quoted(const char* seq) {
+  return std::string("'") + seq + "'";
+}
 
 // A move's command sequence: every character must be one the input step can produce.
-void checkSequence(Context& ctx, const std::string& file, const std::string& move, const char* seq) {
+void checkSequence(Context& ctx, const std::string& file, const std::string& move,
+                   const char* seq) {
   for (const char* c = seq; *c; ++c) {
     if (std::strchr(kCommands, *c) != nullptr) continue;
     ctx.report.add(file, move + " uses command '" + std::string(1, *c) + "', which no input makes");
@@ -51,7 +69,8 @@ void checkSequence(Context& ctx, const std::string& file, const std::string& mov
 void checkKind(Context& ctx, const std::string& file, const std::string& move, char kind,
                const char* kinds) {
   if (kind != '\0' && std::strchr(kinds, kind) != nullptr) return;
-  ctx.report.add(file, move + " has kind '" + std::string(1, kind) + "', which no situation matches");
+  ctx.report.add(file,
+                 move + " has kind '" + std::string(1, kind) + "', which no situation matches");
 }
 
 void checkMoveRow(Context& ctx, const FormContent& form, const std::string& move, int32_t row) {
@@ -100,12 +119,13 @@ void checkCues(Context& ctx, const FormContent& form) {
   const SoundList& list = form.sounds;
   for (int32_t i = 0; i < list.cueCount; ++i) {
     const SoundCue& cue = list.cues[i];
-    const std::string who = "cue of row " + std::to_string(cue.animation) + " position " +
-                            std::to_string(cue.position);
+    const std::string who =
+        "cue of row " + std::to_string(cue.animation) + " position " + std::to_string(cue.position);
     if (form.animations.read) {
       if (!rowDefined(form.animations, cue.animation)) {
         ctx.report.add(form.sfxPath, who + " names a row " + form.aniPath + " does not define");
-      } else if (cue.position < 0 || cue.position > form.animations.table.animations[cue.animation].last) {
+      } else if (cue.position < 0 ||
+                 cue.position > form.animations.table.animations[cue.animation].last) {
         ctx.report.add(form.sfxPath, who + " names a position past the row's last frame");
       }
     }
@@ -131,11 +151,13 @@ void checkFormChange(Context& ctx, const Character& c, int32_t f, int32_t row, i
   const AnimationFile& to = c.forms[target]->animations;
   if (!to.read) return;
   if (!rowDefined(to, frame.dx)) {
-    ctx.report.add(form.aniPath, who + " goes on with row " + std::to_string(frame.dx) + " of form " +
-                                     std::to_string(target) + ", which " + to.path + " does not define");
+    ctx.report.add(form.aniPath, who + " goes on with row " + std::to_string(frame.dx) +
+                                     " of form " + std::to_string(target) + ", which " + to.path +
+                                     " does not define");
   } else if (frame.dy < -1 || frame.dy > to.table.animations[frame.dx].last) {
-    ctx.report.add(form.aniPath, who + " goes on at position " + std::to_string(frame.dy) + " of row " +
-                                     std::to_string(frame.dx) + ", past its last frame");
+    ctx.report.add(form.aniPath, who + " goes on at position " + std::to_string(frame.dy) +
+                                     " of row " + std::to_string(frame.dx) +
+                                     ", past its last frame");
   }
 }
 
@@ -153,7 +175,8 @@ void checkRules(Context& ctx, Character& c) {
       const AnimationFile& a = form.animations;
       for (const ReservedRow& r : kReservedRows)
         if (!rowDefined(a, r.row))
-          ctx.report.add(a.path, "lacks reserved row " + std::to_string(r.row) + " (" + r.use + ")");
+          ctx.report.add(a.path,
+                         "lacks reserved row " + std::to_string(r.row) + " (" + r.use + ")");
       for (int32_t row = kFirstReactionRow; row < kFirstReactionRow + kReactionRows; ++row)
         if (!rowDefined(a, row))
           ctx.report.add(a.path, "lacks reaction row " + std::to_string(row) +
@@ -165,7 +188,8 @@ void checkRules(Context& ctx, Character& c) {
     if (form.soundsRead) checkCues(ctx, form);
     if (sheet != nullptr) {
       SheetSprites sprites{form.sheetPath, std::vector<std::string>(kMaxSprites)};
-      for (int32_t s = 0; s < kMaxSprites; ++s) sprites.problems[size_t(s)] = spriteProblem(*sheet, s);
+      for (int32_t s = 0; s < kMaxSprites; ++s)
+        sprites.problems[size_t(s)] = spriteProblem(*sheet, s);
       c.sheets.push_back(std::move(sprites));
     }
     if (form.animations.read && !facts[size_t(f)].reactionSprites.empty())
@@ -173,7 +197,8 @@ void checkRules(Context& ctx, Character& c) {
   }
   // Form changes need every form's table, so they come once all are read.
   for (int32_t f = 0; f <= c.formCount; ++f)
-    for (const auto& [row, frame] : facts[size_t(f)].formChanges) checkFormChange(ctx, c, f, row, frame);
+    for (const auto& [row, frame] : facts[size_t(f)].formChanges)
+      checkFormChange(ctx, c, f, row, frame);
 }
 
 void checkReactionSprites(Context& ctx, const Fighters& fighters) {
@@ -190,8 +215,9 @@ void checkReactionSprites(Context& ctx, const Fighters& fighters) {
             if (sprite >= 0 && sprite < kMaxSprites && !sheet.problems[size_t(sprite)].empty())
               lacking.push_back(sprite);
           if (lacking.empty()) continue;
-          ctx.report.add(sheet.path, "has no sprite " + numberList(lacking) + " for the reaction frames of " +
-                                         use.aniPath + ", which the opponent shows with these sprites");
+          ctx.report.add(sheet.path, "has no sprite " + numberList(lacking) +
+                                         " for the reaction frames of " + use.aniPath +
+                                         ", which the opponent shows with these sprites");
         }
       }
     }

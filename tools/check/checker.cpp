@@ -21,7 +21,8 @@ namespace {
 // for the long reads' Escape test. Sound stays off: waves are read, not played.
 class Devices {
  public:
-  explicit Devices(std::string& error) : previous_(platform::hasBackend() ? &platform::backend() : nullptr) {
+  explicit Devices(std::string& error)
+      : previous_(platform::hasBackend() ? &platform::backend() : nullptr) {
     platform::installBackend(&backend_);
     display = {};
     input = {};
@@ -77,6 +78,29 @@ bool CheckGameData(const std::string& folder, Report& report, std::string& error
   }
   fs::current_path(previous, ec);
   return ok;
+}
+
+int RunChecker(int argc, const char* const* argv, FILE* out, FILE* err) {
+  const std::string first = argc >= 2 ? argv[1] : "";
+  if (argc > 2 || first == "-h" || first == "--help" || (!first.empty() && first[0] == '-')) {
+    std::fprintf(err, "usage: vantorel-check [data folder]\n");
+    return 2;
+  }
+  const std::string folder = argc == 2 ? first : ".";
+  Report report;
+  std::string error;
+  if (!CheckGameData(folder, report, error)) {
+    std::fprintf(err, "vantorel-check: %s\n", error.c_str());
+    return 2;
+  }
+  for (const Problem& p : report.problems()) std::fprintf(out, "%s\n", formatProblem(p).c_str());
+  if (report.problems().empty()) {
+    std::fprintf(err, "vantorel-check: %s: no problems found\n", folder.c_str());
+    return 0;
+  }
+  std::fprintf(err, "vantorel-check: %zu problems in %s\n", report.problems().size(),
+               folder.c_str());
+  return 1;
 }
 
 }  // namespace check

@@ -13,10 +13,16 @@ namespace {
 // A frame field the reader always writes: left at this value, the frame had no line.
 constexpr int32_t kNoLine = INT32_MIN;
 
-std::string rowName(int32_t row) { return "row " + std::to_string(row); }
+std::string rowName(int32_t row) {
+  return "row " + std::to_string(row);
+}
 
-bool reactionRow(int32_t row) { return row >= 200 && row <= 225; }
-bool reactionFrame(int32_t frame) { return frame >= 200 && frame <= 299; }
+bool reactionRow(int32_t row) {
+  return row >= 200 && row <= 225;
+}
+bool reactionFrame(int32_t frame) {
+  return frame >= 200 && frame <= 299;
+}
 
 // A row number a frame or row names: defined in the file, or a line saying why not.
 void checkNamedRow(Context& ctx, const AnimationFile& file, const std::string& who,
@@ -24,7 +30,8 @@ void checkNamedRow(Context& ctx, const AnimationFile& file, const std::string& w
   if (target < 0 || target >= kMaxAnimations) {
     ctx.report.add(file.path, who + " names row " + std::to_string(target) + ", outside 0 to 699");
   } else if (!file.table.animations[target].defined) {
-    ctx.report.add(file.path, who + " names row " + std::to_string(target) + ", which is not defined");
+    ctx.report.add(file.path,
+                   who + " names row " + std::to_string(target) + ", which is not defined");
   }
 }
 
@@ -69,7 +76,8 @@ bool readAnimations(Context& ctx, AnimationFile& file, const std::string& path,
     ctx.report.add(path, "does not read as an animation file");
     return false;
   }
-  for (int32_t f = 0; f < kMaxFrames; ++f) file.frameDefined[f] = file.table.frames[f].control != kNoLine;
+  for (int32_t f = 0; f < kMaxFrames; ++f)
+    file.frameDefined[f] = file.table.frames[f].control != kNoLine;
   return true;
 }
 
@@ -114,7 +122,8 @@ void checkRow(Context& ctx, const AnimationFile& file, int32_t row, const SheetF
       continue;
     }
     if (!file.frameDefined[f]) {
-      ctx.report.add(file.path, at + " plays frame " + std::to_string(f) + ", which is not defined");
+      ctx.report.add(file.path,
+                     at + " plays frame " + std::to_string(f) + ", which is not defined");
       continue;
     }
     if (fighter && reactionRow(row) != reactionFrame(f)) misplaced.push_back(f);
@@ -162,12 +171,14 @@ void checkRow(Context& ctx, const AnimationFile& file, int32_t row, const SheetF
     }
     if (sheet == nullptr) continue;
     std::string problem = spriteProblem(*sheet, frame.sprite);
-    if (!problem.empty()) ctx.report.add(file.path, "frame " + std::to_string(f) + " shows " + problem);
+    if (!problem.empty())
+      ctx.report.add(file.path, "frame " + std::to_string(f) + " shows " + problem);
   }
   if (!misplaced.empty()) {
     if (reactionRow(row)) {
-      ctx.report.add(file.path, name + " plays frames " + numberList(misplaced) +
-                                    "; only frames 200 to 299 go to the opponent with the reaction rows");
+      ctx.report.add(file.path,
+                     name + " plays frames " + numberList(misplaced) +
+                         "; only frames 200 to 299 go to the opponent with the reaction rows");
     } else {
       ctx.report.add(file.path, name + " plays frames " + numberList(misplaced) +
                                     ", which the opponent's reaction frames replace");

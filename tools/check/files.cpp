@@ -19,7 +19,9 @@ uint32_t bigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
   return v;
 }
 
-std::string size(int32_t w, int32_t h) { return std::to_string(w) + " by " + std::to_string(h); }
+std::string size(int32_t w, int32_t h) {
+  return std::to_string(w) + " by " + std::to_string(h);
+}
 
 }  // namespace
 
@@ -105,7 +107,8 @@ std::string midiProblem(const std::vector<uint8_t>& b) {
   if (headerLength < 6 || headerLength > b.size() - 8) return "has a damaged MThd header";
   if (format > 2) return "has MIDI format " + std::to_string(format) + ", not 0, 1 or 2";
   if (tracks == 0) return "announces no tracks";
-  if (format == 0 && tracks != 1) return "is of format 0 but announces " + std::to_string(tracks) + " tracks";
+  if (format == 0 && tracks != 1)
+    return "is of format 0 but announces " + std::to_string(tracks) + " tracks";
   if (division == 0) return "has a time division of 0";
   size_t at = 8 + size_t(headerLength);
   uint32_t found = 0;

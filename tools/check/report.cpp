@@ -11,7 +11,9 @@ LogCapture* current = nullptr;
 
 }  // namespace
 
-std::string formatProblem(const Problem& problem) { return problem.file + ": " + problem.what; }
+std::string formatProblem(const Problem& problem) {
+  return problem.file + ": " + problem.what;
+}
 
 void Report::add(const std::string& file, const std::string& what) {
   if (!seen_.insert(file + '\n' + what).second) return;
@@ -32,7 +34,9 @@ LogCapture::~LogCapture() {
   }
 }
 
-void LogCapture::take(const char* text, void* self) { static_cast<LogCapture*>(self)->line(text); }
+void LogCapture::take(const char* text, void* self) {
+  static_cast<LogCapture*>(self)->line(text);
+}
 
 void Reading::line(const std::string& text) {
   std::string what = text;

@@ -14,16 +14,16 @@ namespace {
 
 constexpr const char* kMenuFont = "fonts\\menufont.dat";
 constexpr const char* kBattleFont = "fonts\\battlefont.dat";
-constexpr int32_t kMenuLines = 5;         // the title menu stacks its five entries from the bottom
-constexpr int32_t kTrainingLines = 20;    // the training menu needs lines 0 to 16H and 200 - 3H
+constexpr int32_t kMenuLines = 5;       // the title menu stacks its five entries from the bottom
+constexpr int32_t kTrainingLines = 20;  // the training menu needs lines 0 to 16H and 200 - 3H
 constexpr const char* kEverywhere = "every screen";
 
 // The texts each font draws, on a screen of a given width.
 const char* const kMenuTexts[] = {
-    "Tournament",   "Exhibition",     "Demonstration",  "Training",          "Options",
-    "Options Menu", "Set Left Keys",  "Set Right Keys", "Save and Exit",     "Press Up",
-    "Press Down",   "Press Left",     "Press Right",    "Press Fist Strike", "Press Foot Strike",
-    "Press Ki Shot", "Press Ki Powerup", "Press Travel", "Press Flickstep"};
+    "Tournament",    "Exhibition",       "Demonstration",  "Training",          "Options",
+    "Options Menu",  "Set Left Keys",    "Set Right Keys", "Save and Exit",     "Press Up",
+    "Press Down",    "Press Left",       "Press Right",    "Press Fist Strike", "Press Foot Strike",
+    "Press Ki Shot", "Press Ki Powerup", "Press Travel",   "Press Flickstep"};
 const char* const kBattleTexts[] = {"GET READY",
                                     "FIGHT",
                                     "Battle Menu",
@@ -64,8 +64,8 @@ void tooWide(Context& ctx, const char* path, const Font& font, const std::string
              int32_t room, const char* where) {
   int32_t width = Text_Width(text.c_str(), font);
   if (width <= room) return;
-  ctx.report.add(path, "draws \"" + text + "\" " + std::to_string(width) + " pixels wide, wider than the " +
-                           std::to_string(room) + " of " + where);
+  ctx.report.add(path, "draws \"" + text + "\" " + std::to_string(width) +
+                           " pixels wide, wider than the " + std::to_string(room) + " of " + where);
 }
 
 void checkFont(Context& ctx, const char* path, bool battle, const std::vector<std::string>& names) {
@@ -101,9 +101,11 @@ void checkFont(Context& ctx, const char* path, bool battle, const std::vector<st
       tooWide(ctx, path, font, name, half, "the half of the battle screen a name is drawn in");
   } else {
     if (kMenuLines * h > 600)
-      ctx.report.add(path, "has letters " + std::to_string(h) +
-                               " pixels high; the title menu's five lines do not fit the 600-line screen");
-    for (const char* text : kMenuTexts) tooWide(ctx, path, font, text, 800, "the 800 by 600 screens");
+      ctx.report.add(
+          path, "has letters " + std::to_string(h) +
+                    " pixels high; the title menu's five lines do not fit the 600-line screen");
+    for (const char* text : kMenuTexts)
+      tooWide(ctx, path, font, text, 800, "the 800 by 600 screens");
   }
   Free_Font(font);
 }
@@ -122,13 +124,23 @@ void checkScreenPictures(Context& ctx) {
     const char* namedIn;
   };
   const Placed pictures[] = {
-      {"interface\\attract\\titlescreen.bmp", {0, 0, 800, 600, "the title screen"}, "the title screen"},
+      {"interface\\attract\\titlescreen.bmp",
+       {0, 0, 800, 600, "the title screen"},
+       "the title screen"},
       {"cselect\\bg.bmp", {0, 0, 800, 600, "the select screen"}, "character select"},
       {"cselect\\1pbg.bmp", {0, 0, 800, 581, "the select screen below y 19"}, "character select"},
-      {"cselect\\2pbg.bmp", {0, 0, 269, 581, "the select screen right of x 531"}, "character select"},
-      {"cselect\\boxes.bmp", {477, 238, 638, 280, "the box panel at (162, 320)"}, "character select"},
-      {"cselect\\1p.bmp", {0, 0, 298, 179, "the room a marker has at the last box"}, "character select"},
-      {"cselect\\2p.bmp", {0, 0, 298, 179, "the room a marker has at the last box"}, "character select"},
+      {"cselect\\2pbg.bmp",
+       {0, 0, 269, 581, "the select screen right of x 531"},
+       "character select"},
+      {"cselect\\boxes.bmp",
+       {477, 238, 638, 280, "the box panel at (162, 320)"},
+       "character select"},
+      {"cselect\\1p.bmp",
+       {0, 0, 298, 179, "the room a marker has at the last box"},
+       "character select"},
+      {"cselect\\2p.bmp",
+       {0, 0, 298, 179, "the room a marker has at the last box"},
+       "character select"},
       {"face\\l&mbar.bmp", {0, 0, 160, 41, "the bar frame"}, "the head-up display"},
       {"face\\lfill.bmp", {131, 3, 131, 3, "a life bar"}, "the head-up display"},
       {"face\\kibar.bmp", {0, 0, 156, 30, "the ki frame"}, "the head-up display"},
@@ -140,7 +152,8 @@ void checkScreenPictures(Context& ctx) {
   for (const Placed& p : pictures) ctx.files.picture(p.path, p.namedIn, p.limits);
   for (const char* letter : {"k", "v", "t", "g", "r", "f", "c", "b"}) {
     const std::string prefix = std::string("cselect\\") + letter;
-    ctx.files.picture(prefix + "name.bmp", "character select", {0, 0, 800, 600, "the select screen"});
+    ctx.files.picture(prefix + "name.bmp", "character select",
+                      {0, 0, 800, 600, "the select screen"});
     ctx.files.wave(prefix + "select.wav", "character select");
   }
   ctx.files.midi("music\\title.mid", "the title screen");
@@ -157,11 +170,11 @@ void checkEffects(Context& ctx) {
                                   " images; the effects make surfaces for the first 50 only");
   if (!readAnimations(ctx, *table, aniPath, "the battle's effects")) return;
   for (int32_t row = 0; row < kSparkRows; ++row)
-    if (!rowDefined(*table, row))
-      ctx.report.add(aniPath, "lacks spark row " + std::to_string(row));
+    if (!rowDefined(*table, row)) ctx.report.add(aniPath, "lacks spark row " + std::to_string(row));
   RowFacts facts;
   for (int32_t row = 0; row < kMaxAnimations; ++row)
-    if (rowDefined(*table, row)) checkRow(ctx, *table, row, sheetRead ? sheet.get() : nullptr, false, facts);
+    if (rowDefined(*table, row))
+      checkRow(ctx, *table, row, sheetRead ? sheet.get() : nullptr, false, facts);
 }
 
 }  // namespace check
