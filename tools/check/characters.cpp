@@ -6,11 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/sound.h"
 #include "audio/sound_list.h"
 #include "characters_rules.h"
 #include "content.h"
-#include "content/attacks.h"
 #include "content/forms_list.h"
 #include "content/image_cache.h"
 #include "content/roster.h"

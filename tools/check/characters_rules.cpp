@@ -141,7 +141,8 @@ void checkFormChange(Context& ctx, const Character& c, int32_t f, int32_t row, i
   const FormContent& form = *c.forms[f];
   const FrameRecord& frame = form.animations.table.frames[frameNo];
   const std::string who = "frame " + std::to_string(frameNo) + " (row " + std::to_string(row) + ")";
-  const int32_t target = f + frame.sprite;
+  // The step comes from the file and may be any number.
+  const int64_t target = int64_t(f) + frame.sprite;
   if (target < 0 || target > c.formCount) {
     ctx.report.add(form.aniPath, who + " changes the form by " + std::to_string(frame.sprite) +
                                      " to form " + std::to_string(target) + ", which " + c.idPath +
@@ -177,10 +178,12 @@ void checkRules(Context& ctx, Character& c) {
         if (!rowDefined(a, r.row))
           ctx.report.add(a.path,
                          "lacks reserved row " + std::to_string(r.row) + " (" + r.use + ")");
+      std::vector<int32_t> reactions;
       for (int32_t row = kFirstReactionRow; row < kFirstReactionRow + kReactionRows; ++row)
-        if (!rowDefined(a, row))
-          ctx.report.add(a.path, "lacks reaction row " + std::to_string(row) +
-                                     ", which its hits make the opponent play");
+        if (!rowDefined(a, row)) reactions.push_back(row);
+      if (!reactions.empty())
+        ctx.report.add(a.path, "lacks reaction rows " + numberList(reactions) +
+                                   ", which its hits make the opponent play");
       for (int32_t row = 0; row < kMaxAnimations; ++row)
         if (rowDefined(a, row)) checkRow(ctx, a, row, sheet, true, facts[size_t(f)]);
     }

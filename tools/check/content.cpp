@@ -141,7 +141,8 @@ void checkRow(Context& ctx, const AnimationFile& file, int32_t row, const SheetF
           }
           checkNamedRow(ctx, file, who + "'s shot", r.steps[p + k]);
         }
-        if (frame.shot_count > 0) p += frame.shot_count;
+        if (frame.shot_count > 0)
+          p = int32_t(std::min<int64_t>(r.last, int64_t(p) + frame.shot_count));
         continue;
       case 'H':
         // The entry behind a follow-up frame is the row taken when the hit lands.
