@@ -202,6 +202,13 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
           [](Damage& d) { d.replace("chars\\korrin\\korrin.atk", "1fd 50 N", "1fd 655 N"); },
           "chars\\korrin\\korrin.atk",
           "special move '1fd' starts row 655, which chars\\korrin\\korrin.ani does not define"},
+      DamageCase{"ChargeRowUndefined",
+                 [](Damage& d) {
+                   d.replace("chars\\korrin\\korrin.atk", "3fdb 80 N 1", "3fdb 80 C 1 80 656 80");
+                 },
+                 "chars\\korrin\\korrin.atk",
+                 "big ki attack '3fdb''s charge starts row 656, which chars\\korrin\\korrin.ani "
+                 "does not define"},
       DamageCase{"MissingWave", [](Damage& d) { d.remove("chars\\korrin\\sounds\\hit2.wav"); },
                  "chars\\korrin\\sounds\\hit2.wav",
                  "is missing (named in chars\\korrin\\korrin.sfx)"},
