@@ -7,7 +7,23 @@
 #include "platform/backend.h"
 #include "platform/paths.h"
 
+namespace {
+
+LogSink logSink = nullptr;
+void* logSinkContext = nullptr;
+
+}  // namespace
+
+void SetLogSink(LogSink sink, void* context) {
+  logSink = sink;
+  logSinkContext = context;
+}
+
 void LogError(const char* text) {
+  if (logSink != nullptr) {
+    logSink(text != nullptr ? text : "", logSinkContext);
+    return;
+  }
   FILE* f = platform::openFile(kErrorLogName, "a");
   if (f == nullptr) return;
   std::fprintf(f, "Reported from Vantorel:  %s\n", text != nullptr ? text : "");

@@ -8,8 +8,13 @@
 constexpr const char* kErrorLogName = "VTLerrorlog.txt";
 
 // Every failure report: appends "Reported from Vantorel:  <text>" as one line; a log that
-// cannot be opened loses the report.
+// cannot be opened loses the report. While a sink is set, the report goes to it instead.
 void LogError(const char* text);
+
+// Where reports go in place of the log file: the content checker collects them as it reads.
+using LogSink = void (*)(const char* text, void* context);
+// The content checker: sends every later report to sink (none: back to the log file).
+void SetLogSink(LogSink sink, void* context);
 
 // WinInit, when the window class cannot be registered: the system's reason in a message box.
 void ShowSystemError();

@@ -32,11 +32,17 @@ class Builder {
     content.sprites.push_back({number, SpriteKind::kFigure, p, 0});
   }
 
-  // Frames 200 to 299 belong to the reactions; own frames use the rest.
+  // Frames 200 to 299 belong to the reactions; own frames use the rest. Only those hundred go
+  // to the opponent with the reaction rows, so the rows share every frame they can.
   int frame(bool reaction, int sprite, int dx, int dy, const std::string& letters, const std::string& numbers) {
     int n;
     if (reaction) {
+      std::string key = std::to_string(sprite) + " " + std::to_string(dx) + " " + std::to_string(dy) +
+                        " " + letters + " " + numbers;
+      auto known = reactionFrames_.find(key);
+      if (known != reactionFrames_.end()) return known->second;
       n = nextReactionFrame_++;
+      reactionFrames_[key] = n;
     } else {
       n = nextFrame_++;
       if (nextFrame_ == 200) nextFrame_ = 300;
@@ -197,6 +203,7 @@ class Builder {
   int nextSprite_ = 0;
   int nextFrame_ = 0;
   int nextReactionFrame_ = 200;
+  std::map<std::string, int> reactionFrames_;  // a reaction frame's line, after its number
   std::string rows_, frames_, specials_;
 };
 

@@ -1,0 +1,334 @@
+// The content checker: the kit's data checks clean, and each fault of a damaged copy is found
+// with the file that holds it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "checker.h"
+#include "files.h"
+#include "kit.h"
+#include "shell/error_log.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path dataFolder() {
+  return fs::temp_directory_path() / "vantorel-tests" /
+         ("check-data-" + std::to_string(::getpid()));
+}
+
+// A data file by its game path ("chars\korrin\korrin.ani").
+fs::path hostPath(const std::string& gamePath) {
+  std::string p = gamePath;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return dataFolder() / p;
+}
+
+std::string readText(const std::string& gamePath) {
+  std::ifstream in(hostPath(gamePath), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file a damage touches, kept to be put back after its case.
+class Damage {
+ public:
+  ~Damage() {
+    for (const auto& [path, bytes] : saved_) {
+      if (bytes.has_value) {
+        std::ofstream(hostPath(path), std::ios::binary) << bytes.text;
+      }
+    }
+  }
+  void remove(const std::string& path) {
+    save(path);
+    fs::remove(hostPath(path));
+  }
+  void write(const std::string& path, const std::string& text) {
+    save(path);
+    std::ofstream(hostPath(path), std::ios::binary) << text;
+  }
+  void bmp(const std::string& path, int width, int height) {
+    std::vector<uint8_t> b =
+        testenv::makeBmp24(width, height, std::vector<uint32_t>(size_t(width * height), 0x808080));
+    write(path, std::string(b.begin(), b.end()));
+  }
+  // Replaces the first occurrence of from; the case fails when it is not there.
+  void replace(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = readText(path);
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " not in " << path;
+    write(path, text.replace(at, from.size(), to));
+  }
+  // An animation file with one more row before the others and one more frame before the others.
+  void addRowAndFrame(const std::string& path, const std::string& row, const std::string& frame) {
+    std::string text = readText(path);
+    size_t end = text.find("\n-1\n");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end + 4, frame + "\n");
+    write(path, row + "\n" + text);
+  }
+
+ private:
+  struct Saved {
+    bool has_value = false;
+    std::string text;
+  };
+  void save(const std::string& path) {
+    if (saved_.count(path)) return;
+    Saved s;
+    s.has_value = fs::exists(hostPath(path));
+    if (s.has_value) s.text = readText(path);
+    saved_[path] = s;
+  }
+  std::map<std::string, Saved> saved_;
+};
+
+std::vector<check::Problem> checkData() {
+  check::Report report;
+  std::string error;
+  EXPECT_TRUE(check::CheckGameData(dataFolder().string(), report, error)) << error;
+  return report.problems();
+}
+
+std::string allLines(const std::vector<check::Problem>& problems) {
+  std::string text;
+  for (const check::Problem& p : problems) text += check::formatProblem(p) + "\n";
+  return text;
+}
+
+}  // namespace
+
+// The kit is run once; each case damages some of its files and puts them back after.
+class CheckTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fs::remove_all(dataFolder());
+    std::string error;
+    made = kit::makeGameData(dataFolder().string(), error);
+    EXPECT_TRUE(made) << error;
+  }
+  static void TearDownTestSuite() { fs::remove_all(dataFolder()); }
+  void SetUp() override { ASSERT_TRUE(made); }
+  static bool made;
+};
+bool CheckTest::made = false;
+
+TEST_F(CheckTest, TheKitsDataIsCleanAndTheCheckWritesNoLog) {
+  const fs::path before = fs::current_path();
+  std::vector<check::Problem> problems = checkData();
+  EXPECT_TRUE(problems.empty()) << allLines(problems);
+  EXPECT_EQ(fs::current_path(), before);
+  EXPECT_FALSE(fs::exists(dataFolder() / "VTLerrorlog.txt"));
+}
+
+namespace {
+
+struct DamageCase {
+  const char* name;
+  std::function<void(Damage&)> damage;
+  const char* file;  // the file the line names
+  const char* says;  // words of the line
+};
+
+const char* const kKorrinAni = "chars\\korrin\\korrin.ani";
+const char* const kVessaAni = "chars\\vessa\\vessa.ani";
+
+}  // namespace
+
+// One case after another in one test: the kit's data is made once per test process, and ctest
+// runs each test in a process of its own.
+TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
+  const DamageCase cases[] = {
+      DamageCase{"MissingSpriteImage", [](Damage& d) { d.remove("chars\\korrin\\form0\\3.bmp"); },
+                 "chars\\korrin\\form0\\3.bmp", "is missing (named in chars\\korrin\\korrin.dat)"},
+      DamageCase{"DamagedBitmap",
+                 [](Damage& d) { d.write("chars\\vessa\\portrait.bmp", "BM not a picture"); },
+                 "chars\\vessa\\portrait.bmp", "does not load as a bitmap"},
+      DamageCase{"MissingReservedRow", [](Damage& d) { d.replace(kVessaAni, "\n15 ", "\n615 "); },
+                 kVessaAni, "lacks reserved row 15 (punch)"},
+      DamageCase{"NextRowUndefined",
+                 [](Damage& d) { d.replace(kKorrinAni, "1 8 9 10 11 1 -1", "1 8 9 10 11 650 -1"); },
+                 kKorrinAni, "row 1's next names row 650, which is not defined"},
+      DamageCase{"FrameUndefined",
+                 [](Damage& d) { d.addRowAndFrame(kKorrinAni, "690 698 1 -1", "699 0 0 0 MNv 0"); },
+                 kKorrinAni, "row 690 position 0 plays frame 698, which is not defined"},
+      DamageCase{
+          "SpriteUndefined",
+          [](Damage& d) { d.addRowAndFrame(kKorrinAni, "690 699 1 -1", "699 450 0 0 MNv 0"); },
+          kKorrinAni,
+          "frame 699 shows sprite 450, which chars\\korrin\\korrin.dat does not define"},
+      DamageCase{
+          "FollowUpUndefined",
+          [](Damage& d) { d.addRowAndFrame(kKorrinAni, "690 699 651 1 -1", "699 0 0 0 HxNv 0"); },
+          kKorrinAni, "frame 699 (row 690)'s follow-up names row 651, which is not defined"},
+      DamageCase{
+          "ShotRowUndefined",
+          [](Damage& d) { d.addRowAndFrame(kKorrinAni, "690 699 654 1 -1", "699 0 0 0 FNv 1"); },
+          kKorrinAni, "frame 699 (row 690)'s shot names row 654, which is not defined"},
+      DamageCase{
+          "RandomBranchUndefined",
+          [](Damage& d) { d.addRowAndFrame(kKorrinAni, "690 699 1 -1", "699 0 -1 652 RNv 0"); },
+          kKorrinAni, "frame 699 (row 690)'s random branch names row 652, which is not defined"},
+      DamageCase{
+          "FormChangeRowUndefined",
+          [](Damage& d) { d.addRowAndFrame(kKorrinAni, "690 699 1 -1", "699 1 653 0 lNv 0"); },
+          kKorrinAni,
+          "goes on with row 653 of form 1, which chars\\korrin\\korrin.ani does not define"},
+      DamageCase{"FormChangeWithoutForms",
+                 [](Damage& d) { d.addRowAndFrame(kVessaAni, "690 699 1 -1", "699 1 1 0 lNv 0"); },
+                 kVessaAni,
+                 "changes the form by 1 to form 1, which chars\\vessa\\vessa.id does not have"},
+      DamageCase{"ReactionRowPlaysOwnFrame",
+                 [](Damage& d) { d.replace(kKorrinAni, "\n200 200 ", "\n200 5 "); }, kKorrinAni,
+                 "row 200 plays frames 5; only frames 200 to 299 go to the opponent"},
+      DamageCase{"ReactionSpriteMissingInAnOpponent",
+                 [](Damage& d) {
+                   d.replace("chars\\zerath\\zerath.ani", "\n200 200 -2 0 MNv 0",
+                             "\n200 499 -2 0 MNv 0");
+                 },
+                 "chars\\vessa\\vessa.dat",
+                 "has no sprite 499 for the reaction frames of chars\\zerath\\zerath.ani"},
+      DamageCase{
+          "AttackRowUndefined",
+          [](Damage& d) { d.replace("chars\\korrin\\korrin.atk", "1fd 50 N", "1fd 655 N"); },
+          "chars\\korrin\\korrin.atk",
+          "special move '1fd' starts row 655, which chars\\korrin\\korrin.ani does not define"},
+      DamageCase{"ChargeRowUndefined",
+                 [](Damage& d) {
+                   d.replace("chars\\korrin\\korrin.atk", "3fdb 80 N 1", "3fdb 80 C 1 80 656 80");
+                 },
+                 "chars\\korrin\\korrin.atk",
+                 "big ki attack '3fdb''s charge starts row 656, which chars\\korrin\\korrin.ani "
+                 "does not define"},
+      DamageCase{"MissingWave", [](Damage& d) { d.remove("chars\\korrin\\sounds\\hit2.wav"); },
+                 "chars\\korrin\\sounds\\hit2.wav",
+                 "is missing (named in chars\\korrin\\korrin.sfx)"},
+      DamageCase{"CueSoundUndefined",
+                 [](Damage& d) {
+                   d.replace("chars\\korrin\\korrin.sfx", "=end=\n0 2 5 -1", "=end=\n0 2 15 -1");
+                 },
+                 "chars\\korrin\\korrin.sfx",
+                 "cue of row 0 position 2 plays sound 15, which the list does not name"},
+      DamageCase{"TooManySoundNames",
+                 [](Damage& d) {
+                   d.replace("chars\\korrin\\korrin.sfx", "=end=", "a b c d e f g h i j k l =end=");
+                 },
+                 "chars\\korrin\\korrin.sfx", "has more than 20 sound names"},
+      DamageCase{"BattleFontTooTall", [](Damage& d) { d.bmp("fonts\\battle\\a.bmp", 8, 12); },
+                 "fonts\\battlefont.dat", "has letters 12 pixels high"},
+      DamageCase{"MenuFontGlyphMissing", [](Damage& d) { d.remove("fonts\\menu\\q.bmp"); },
+                 "fonts\\menu\\q.bmp", "is missing (named in fonts\\menufont.dat)"},
+      DamageCase{"StageSmallerThanTheView",
+                 [](Damage& d) { d.bmp("stages\\korrin.bmp", 300, 180); }, "stages\\korrin.bmp",
+                 "is 300 by 180, smaller than the 320 by 200 of the 320 by 200 battle view"},
+      DamageCase{"FaceBarTooBig", [](Damage& d) { d.bmp("face\\kibar.bmp", 200, 30); },
+                 "face\\kibar.bmp", "is 200 by 30, larger than the 156 by 30"},
+      DamageCase{"LifeBarTooSmall", [](Damage& d) { d.bmp("face\\lfill.bmp", 100, 3); },
+                 "face\\lfill.bmp", "smaller than the 131 by 3"},
+      DamageCase{"MissingMusic", [](Damage& d) { d.remove("music\\battle1.mid"); },
+                 "music\\battle1.mid", "is missing (named in chars\\korrin\\korrin.id)"},
+      DamageCase{"DamagedMusic", [](Damage& d) { d.write("music\\title.mid", "RIFF not a piece"); },
+                 "music\\title.mid", "is not a MIDI file"},
+      DamageCase{"MissingVoice", [](Damage& d) { d.remove("cselect\\kselect.wav"); },
+                 "cselect\\kselect.wav", "is missing (named in character select)"},
+      DamageCase{"MissingIdentityFile", [](Damage& d) { d.remove("chars\\grusk\\grusk.id"); },
+                 "chars\\grusk\\grusk.id", "is missing (named in clist.cfg)"},
+      DamageCase{"ShortRoster", [](Damage& d) { d.replace("clist.cfg", "9\n", "8\n"); },
+                 "clist.cfg", "lists 8 characters; the game needs 9"},
+      DamageCase{"MissingFormsSheet", [](Damage& d) { d.remove("chars\\korrin\\korrin2.dat"); },
+                 "chars\\korrin\\korrin2.dat", "is missing (named in chars\\korrin\\korrin.frm)"},
+      DamageCase{"MissingEffectsAnimation", [](Damage& d) { d.remove("effects\\effects.mov"); },
+                 "effects\\effects.mov", "is missing"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<check::Problem> problems;
+    {
+      Damage damage;
+      c.damage(damage);
+      if (HasFatalFailure()) return;
+      problems = checkData();
+    }
+    bool found = false;
+    for (const check::Problem& p : problems)
+      found = found || (p.file == c.file && p.what.find(c.says) != std::string::npos);
+    EXPECT_TRUE(found) << "wanted " << c.file << ": ..." << c.says << "...\ngot:\n"
+                       << allLines(problems);
+  }
+}
+
+// The exit status and the lines of the program itself.
+TEST_F(CheckTest, ExitStatusSaysCleanFoundOrBadArguments) {
+  const std::string folder = dataFolder().string();
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  const char* clean[] = {"vantorel-check", folder.c_str()};
+  EXPECT_EQ(check::RunChecker(2, clean, out, err), 0);
+  EXPECT_EQ(std::ftell(out), 0);
+  {
+    Damage d;
+    d.remove("face\\mfill.bmp");
+    EXPECT_EQ(check::RunChecker(2, clean, out, err), 1);
+  }
+  std::rewind(out);
+  char line[512] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+  EXPECT_EQ(std::string(line), "face\\mfill.bmp: is missing (named in the head-up display)\n");
+  const char* twoFolders[] = {"vantorel-check", "a", "b"};
+  EXPECT_EQ(check::RunChecker(3, twoFolders, out, err), 2);
+  const char* notAFolder[] = {"vantorel-check", "/nonexistent/vantorel-data"};
+  EXPECT_EQ(check::RunChecker(2, notAFolder, out, err), 2);
+  std::fclose(out);
+  std::fclose(err);
+}
+
+// The MIDI header and track walk on small pieces made here.
+TEST(MidiCheck, HeaderAndTracks) {
+  auto piece = [](uint16_t format, uint16_t tracks, int written, bool endOfTrack) {
+    std::vector<uint8_t> b = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(format), 0, uint8_t(tracks), 0, 96};
+    for (int t = 0; t < written; ++t) {
+      std::vector<uint8_t> events = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+      if (endOfTrack) events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+      b.insert(b.end(), {'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(events.size())});
+      b.insert(b.end(), events.begin(), events.end());
+    }
+    return b;
+  };
+  EXPECT_EQ(check::midiProblem(piece(1, 3, 3, true)), "");
+  EXPECT_EQ(check::midiProblem(piece(0, 1, 1, true)), "");
+  EXPECT_EQ(check::midiProblem(piece(1, 3, 2, true)), "announces 3 tracks but holds 2");
+  EXPECT_EQ(check::midiProblem(piece(1, 2, 2, false)),
+            "track 1 does not end with an end-of-track event");
+  EXPECT_EQ(check::midiProblem(piece(0, 2, 2, true)), "is of format 0 but announces 2 tracks");
+  EXPECT_EQ(check::midiProblem(piece(3, 1, 1, true)), "has MIDI format 3, not 0, 1 or 2");
+  EXPECT_EQ(check::midiProblem(piece(1, 0, 0, true)), "announces no tracks");
+  std::vector<uint8_t> cut = piece(1, 1, 1, true);
+  cut.resize(cut.size() - 2);
+  EXPECT_EQ(check::midiProblem(cut), "has a chunk at byte 14 that runs past the end of the file");
+  EXPECT_EQ(check::midiProblem({'R', 'I', 'F', 'F'}), "is not a MIDI file (no MThd header)");
+}
+
+// The game's log is untouched by a check: a report after it goes to the file again.
+TEST_F(CheckTest, TheLogWritesToItsFileAfterACheck) {
+  checkData();
+  const fs::path before = fs::current_path();
+  fs::current_path(dataFolder());
+  LogError("after the check");
+  std::ifstream in("VTLerrorlog.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "Reported from Vantorel:  after the check\n");
+  in.close();
+  fs::remove("VTLerrorlog.txt");
+  fs::current_path(before);
+}

@@ -1,0 +1,230 @@
+// The rules inside one character's files and across the roster's reaction sprites.
+#include "characters_rules.h"
+
+#include <cstring>
+
+#include "fighter/warrior.h"
+
+namespace check {
+
+namespace {
+
+struct ReservedRow {
+  int32_t row;
+  const char* use;
+};
+
+// The rows the fighter's update starts by number (row 27 is used only when defined, row 298
+// only by a fighter with a timed form).
+constexpr ReservedRow kReservedRows[] = {
+    {0, "entrance"},
+    {1, "stance"},
+    {2, "walk forward"},
+    {3, "walk back"},
+    {4, "crouch"},
+    {5, "jump up"},
+    {6, "jump forward"},
+    {7, "jump back"},
+    {8, "flight stance"},
+    {9, "fly up"},
+    {10, "fly down"},
+    {11, "fly forward"},
+    {12, "fly back"},
+    {13, "travel forward"},
+    {14, "travel back"},
+    {15, "punch"},
+    {16, "kick"},
+    {17, "ki shot"},
+    {18, "ki power-up below 100"},
+    {19, "ki power-up below 200"},
+    {20, "ki power-up from 200"},
+    {21, "crouching punch"},
+    {22, "crouching kick"},
+    {23, "jump punch"},
+    {24, "jump kick"},
+    {30, "guard standing"},
+    {31, "guard crouching"},
+    {32, "guard standing hit"},
+    {33, "guard crouching hit"},
+    {300, "knocked out"},
+};
+
+constexpr int32_t kTimedFormEnd = 298;
+constexpr const char* kCommands = "nfbudlLsS1!2@tPK345UDFB6imjk";
+
+std::string quoted(const char* seq) {
+  return std::string("'") + seq + "'";
+}
+
+// A move's command sequence: every character must be one the input step can produce.
+void checkSequence(Context& ctx, const std::string& file, const std::string& move,
+                   const char* seq) {
+  for (const char* c = seq; *c; ++c) {
+    if (std::strchr(kCommands, *c) != nullptr) continue;
+    ctx.report.add(file, move + " uses command '" + std::string(1, *c) + "', which no input makes");
+    return;
+  }
+}
+
+void checkKind(Context& ctx, const std::string& file, const std::string& move, char kind,
+               const char* kinds) {
+  if (kind != '\0' && std::strchr(kinds, kind) != nullptr) return;
+  ctx.report.add(file,
+                 move + " has kind '" + std::string(1, kind) + "', which no situation matches");
+}
+
+void checkMoveRow(Context& ctx, const FormContent& form, const std::string& move, int32_t row) {
+  if (!form.animations.read || rowDefined(form.animations, row)) return;
+  ctx.report.add(form.atkPath, move + " starts row " + std::to_string(row) + ", which " +
+                                   form.aniPath + " does not define");
+}
+
+void checkAttacks(Context& ctx, const Character& c, int32_t f) {
+  const FormContent& form = *c.forms[f];
+  const AttackTable& t = form.attacks;
+  for (int32_t i = 0; i < t.special_count; ++i) {
+    const SpecialEntry& e = t.specials[i];
+    const std::string move = "special move " + quoted(e.seq);
+    checkSequence(ctx, form.atkPath, move, e.seq);
+    checkKind(ctx, form.atkPath, move, e.kind, "NJFA");
+    checkMoveRow(ctx, form, move, e.animation);
+  }
+  for (int32_t i = 0; i < t.bigkiattack_count; ++i) {
+    const bigkiattack& e = t.bigkiattacks[i];
+    const std::string move = "big ki attack " + quoted(e.seq);
+    checkSequence(ctx, form.atkPath, move, e.seq);
+    checkKind(ctx, form.atkPath, move, e.kind, "NJFAC");
+    checkMoveRow(ctx, form, move, e.animation);
+    if (e.kind == 'C')
+      for (int32_t anim : e.charge_anims) checkMoveRow(ctx, form, move + "'s charge", anim);
+  }
+  for (int32_t i = 0; i < t.meteo_count; ++i) {
+    const MeteoEntry& e = t.meteos[i];
+    const std::string move = "Meteo combo " + quoted(e.seq);
+    checkSequence(ctx, form.atkPath, move, e.seq);
+    checkKind(ctx, form.atkPath, move, e.kind, "NJFALS");
+    checkMoveRow(ctx, form, move, e.animation);
+    if ((e.kind == 'L' || e.kind == 'S') && f + 1 > c.formCount)
+      ctx.report.add(form.atkPath, move + " of kind '" + std::string(1, e.kind) +
+                                       "' raises the form, but " + c.idPath + " has no form " +
+                                       std::to_string(f + 1));
+    // A timed form ends back in this form, which then plays its row 298.
+    if (e.kind == 'S' && form.animations.read && !rowDefined(form.animations, kTimedFormEnd))
+      ctx.report.add(form.aniPath, "lacks reserved row 298 (end of a timed form), which " + move +
+                                       " of " + form.atkPath + " needs");
+  }
+}
+
+void checkCues(Context& ctx, const FormContent& form) {
+  const SoundList& list = form.sounds;
+  for (int32_t i = 0; i < list.cueCount; ++i) {
+    const SoundCue& cue = list.cues[i];
+    const std::string who =
+        "cue of row " + std::to_string(cue.animation) + " position " + std::to_string(cue.position);
+    if (form.animations.read) {
+      if (!rowDefined(form.animations, cue.animation)) {
+        ctx.report.add(form.sfxPath, who + " names a row " + form.aniPath + " does not define");
+      } else if (cue.position < 0 ||
+                 cue.position > form.animations.table.animations[cue.animation].last) {
+        ctx.report.add(form.sfxPath, who + " names a position past the row's last frame");
+      }
+    }
+    for (int32_t k = 0; k < cue.soundCount; ++k)
+      if (cue.sounds[k] >= list.count)
+        ctx.report.add(form.sfxPath, who + " plays sound " + std::to_string(cue.sounds[k]) +
+                                         ", which the list does not name");
+  }
+}
+
+// An 'l' frame: the form it reaches must exist and define the row it goes on with.
+void checkFormChange(Context& ctx, const Character& c, int32_t f, int32_t row, int32_t frameNo) {
+  const FormContent& form = *c.forms[f];
+  const FrameRecord& frame = form.animations.table.frames[frameNo];
+  const std::string who = "frame " + std::to_string(frameNo) + " (row " + std::to_string(row) + ")";
+  // The step comes from the file and may be any number.
+  const int64_t target = int64_t(f) + frame.sprite;
+  if (target < 0 || target > c.formCount) {
+    ctx.report.add(form.aniPath, who + " changes the form by " + std::to_string(frame.sprite) +
+                                     " to form " + std::to_string(target) + ", which " + c.idPath +
+                                     " does not have");
+    return;
+  }
+  const AnimationFile& to = c.forms[target]->animations;
+  if (!to.read) return;
+  if (!rowDefined(to, frame.dx)) {
+    ctx.report.add(form.aniPath, who + " goes on with row " + std::to_string(frame.dx) +
+                                     " of form " + std::to_string(target) + ", which " + to.path +
+                                     " does not define");
+  } else if (frame.dy < -1 || frame.dy > to.table.animations[frame.dx].last) {
+    ctx.report.add(form.aniPath, who + " goes on at position " + std::to_string(frame.dy) +
+                                     " of row " + std::to_string(frame.dx) +
+                                     ", past its last frame");
+  }
+}
+
+}  // namespace
+
+void checkRules(Context& ctx, Character& c) {
+  std::vector<RowFacts> facts(size_t(c.formCount) + 1);
+  for (int32_t f = 0; f <= c.formCount; ++f) {
+    FormContent& form = *c.forms[f];
+    const SheetFile* sheet = form.sheet.read ? &form.sheet : nullptr;
+    if (sheet != nullptr && sheet->sheet.last_image >= kSurfacesPerForm)
+      ctx.report.add(form.sheetPath, "has " + std::to_string(sheet->sheet.last_image + 1) +
+                                         " images; a form shows only the first 200");
+    if (form.animations.read) {
+      const AnimationFile& a = form.animations;
+      for (const ReservedRow& r : kReservedRows)
+        if (!rowDefined(a, r.row))
+          ctx.report.add(a.path,
+                         "lacks reserved row " + std::to_string(r.row) + " (" + r.use + ")");
+      std::vector<int32_t> reactions;
+      for (int32_t row = kFirstReactionRow; row < kFirstReactionRow + kReactionRows; ++row)
+        if (!rowDefined(a, row)) reactions.push_back(row);
+      if (!reactions.empty())
+        ctx.report.add(a.path, "lacks reaction rows " + numberList(reactions) +
+                                   ", which its hits make the opponent play");
+      for (int32_t row = 0; row < kMaxAnimations; ++row)
+        if (rowDefined(a, row)) checkRow(ctx, a, row, sheet, true, facts[size_t(f)]);
+    }
+    if (form.attacksRead) checkAttacks(ctx, c, f);
+    if (form.soundsRead) checkCues(ctx, form);
+    if (sheet != nullptr) {
+      SheetSprites sprites{form.sheetPath, std::vector<std::string>(kMaxSprites)};
+      for (int32_t s = 0; s < kMaxSprites; ++s)
+        sprites.problems[size_t(s)] = spriteProblem(*sheet, s);
+      c.sheets.push_back(std::move(sprites));
+    }
+    if (form.animations.read && !facts[size_t(f)].reactionSprites.empty())
+      c.reactions.push_back({form.aniPath, facts[size_t(f)].reactionSprites});
+  }
+  // Form changes need every form's table, so they come once all are read.
+  for (int32_t f = 0; f <= c.formCount; ++f)
+    for (const auto& [row, frame] : facts[size_t(f)].formChanges)
+      checkFormChange(ctx, c, f, row, frame);
+}
+
+void checkReactionSprites(Context& ctx, const Fighters& fighters) {
+  for (const auto& attacker : fighters) {
+    for (const ReactionUse& use : attacker->reactions) {
+      for (const auto& [frame, sprite] : use.frameSprites)
+        if (sprite < 0 || sprite >= kMaxSprites)
+          ctx.report.add(use.aniPath, "reaction frame " + std::to_string(frame) + " shows sprite " +
+                                          std::to_string(sprite) + ", outside 0 to 499");
+      for (const auto& victim : fighters) {
+        for (const SheetSprites& sheet : victim->sheets) {
+          std::vector<int32_t> lacking;
+          for (const auto& [frame, sprite] : use.frameSprites)
+            if (sprite >= 0 && sprite < kMaxSprites && !sheet.problems[size_t(sprite)].empty())
+              lacking.push_back(sprite);
+          if (lacking.empty()) continue;
+          ctx.report.add(sheet.path, "has no sprite " + numberList(lacking) +
+                                         " for the reaction frames of " + use.aniPath +
+                                         ", which the opponent shows with these sprites");
+        }
+      }
+    }
+  }
+}
+
+}  // namespace check

@@ -1,0 +1,73 @@
+// The checker's findings: one line per problem, naming the file, and the capture of the lines
+// the game's own readers log while the checker has them read a file.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace check {
+
+// One problem: the file as the game names it, and what is wrong with it.
+struct Problem {
+  std::string file;
+  std::string what;
+};
+
+// The line the checker prints: "<file>: <what>".
+std::string formatProblem(const Problem& problem);
+
+class Report {
+ public:
+  // Every check: records a problem once; the same file and text again adds nothing.
+  void add(const std::string& file, const std::string& what);
+  const std::vector<Problem>& problems() const { return problems_; }
+  // How many problems so far: the checker runs a whole load only on characters that add none.
+  size_t count() const { return problems_.size(); }
+
+ private:
+  std::vector<Problem> problems_;
+  std::set<std::string> seen_;
+};
+
+// While alive, every line the game logs comes here instead of the log file. Captures nest: the
+// newest one takes the lines until it ends.
+class LogCapture {
+ public:
+  LogCapture();
+  virtual ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+ protected:
+  virtual void line(const std::string& text) = 0;
+
+ private:
+  static void take(const char* text, void* self);
+  LogCapture* outer_;
+};
+
+// Every logged line becomes a problem of file; a line that starts with the file's own name
+// (as the readers write them) loses that start.
+class Reading : public LogCapture {
+ public:
+  Reading(Report& report, std::string file) : report_(report), file_(std::move(file)) {}
+
+ protected:
+  void line(const std::string& text) override;
+
+ private:
+  Report& report_;
+  std::string file_;
+};
+
+// Logged lines are kept for the caller to sort out.
+class Collect : public LogCapture {
+ public:
+  std::vector<std::string> lines;
+
+ protected:
+  void line(const std::string& text) override { lines.push_back(text); }
+};
+
+}  // namespace check
