@@ -1,0 +1,87 @@
+// One battle frame in the fight phase (stage, both fighters, their shots, sparks, head-up
+// display, text, flip) with two computer fighters of the kit exchanging attacks. Each iteration
+// is a whole fight; the time of every fight frame is measured between two flips and the median
+// and the 99th percentile are reported. Also reports whole fights' unpaced frames per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "battle/battle.h"
+#include "kit.h"
+#include "platform/headless/headless_backend.h"
+#include "shell/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+fs::path dataFolder() {
+  static const fs::path folder = [] {
+    fs::path f = fs::temp_directory_path() / "vantorel-bench-data";
+    fs::remove_all(f);
+    std::string error;
+    if (!kit::makeGameData(f.string(), error)) std::abort();
+    return f;
+  }();
+  return folder;
+}
+
+void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dataFolder());
+  platform::HeadlessBackend backend;
+  platform::installBackend(&backend);
+  seedFromClock = false;
+  if (!StartUp()) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  std::vector<double> frameUs;
+  int64_t frames = 0;
+  double seconds = 0;
+  Clock::time_point last;
+  backend.onPresent = [&](const platform::Frame&) {
+    Clock::time_point now = Clock::now();
+    if (battleView.phase == BattlePhase::Fight && battleView.phase_frames > 1)
+      frameUs.push_back(std::chrono::duration<double, std::micro>(now - last).count());
+    last = now;
+  };
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    std::srand(seed++);
+    const int32_t before = backend.framesPresented();
+    Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(RunBattle(first, second, 0));
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    frames += backend.framesPresented() - before;
+  }
+  backend.onPresent = nullptr;
+  ShutDown();
+  platform::installBackend(nullptr);
+  fs::current_path(previous);
+  if (frameUs.empty()) return;
+  std::sort(frameUs.begin(), frameUs.end());
+  state.counters["fight_frames"] = double(frameUs.size());
+  state.counters["median_us"] = frameUs[frameUs.size() / 2];
+  state.counters["p99_us"] = frameUs[frameUs.size() * 99 / 100];
+  state.counters["unpaced_fps"] = seconds > 0 ? double(frames) / seconds : 0;
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+  fightFrames(state, int32_t(state.range(0)), int32_t(state.range(1)));
+}
+
+}  // namespace
+
+// The two race 1 fighters with forms, shots and specials; and a plain pair.
+BENCHMARK(BM_BattleFrame)->Args({0, 4})->Args({2, 5})->Iterations(4)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
