@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs N computer-against-computer battles of random pairs and seeds through vantorel-sim and
+# prints each fighter's wins and losses as a Markdown table.
+#   scripts/battle-survey.sh SIM DATA N [FIRST_SEED]
+# SIM is a vantorel-sim binary, DATA a game data folder. Fails when a battle faults, does not end
+# by a knock-out within 21,000 frames, or writes to the error log.
+set -euo pipefail
+sim=$(realpath "$1"); data=$(realpath "$2"); count=$3; seed=${4:-1}
+limit=21000
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$data"/. "$work"/
+rm -f "$work/VTLerrorlog.txt"
+names=()
+while read -r id; do
+  id=${id//\\//}
+  names+=("$(sed -n 's/^!name[[:space:]]*//p' "$work/$id" | tr -d '\r')")
+done < <(tail -n +2 "$work/clist.cfg" | tr -d '\r')
+roster=${#names[@]}
+declare -a wins losses
+for ((i = 0; i < roster; i++)); do wins[i]=0; losses[i]=0; done
+failures=0; longest=0; total=0
+RANDOM=$seed
+for ((n = 0; n < count; n++)); do
+  a=$((RANDOM % roster)); b=$((RANDOM % roster)); s=$((RANDOM * 32768 + RANDOM))
+  set +e
+  summary=$("$sim" --data "$work" --seed "$s" --max-frames "$limit" --battle "$a" "$b" 0 2>&1 >/dev/null)
+  status=$?
+  set -e
+  frames=$(sed -n 's/.*"frames":\([0-9]*\).*/\1/p' <<<"$summary" | tail -1)
+  total=$((total + ${frames:-0}))
+  ((${frames:-0} > longest)) && longest=$frames
+  if [[ $status == 1 ]]; then wins[a]=$((wins[a] + 1)); losses[b]=$((losses[b] + 1))
+  elif [[ $status == 2 ]]; then wins[b]=$((wins[b] + 1)); losses[a]=$((losses[a] + 1))
+  else
+    echo "battle $n: $a against $b, seed $s: status $status: $summary" >&2
+    failures=$((failures + 1))
+  fi
+  if [[ -s "$work/VTLerrorlog.txt" ]]; then
+    echo "battle $n: $a against $b, seed $s wrote to the error log:" >&2
+    cat "$work/VTLerrorlog.txt" >&2
+    rm -f "$work/VTLerrorlog.txt"
+    failures=$((failures + 1))
+  fi
+done
+echo "| character | fights | wins | losses | win rate |"
+echo "|---|---|---|---|---|"
+for ((i = 0; i < roster; i++)); do
+  f=$((wins[i] + losses[i]))
+  rate=$(( f > 0 ? (100 * wins[i] + f / 2) / f : 0 ))
+  echo "| ${names[i]} ($i) | $f | ${wins[i]} | ${losses[i]} | $rate % |"
+done
+echo
+echo "$count battles, $failures failed; longest $longest frames, mean $((total / count)) frames."
+[[ $failures == 0 ]]
