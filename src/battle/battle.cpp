@@ -3,15 +3,14 @@
 
 #include <cstring>
 #include <new>
-#include <string_view>
 
 #include "audio/music.h"
 #include "battle/effects.h"
 #include "battle/face.h"
+#include "battle/fight_steps.h"
 #include "battle/pause_menu.h"
 #include "battle/stage.h"
-#include "content/image_cache.h"
-#include "content/roster.h"
+#include "battle/training.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "shell/error_log.h"
@@ -32,37 +31,14 @@ Face face;
 alignas(Effects) unsigned char effectsStorage[sizeof(Effects)];
 Effects* effects = nullptr;
 
+FightSet fightSet() { return {&warrior1, &warrior2, &stage, &face, effects}; }
+
 // Releases what a battle loaded. Also used when a battle fails after loading, so the next
 // battle does not load over surfaces and sounds nobody holds any more.
 void releaseAll(Font& font) {
-  face.Release();
-  warrior1.free_images();
-  warrior2.free_images();
-  warrior1.Free_Sound_Bank();
-  warrior2.Free_Sound_Bank();
-  stage.Release();
-  effects->ReleaseImages();
+  FightSet set = fightSet();
+  ReleaseFight(set);
   Free_Font(font);
-}
-
-bool validEntry(int32_t index) { return index >= 0 && index < roster.count; }
-
-// The identity file of a roster entry; an entry the roster does not hold loads nothing.
-bool loadFighter(Warrior& w, int32_t index, const char* failure) {
-  if (!validEntry(index) || !w.get_data(roster.entries[index].idPath)) {
-    LogError(failure);
-    return false;
-  }
-  return true;
-}
-
-bool defined(const char* path) { return path[0] != '\0' && std::string_view(path) != "undefined"; }
-
-// The second fighter's music, else the first fighter's, else none.
-const char* battleMusic() {
-  if (defined(warrior2.id.bgm)) return warrior2.id.bgm;
-  if (defined(warrior1.id.bgm)) return warrior1.id.bgm;
-  return nullptr;
 }
 
 void drawWinner(const Font& font) {
@@ -92,6 +68,7 @@ void ForgetBattles() {
   stage = Stage{};
   face = Face{};
   battleView = {};
+  ForgetTraining();
 }
 
 int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
@@ -114,22 +91,8 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
     battleView = {};
     return 0;
   };
-  if (!loadFighter(warrior1, first, "warrior1 get_data failed!")) return fail();
-  if (!loadFighter(warrior2, second, "warrior2 get_data failed!")) return fail();
-  if (!warrior1.get_images()) {
-    LogError("warrior1 get_images failed!");
-    return fail();
-  }
-  if (!warrior2.get_images()) {
-    LogError("warrior2 get_images failed!");
-    return fail();
-  }
-  // Every picture the fighters use is a surface now; the decoded bitmaps can go.
-  ClearImageCache();
-  warrior1.Load_Sound_Bank();
-  warrior2.Load_Sound_Bank();
-  stage.Load(warrior2.id.bmp);
-  effects->MakeImages();
+  FightSet set = fightSet();
+  if (!LoadFight(set, first, second)) return fail();
   warrior1.Reset(0, warrior2.status);
   warrior2.Reset(1, warrior1.status);
   stage.ResetCamera();
@@ -138,7 +101,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
     return fail();
   }
   effects->Reset();
-  if (const char* music = battleMusic(); music != nullptr) {
+  if (const char* music = FightMusic(warrior1, warrior2); music != nullptr) {
     if (!DMStartMusic(music, kBattleMusicRepeats)) return fail();
   }
 
@@ -154,18 +117,9 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
     BeginFrame();
     if (!stage.Update(warrior1.status, warrior2.status)) return FrameEnd::Failed;
     if (fight && !face.DrawLifeMeteo(warrior1.status, warrior2.status)) return FrameEnd::Failed;
-    // A fighter being hit is updated before its opponent; warrior 2 when both are.
-    if (warrior1.status.state == 4) warrior1First = true;
-    if (warrior2.status.state == 4) warrior1First = false;
+    if (!UpdateFighters(warrior1, warrior2, enabled, human1, human2, warrior1First))
+      return FrameEnd::Failed;
     battleView.warrior1_first = warrior1First ? 1 : 0;
-    Warrior& a = warrior1First ? warrior1 : warrior2;
-    Warrior& b = warrior1First ? warrior2 : warrior1;
-    const int32_t humanA = warrior1First ? human1 : human2;
-    const int32_t humanB = warrior1First ? human2 : human1;
-    if (!a.Update(enabled, humanA, b.status)) return FrameEnd::Failed;
-    if (!b.Update(enabled, humanB, a.status)) return FrameEnd::Failed;
-    if (!a.UpdateShots(b.status)) return FrameEnd::Failed;
-    if (!b.UpdateShots(a.status)) return FrameEnd::Failed;
     if (phase != BattlePhase::Entrance && !effects->Update(warrior1.status, warrior2.status))
       return FrameEnd::Failed;
     if (fight && !face.DrawKi(warrior1.status, warrior2.status)) return FrameEnd::Failed;
@@ -175,11 +129,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
     if ((phase == BattlePhase::Entrance || fight) && !PauseCheck()) {
       if (BattleMenu() == kMenuQuitBattle) return FrameEnd::Quit;
     }
-    if (display.primary == nullptr ||
-        display.primary->Flip(nullptr, platform::DDFLIP_WAIT) != kOk) {
-      LogError("FrontBuff Flip Failed!");
-      return FrameEnd::Failed;
-    }
+    if (!FlipOrLog()) return FrameEnd::Failed;
     battleView.phase_frames = phaseFrame + 1;
     if (!FrameWait(exitCode)) return FrameEnd::Message;
     return FrameEnd::Next;

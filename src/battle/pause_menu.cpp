@@ -5,6 +5,7 @@
 // to the battle, whose frame wait takes the quit message and leaves at once.
 #include "battle/pause_menu.h"
 
+#include "battle/fight_steps.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "input/keyboard.h"
@@ -17,16 +18,6 @@ constexpr int32_t kScreenHeight = 200;
 
 bool held(uint8_t code) {
   return (input.keyState[code] & 0x80) != 0;
-}
-
-void waitForNoKey() {
-  while (DIGetKey() != 0 && !QuitPending()) {
-  }
-}
-
-bool flip() {
-  if (display.primary == nullptr) return false;
-  return display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
 }
 
 void drawMenu(const Font& font) {
@@ -49,7 +40,7 @@ bool PauseCheck() {
   if (!held(DIK_PAUSE)) return true;
 
   // Frozen: the last flipped picture stays up; only a second press of Pause lets go.
-  waitForNoKey();
+  WaitForNoKey();
   while (!QuitPending()) {
     r = DIReadKeys();
     if (r != kOk) {
@@ -58,7 +49,7 @@ bool PauseCheck() {
     }
     if (held(DIK_PAUSE)) break;
   }
-  waitForNoKey();
+  WaitForNoKey();
   return true;
 }
 
@@ -69,21 +60,20 @@ int32_t BattleMenu() {
     return kMenuQuitBattle;
   }
   // The Escape that opened the menu must be let go first, so quitting takes a second press.
-  waitForNoKey();
+  WaitForNoKey();
   while (DIGetKey() == 0) {
     if (QuitPending()) {
       Free_Font(font);
       return kMenuReturnToBattle;
     }
     drawMenu(font);
-    if (!flip()) {
-      LogError("FrontBuff Flip Failed!");
+    if (!FlipOrLog()) {
       Free_Font(font);
       return kMenuQuitBattle;
     }
   }
   uint8_t key = DIGetKey();
   Free_Font(font);
-  waitForNoKey();
+  WaitForNoKey();
   return key == DIK_ESCAPE ? kMenuQuitBattle : kMenuReturnToBattle;
 }

@@ -2,6 +2,7 @@
 #include "shell/game_screens.h"
 
 #include "battle/battle.h"
+#include "battle/training.h"
 #include "frontend/character_select.h"
 #include "frontend/options_menu.h"
 #include "frontend/title_menu.h"
@@ -13,4 +14,8 @@ void InstallGameScreens() {
   screens.optionsMenu = OptionsMenu;
   screens.characterSelect = CharacterSelect;
   screens.runBattle = RunBattle;
+  // The mode loop looks at no result of training.
+  screens.runTraining = [](int32_t first, int32_t second, int32_t humans) {
+    RunTraining(first, second, humans);
+  };
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "battle/battle.h"
+#include "battle/training.h"
 #include "content/roster.h"
 #include "key_script.h"
 #include "shell/game_screens.h"
@@ -292,6 +293,9 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       } else {
         currentScreen = "training";
         screens.runTraining(o.character1, o.character2, 3);
+        outcome.life1 = TrainingWarrior1().status.life;
+        outcome.life2 = TrainingWarrior2().status.life;
+        outcome.status = outcome.stopped ? kStatusStopped : 0;
       }
       currentScreen = "none";
       ShutDown();

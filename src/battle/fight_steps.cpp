@@ -1,0 +1,93 @@
+// Steps the battle and training loops share.
+#include "battle/fight_steps.h"
+
+#include <string_view>
+
+#include "content/image_cache.h"
+#include "content/roster.h"
+#include "graphics/display.h"
+#include "input/keyboard.h"
+#include "shell/error_log.h"
+
+namespace {
+
+// The identity file of a roster entry; an entry the roster does not hold loads nothing.
+bool loadFighter(Warrior& w, int32_t index, const char* failure) {
+  if (index < 0 || index >= roster.count || !w.get_data(roster.entries[index].idPath)) {
+    LogError(failure);
+    return false;
+  }
+  return true;
+}
+
+bool defined(const char* path) { return path[0] != '\0' && std::string_view(path) != "undefined"; }
+
+}  // namespace
+
+bool LoadFight(FightSet& set, int32_t first, int32_t second) {
+  Warrior& w1 = *set.warrior1;
+  Warrior& w2 = *set.warrior2;
+  if (!loadFighter(w1, first, "warrior1 get_data failed!")) return false;
+  if (!loadFighter(w2, second, "warrior2 get_data failed!")) return false;
+  if (!w1.get_images()) {
+    LogError("warrior1 get_images failed!");
+    return false;
+  }
+  if (!w2.get_images()) {
+    LogError("warrior2 get_images failed!");
+    return false;
+  }
+  // Every picture the fighters use is a surface now; the decoded bitmaps can go.
+  ClearImageCache();
+  w1.Load_Sound_Bank();
+  w2.Load_Sound_Bank();
+  // The stage is always the second fighter's, whichever side the player is on.
+  set.stage->Load(w2.id.bmp);
+  set.effects->MakeImages();
+  return true;
+}
+
+void ReleaseFight(FightSet& set) {
+  set.face->Release();
+  set.warrior1->free_images();
+  set.warrior2->free_images();
+  set.warrior1->Free_Sound_Bank();
+  set.warrior2->Free_Sound_Bank();
+  set.stage->Release();
+  set.effects->ReleaseImages();
+}
+
+const char* FightMusic(const Warrior& warrior1, const Warrior& warrior2) {
+  if (defined(warrior2.id.bgm)) return warrior2.id.bgm;
+  if (defined(warrior1.id.bgm)) return warrior1.id.bgm;
+  return nullptr;
+}
+
+bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
+                    int32_t human2, bool& warrior1First) {
+  if (warrior1.status.state == 4) warrior1First = true;
+  if (warrior2.status.state == 4) warrior1First = false;
+  Warrior& a = warrior1First ? warrior1 : warrior2;
+  Warrior& b = warrior1First ? warrior2 : warrior1;
+  const int32_t humanA = warrior1First ? human1 : human2;
+  const int32_t humanB = warrior1First ? human2 : human1;
+  // The fighter updated second is drawn on top; both are drawn before any ki shot.
+  if (!a.Update(enabled, humanA, b.status)) return false;
+  if (!b.Update(enabled, humanB, a.status)) return false;
+  if (!a.UpdateShots(b.status)) return false;
+  return b.UpdateShots(a.status);
+}
+
+bool FlipOrLog() {
+  if (display.primary == nullptr ||
+      display.primary->Flip(nullptr, platform::DDFLIP_WAIT) != kOk) {
+    LogError("FrontBuff Flip Failed!");
+    return false;
+  }
+  return true;
+}
+
+void WaitForNoKey() {
+  while (DIGetKey() != 0 && !QuitPending()) {
+  }
+}

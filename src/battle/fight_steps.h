@@ -1,0 +1,44 @@
+// Steps the battle and training loops share: loading and releasing a fight's objects, the
+// fighters' updates in their order, the flip and the wait for every key to be let go.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/effects.h"
+#include "battle/face.h"
+#include "battle/stage.h"
+#include "fighter/warrior.h"
+
+// One loop's own set of fight objects (the battle and training each keep their own).
+struct FightSet {
+  Warrior* warrior1;
+  Warrior* warrior2;
+  Stage* stage;
+  Face* face;
+  Effects* effects;
+};
+
+// The battle and training at their start: both fighters' content, images and sounds, the
+// second fighter's stage and the effects' images; false after logging which fighter failed.
+bool LoadFight(FightSet& set, int32_t first, int32_t second);
+
+// The battle and training at their end (and after a failure, so the next fight does not load
+// over surfaces and sounds nobody holds any more): releases what LoadFight and Face::Init made.
+void ReleaseFight(FightSet& set);
+
+// The battle and training: the music file of a fight (the second fighter's, else the first
+// fighter's), or none.
+const char* FightMusic(const Warrior& warrior1, const Warrior& warrior2);
+
+// The battle and training, once a frame: picks the update order (a fighter being hit goes
+// first, warrior 2 when both are, otherwise the order of the last frame holds), then updates
+// both fighters and their ki shots in it. False when a drawing failed.
+bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
+                    int32_t human2, bool& warrior1First);
+
+// Every battle screen: flips the back buffer to the screen; false after logging
+// "FrontBuff Flip Failed!".
+bool FlipOrLog();
+
+// Menus over a fight: polls until no key is held, or the window was closed.
+void WaitForNoKey();

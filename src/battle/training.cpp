@@ -1,0 +1,263 @@
+// Training: its own fight objects, the endless fight loop with its top-ups and revival, and
+// the training menu.
+#include "battle/training.h"
+
+#include <cstring>
+#include <new>
+
+#include "audio/music.h"
+#include "battle/battle.h"
+#include "battle/effects.h"
+#include "battle/face.h"
+#include "battle/fight_steps.h"
+#include "battle/pause_menu.h"
+#include "battle/stage.h"
+#include "graphics/display.h"
+#include "graphics/font.h"
+#include "input/keyboard.h"
+#include "shell/error_log.h"
+#include "shell/frame_pacing.h"
+
+namespace {
+
+constexpr int32_t kCentreX = 160;
+constexpr int32_t kScreenHeight = 200;
+constexpr int32_t kKiStep = 100;
+
+Warrior warrior1;
+Warrior warrior2;
+Stage stage;
+Face face;
+// Built at the first training, after its mode switch, apart from the battle's, and kept for
+// the rest of the run.
+alignas(Effects) unsigned char effectsStorage[sizeof(Effects)];
+Effects* effects = nullptr;
+
+struct MenuKey {
+  uint8_t code;
+  int32_t result;
+};
+constexpr MenuKey kMenuKeys[] = {
+    {DIK_ESCAPE, kTrainingLeave}, {0x0B, kTrainingKi0},         {0x02, kTrainingKi100},
+    {0x03, kTrainingKi200},       {0x04, kTrainingKi300},       {0x32, kTrainingMeteo},
+    {0x1E, kTrainingSecondSide},  {0x26, kTrainingLife},        {0x13, kTrainingRestart},
+};
+
+// The menu's left-aligned lines, one every other line height from 2H down.
+constexpr const char* kMenuLines[] = {
+    "Press Zero for Ki Level Zero",     "Press One for Ki Level One",
+    "Press Two for Ki Level Two",       "Press Three for Ki Level Three",
+    "Press M to toggle Maximum Meteo",  "Press A to toggle Second Player AI",
+    "Press L to toggle Maximum Life",   "Press R to toggle Restart Battle",
+};
+
+void drawMenu(const Font& font) {
+  const int32_t h = font.max_height;
+  DDClearSurface(display.back);
+  Put_Text(kCentreX, 0, "Training Menu", 'c', font);
+  int32_t y = 2 * h;
+  for (const char* line : kMenuLines) {
+    Put_Text(0, y, line, 'l', font);
+    y += 2 * h;
+  }
+  Put_Text(kCentreX, kScreenHeight - 3 * h, "Press Escape to Quit Battle", 'c', font);
+  Put_Text(kCentreX, kScreenHeight - h, "Press Any Other Key to Return to Battle", 'c', font);
+}
+
+int32_t codeFor(uint8_t key) {
+  for (const MenuKey& k : kMenuKeys)
+    if (k.code == key) return k.result;
+  return kTrainingBackToFight;
+}
+
+// What the menu keeps topped up; each only raises a value that is below it.
+struct Targets {
+  int32_t ki = 0;
+  int32_t meteo = 0;
+  int32_t life = 0;
+};
+
+// Only a fighter standing in its stance is topped up, one point a frame.
+void topUp(WarriorStatus& s, const Targets& t) {
+  if (s.anim != 1) return;
+  if (s.life < t.life) ++s.life;
+  if (s.meteo < t.meteo) ++s.meteo;
+  if (s.ki < t.ki) ++s.ki;
+}
+
+void revive(WarriorStatus& s) {
+  if (s.life > 0) return;
+  s.life = kRevivedLife;
+  s.alive = 1;
+}
+
+// How a phase of the fight ended.
+enum class Step { Next, Restart, Leave, Failed, Message };
+
+}  // namespace
+
+Warrior& TrainingWarrior1() { return warrior1; }
+Warrior& TrainingWarrior2() { return warrior2; }
+
+void ForgetTraining() {
+  if (effects != nullptr) effects->ReleaseImages();
+  effects = nullptr;
+  std::memset(static_cast<void*>(&warrior1), 0, sizeof warrior1);
+  std::memset(static_cast<void*>(&warrior2), 0, sizeof warrior2);
+  stage = Stage{};
+  face = Face{};
+}
+
+int32_t TrainingMenu() {
+  Font font = {};
+  if (!Get_Font(font, kBattleMenuFontPath)) {
+    LogError("No font dogg.");
+    return kTrainingLeave;
+  }
+  // The Escape that opened the menu must be let go first, so leaving takes a second press.
+  WaitForNoKey();
+  while (DIGetKey() == 0) {
+    // A closed window goes back to the fight, whose frame wait takes the quit message.
+    if (QuitPending()) {
+      Free_Font(font);
+      return kTrainingBackToFight;
+    }
+    drawMenu(font);
+    if (!FlipOrLog()) {
+      Free_Font(font);
+      return kTrainingLeave;
+    }
+  }
+  const uint8_t key = DIGetKey();
+  Free_Font(font);
+  WaitForNoKey();
+  return codeFor(key);
+}
+
+int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
+  if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return 0;
+  if (effects == nullptr) effects = new (effectsStorage) Effects();
+
+  const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
+  // Player two steers the second fighter whatever humans says, until the menu's A.
+  int32_t human2 = 1;
+  bool warrior1First = false;
+  Targets targets;
+  int32_t menuCode = kTrainingBackToFight;
+
+  FightSet set = {&warrior1, &warrior2, &stage, &face, effects};
+  auto fail = [&]() {
+    ReleaseFight(set);
+    battleView = {};
+    return 0;
+  };
+  if (!LoadFight(set, first, second)) return fail();
+  // Unlike the battle, the display is set up before the fighters' reset: a restart resets
+  // only the fighters and the camera.
+  if (!face.Init(1)) {
+    LogError("face init failed!");
+    return fail();
+  }
+  effects->Reset();
+  if (const char* music = FightMusic(warrior1, warrior2); music != nullptr) {
+    if (!DMStartMusic(music, kBattleMusicRepeats)) return fail();
+  }
+
+  int32_t exitCode = 0;
+  // Draws one frame up to the flip; false when a drawing failed.
+  auto draw = [&](bool fight) {
+    BeginFrame();
+    if (!stage.Update(warrior1.status, warrior2.status)) return false;
+    if (!face.DrawLifeMeteo(warrior1.status, warrior2.status)) return false;
+    if (!UpdateFighters(warrior1, warrior2, fight ? 1 : 0, human1, human2, warrior1First))
+      return false;
+    battleView.warrior1_first = warrior1First ? 1 : 0;
+    if (fight && !effects->Update(warrior1.status, warrior2.status)) return false;
+    return face.DrawKi(warrior1.status, warrior2.status);
+  };
+  auto show = [&](int32_t& shown) {
+    if (!FlipOrLog()) return Step::Failed;
+    battleView.phase_frames = ++shown;
+    return FrameWait(exitCode) ? Step::Next : Step::Message;
+  };
+
+  // No pause check while the fighters walk in.
+  auto entrance = [&]() {
+    battleView.phase = BattlePhase::Entrance;
+    battleView.phase_frames = 0;
+    for (int32_t shown = 0;;) {
+      if (!draw(false)) return Step::Failed;
+      if (Step s = show(shown); s != Step::Next) return s;
+      if (warrior1.status.anim == 1 && warrior2.status.anim == 1) return Step::Next;
+    }
+  };
+
+  // The fight never ends by itself: only the menu or a failure leaves it.
+  auto fight = [&]() {
+    battleView.phase = BattlePhase::Fight;
+    battleView.phase_frames = 0;
+    for (int32_t shown = 0;;) {
+      if (!draw(true)) return Step::Failed;
+      if (!PauseCheck()) {
+        menuCode = TrainingMenu();
+        switch (menuCode) {
+          case kTrainingLeave:
+            return Step::Leave;
+          case kTrainingKi0:
+          case kTrainingKi100:
+          case kTrainingKi200:
+          case kTrainingKi300:
+            targets.ki = (menuCode - kTrainingKi0) * kKiStep;
+            break;
+          case kTrainingMeteo:
+            targets.meteo = targets.meteo == 0 ? kTrainingMaxMeteo : 0;
+            break;
+          case kTrainingSecondSide:
+            human2 = human2 == 0 ? 1 : 0;
+            return Step::Restart;
+          case kTrainingLife:
+            targets.life = targets.life == 0 ? kTrainingMaxLife : 0;
+            break;
+          case kTrainingRestart:
+            return Step::Restart;
+          default:
+            break;
+        }
+      }
+      if (Step s = show(shown); s != Step::Next) return s;
+      topUp(warrior1.status, targets);
+      topUp(warrior2.status, targets);
+      revive(warrior1.status);
+      revive(warrior2.status);
+    }
+  };
+
+  Step step = Step::Restart;
+  while (step == Step::Restart) {
+    // The restart point: fresh fighters on the loaded content; the targets, the second side
+    // and the update order carry over.
+    warrior1.Reset(0, warrior2.status);
+    warrior2.Reset(1, warrior1.status);
+    stage.ResetCamera();
+    battleView = {BattlePhase::Entrance, 0, warrior1First ? 1 : 0, &warrior1, &warrior2};
+    step = entrance();
+    if (step == Step::Next) step = fight();
+  }
+
+  switch (step) {
+    case Step::Failed:
+      return fail();
+    case Step::Message:
+      // The window is closing: nothing more is drawn.
+      ReleaseFight(set);
+      battleView = {};
+      return exitCode;
+    default:
+      break;
+  }
+  battleView.phase = BattlePhase::End;
+  if (!DMStopMusic()) return fail();
+  ReleaseFight(set);
+  battleView = {};
+  return menuCode;
+}
