@@ -39,6 +39,8 @@ struct FighterDef {
   std::vector<MoveKind> moves;  // in attack-file order within each section
   uint32_t shotColour;
   double voicePitch;
+  int meteoRule = 0;       // how the Meteo gauge fills, 1 to 5
+  bool alwaysFly = false;  // flies whenever off the floor
 };
 
 // The nine fighters, in roster order.

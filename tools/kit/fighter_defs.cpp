@@ -109,7 +109,10 @@ std::vector<FighterDef> fighterDefs() {
     if (looks[i].race == 0) defs[i].forms[1] = defs[i].forms[2] = defs[i].forms[0];
     defs[i].shotColour = shots[i];
     defs[i].voicePitch = 95 + 9 * double(i);
+    // Meteo rules 1 to 5 go round the roster.
+    defs[i].meteoRule = int(i % 5) + 1;
   }
+  defs[6].alwaysFly = true;
   return defs;
 }
 

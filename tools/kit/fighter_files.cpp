@@ -74,7 +74,7 @@ Sprite shotSprite(SpriteKind kind, int variant, uint32_t colour, double height) 
 
 }  // namespace
 
-WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, bool alwaysFly) {
+WrittenFighter writeFighter(Output& out, const FighterDef& def) {
   const std::string name = folderName(def.look.name);
   const std::string dir = "chars/" + name;
   FighterContent content = buildFighter(def);
@@ -145,8 +145,8 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, b
   }
   out.text(dir + "/" + name + ".sfx", list + "-1\n");
 
-  std::string vtl = "!meteo " + std::to_string(meteoRule) + "\n";
-  if (alwaysFly) vtl += "!alwaysfly\n";
+  std::string vtl = "!meteo " + std::to_string(def.meteoRule) + "\n";
+  if (def.alwaysFly) vtl += "!alwaysfly\n";
   if (forms > 1) {
     std::string frm = dir + "/" + name + ".frm";
     vtl += "!forms " + gamePath(frm) + "\n";

@@ -14,6 +14,6 @@ struct WrittenFighter {
   Image icon;          // picture for the select box
 };
 
-WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, bool alwaysFly);
+WrittenFighter writeFighter(Output& out, const FighterDef& def);
 
 }  // namespace kit
