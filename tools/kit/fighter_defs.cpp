@@ -52,7 +52,7 @@ std::vector<FighterDef> fighterDefs() {
   // Vessa: slim and quick, long teal hair and a scarf, low open guard.
   defs[1].forms[0] = style(66, 0.85, 0.9, pale, rgb(40, 150, 170), rgb(60, 170, 200), rgb(40, 50, 70),
                            rgb(30, 30, 40), rgb(220, 220, 230), rgb(240, 90, 120), Hair::kLong, true, true);
-  defs[1].fight = {0.7, 1.2, 0.05, 1.7, 9};
+  defs[1].fight = {0.7, 1.2, 0.05, 1.7, 11};
   defs[1].moves = {MoveKind::kSpinKick, MoveKind::kDiveKick, MoveKind::kSlide, MoveKind::kWhirlwind};
   // Taldo: tall monk in blue, bald, high guard.
   defs[2].forms[0] = style(74, 0.95, 1.0, dark, rgb(20, 20, 20), rgb(90, 110, 220), rgb(230, 220, 190),
@@ -63,7 +63,7 @@ std::vector<FighterDef> fighterDefs() {
   // Grusk: heavy green bruiser with a mohawk, wide stance, big fists.
   defs[3].forms[0] = style(72, 1.4, 1.3, rgb(170, 150, 110), rgb(200, 60, 40), rgb(120, 150, 60), rgb(90, 70, 50),
                            rgb(50, 40, 30), rgb(140, 60, 40), rgb(200, 170, 60), Hair::kMohawk, true, false);
-  defs[3].fight = {1.1, 1.4, 0.2, 1.0, 13};
+  defs[3].fight = {1.1, 1.4, 0.2, 1.0, 12};
   defs[3].moves = {MoveKind::kRush, MoveKind::kGrabSlam, MoveKind::kSpinKick, MoveKind::kEarthsplitter};
   // Riven: red-coated swordless duellist with a ponytail; forms burn crimson, then violet.
   defs[4].forms[0] = style(69, 0.95, 1.0, pale, rgb(60, 30, 20), rgb(200, 50, 60), rgb(40, 40, 50),
@@ -76,7 +76,7 @@ std::vector<FighterDef> fighterDefs() {
   // Fenna: short and springy in yellow, hooded, kicks high.
   defs[5].forms[0] = style(62, 0.9, 0.9, tan, rgb(240, 200, 60), rgb(240, 200, 60), rgb(70, 60, 50),
                            rgb(110, 60, 30), rgb(110, 60, 30), rgb(70, 160, 90), Hair::kHood, true, false);
-  defs[5].fight = {0.8, 1.1, 0.05, 1.9, 9};
+  defs[5].fight = {0.8, 1.1, 0.05, 1.9, 12};
   defs[5].moves = {MoveKind::kDiveKick, MoveKind::kRisingKick, MoveKind::kFlurry, MoveKind::kFallingStar,
                     MoveKind::kCometKicks, MoveKind::kWhirlwind};
   // Corvo: lanky in violet with a crest of dark feathers.

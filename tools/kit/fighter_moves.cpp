@@ -243,7 +243,7 @@ void Builder::bigKiMove(MoveKind k) {
       Pose push = punch(1);
       push.fistF = false, push.armB = 1.4, push.elbowB = 0.3;
       int g = sprite(gather), t = sprite(push);
-      int beam = shotRow(ball(22), ball(12), 8, 0, 'C', 'A', 5, 44);
+      int beam = shotRow(ball(22), ball(12), 8, 0, 'C', 'A', 3, 44);
       row(r, {plain(g), plain(g), plain(g), plain(g), fire(t, 1, 'N'), beam, plain(t), plain(t), plain(t), plain(t), plain(t)}, 1);
       cue(r, 4, {"blast"});
       break;
