@@ -24,7 +24,7 @@ struct FightStyle {
 enum class MoveKind {
   // Specials.
   kRush, kRisingKick, kSpinKick, kDiveKick, kTripleShot, kWarp, kGrabSlam, kFlurry, kSwoop,
-  kSkyPalm, kPalmBurst, kIronWall, kSlide, kMeditate,
+  kSkyPalm, kIronWall, kSlide, kMeditate,
   // Big ki attacks.
   kSunfire, kFallingStar, kFeatherStorm, kSpiritLance, kAwakening,
   // Meteo combos.
