@@ -109,9 +109,11 @@ std::vector<FighterDef> fighterDefs() {
     if (looks[i].race == 0) defs[i].forms[1] = defs[i].forms[2] = defs[i].forms[0];
     defs[i].shotColour = shots[i];
     defs[i].voicePitch = 95 + 9 * double(i);
-    // Meteo rules 1 to 5 go round the roster.
-    defs[i].meteoRule = int(i % 5) + 1;
   }
+  // Every Meteo rule is someone's. The one that fills only by guarding ki shots goes to a heavy
+  // fighter without forms, so the fighters whose combos raise forms reach a full gauge.
+  const int meteoRules[9] = {1, 2, 4, 5, 3, 1, 2, 3, 4};
+  for (size_t i = 0; i < defs.size(); ++i) defs[i].meteoRule = meteoRules[i];
   defs[6].alwaysFly = true;
   return defs;
 }
