@@ -199,12 +199,12 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
                  "has no sprite 499 for the reaction frames of chars\\zerath\\zerath.ani"},
       DamageCase{
           "AttackRowUndefined",
-          [](Damage& d) { d.replace("chars\\korrin\\korrin.atk", "1fd 50 N", "1fd 655 N"); },
+          [](Damage& d) { d.replace("chars\\korrin\\korrin.atk", "1fd 42 N", "1fd 655 N"); },
           "chars\\korrin\\korrin.atk",
           "special move '1fd' starts row 655, which chars\\korrin\\korrin.ani does not define"},
       DamageCase{"ChargeRowUndefined",
                  [](Damage& d) {
-                   d.replace("chars\\korrin\\korrin.atk", "3fdb 80 N 1", "3fdb 80 C 1 80 656 80");
+                   d.replace("chars\\korrin\\korrin.atk", "3fdb 44 N 1", "3fdb 44 C 1 44 656 44");
                  },
                  "chars\\korrin\\korrin.atk",
                  "big ki attack '3fdb''s charge starts row 656, which chars\\korrin\\korrin.ani "

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "audio/sound.h"
 #include "content/image_cache.h"
@@ -15,7 +17,9 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "input/keyboard.h"
+#include "input/key_files.h"
 #include "kit.h"
+#include "move_table.h"
 #include "platform/paths.h"
 #include "support/test_env.h"
 
@@ -192,6 +196,7 @@ TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
   const int reserved[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                           17, 18, 19, 20, 21, 22, 23, 24, 27, 30, 31, 32, 33, 298, 300};
   int raceOne = 0;
+  std::set<std::string> seen;  // the mechanics the roster's content reaches
   for (int c = 0; c < roster.count; ++c) {
     const RosterEntry& e = roster.entries[c];
     SCOPED_TRACE(e.name);
@@ -209,6 +214,9 @@ TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
       ++raceOne;
       EXPECT_EQ(fighter.form_count, 2);
     }
+    seen.insert("race " + std::to_string(fighter.race));
+    seen.insert("meteo rule " + std::to_string(fighter.status.meteo_rule));
+    if (fighter.always_fly) seen.insert("always fly");
     for (int form = 0; form < forms; ++form) {
       SCOPED_TRACE(form);
       fighter.form = form;
@@ -224,9 +232,23 @@ TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
         EXPECT_TRUE(row.next == 1 || fighter.animations[row.next].defined) << "row " << r;
         for (int p = 0; p <= row.last; ++p) {
           const FrameRecord& f = fighter.frames[row.steps[p]];
+          seen.insert(std::string("event ") + f.event);
+          seen.insert(std::string("vulnerable ") + f.vulnerable);
           if (f.event == 'F') {
-            p += f.shot_count;  // the shots' rows follow the firing frame
+            if (f.shot_kind == 'V') seen.insert("aimed shots");
+            // The shots' rows follow the firing frame; their frames' hit classes count too.
+            for (int s = 1; s <= f.shot_count; ++s) {
+              const AnimationRow& shot = fighter.animations[row.steps[p + s]];
+              EXPECT_EQ(shot.defined, 1) << "row " << r << " shot " << s;
+              for (int q = 0; q <= shot.last; ++q)
+                seen.insert(std::string("shot hit class ") + fighter.frames[shot.steps[q]].hit_class);
+            }
+            p += f.shot_count;
             continue;
+          }
+          if (f.event == 'H') {
+            EXPECT_EQ(fighter.animations[row.steps[p + 1]].defined, 1) << "follow-up of row " << r;
+            ++p;  // the follow-up row's number stands behind the frame
           }
           if (f.event == '@' || f.event == 'R' || f.event == 'p' || f.event == 'l') continue;
           ASSERT_GE(f.sprite, 0) << "row " << r << " position " << p;
@@ -235,6 +257,19 @@ TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
           EXPECT_NE(fighter.image_surfaces[form][image], nullptr) << "row " << r;
         }
       }
+    }
+    for (int form = 0; form < forms; ++form) {
+      fighter.form = form;
+      EXPECT_TRUE(form > 0 ? fighter.Load_Form() : fighter.Load_Base_Form());
+      const AttackTable& a = fighter.attacks;
+      for (int i = 0; i < a.special_count; ++i) {
+        seen.insert(std::string("special ") + a.specials[i].kind);
+        if (a.specials[i].seq[a.specials[i].len - 1] == '3') seen.insert("special begun by a ki shot");
+      }
+      for (int i = 0; i < a.bigkiattack_count; ++i) seen.insert(std::string("big ki ") + a.bigkiattacks[i].kind);
+      for (int i = 0; i < a.meteo_count; ++i) seen.insert(std::string("meteo ") + a.meteos[i].kind);
+      for (int i = 0; i < fighter.sound_list.cueCount; ++i)
+        if (fighter.sound_list.cues[i].soundCount > 1) seen.insert("cue variants");
     }
     platform::Surface* portrait = DDLoadBitmap(e.portPath);
     EXPECT_NE(portrait, nullptr);
@@ -247,7 +282,45 @@ TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
     EXPECT_TRUE(fs::exists(platform::resolvePath(fighter.id.bgm))) << fighter.id.bgm;
   }
   EXPECT_GE(raceOne, 1);
+  // Across the roster, every rule of the fighters is seen in play.
+  const char* const wanted[] = {
+      "race 0", "race 1", "always fly", "meteo rule 1", "meteo rule 2", "meteo rule 3", "meteo rule 4",
+      "meteo rule 5", "event A", "event H", "event D", "event F", "event R", "event p", "event l", "event @",
+      "vulnerable x", "vulnerable P", "aimed shots", "shot hit class a", "shot hit class C", "shot hit class M",
+      "special N", "special J", "special F", "special A", "special begun by a ki shot", "big ki N", "big ki J",
+      "big ki F", "big ki A", "big ki C", "meteo N", "meteo J", "meteo F", "meteo A", "meteo L", "meteo S",
+      "cue variants"};
+  for (const char* w : wanted) EXPECT_TRUE(seen.count(w)) << w;
   fighter.free_images();
   fighter.Free_Sound_Bank();
   EXPECT_TRUE(logLines().empty()) << testenv::logText();
+}
+
+// The README's table of characters and moves is the kit's own, printed by vantorel-kit --moves.
+TEST(KitMoves, ReadmeTableMatchesTheKit) {
+  std::ifstream in(VANTOREL_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(in) << "README.md not found";
+  std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string begin = "<!-- moves: made by vantorel-kit --moves -->\n", end = "<!-- end of moves -->";
+  size_t from = readme.find(begin), to = readme.find(end);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  from += begin.size();
+  ASSERT_LE(from, to);
+  EXPECT_EQ(readme.substr(from, to - from), kit::moveTableMarkdown())
+      << "run ./build/test/vantorel-kit --moves and paste its output into README.md";
+}
+
+// The keys the tables name are player one's default bindings.
+TEST(KitMoves, KeysAreTheDefaultBindings) {
+  const std::map<int, std::string> names = {{0x12, "E"}, {0x2D, "X"}, {0x1F, "S"}, {0x20, "D"}, {0x02, "1"},
+                                            {0x03, "2"}, {0x04, "3"}, {0x05, "4"}, {0x06, "5"}, {0x07, "6"}};
+  std::istringstream codes(kDefaultKeys[0]);
+  const char* const* shown = kit::playerOneKeyNames();
+  for (int i = 0; i < 10; ++i) {
+    int code = -1;
+    codes >> std::hex >> code;
+    ASSERT_TRUE(names.count(code)) << "binding " << i;
+    EXPECT_EQ(names.at(code), shown[i]) << "binding " << i;
+  }
 }

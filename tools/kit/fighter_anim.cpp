@@ -1,216 +1,15 @@
 // Every row a fighter plays, posed frame by frame, and its attack file. Poses are bent by the
 // fighter's manner (guard, stance, lean, kick height) so each fights in its own way.
-#include "fighter_anim.h"
+#include "fighter_builder.h"
 
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <string>
 
 namespace kit {
-namespace {
-
-constexpr double kPi = 3.14159265358979;
-
-// Shot rows and the first row of the specials and big ki attacks.
-constexpr int kShotRow = 40, kShotBurstRow = 41, kAimedShotRow = 42, kBigShotRow = 43,
-              kBigBurstRow = 44, kFirstSpecialRow = 50, kBigKiRow = 80, kKnockedOutHold = 301;
-
-class Builder {
- public:
-  explicit Builder(const FighterDef& d) : def_(d), f_(d.fight), u_(d.forms[0].height / 68.0) {}
-
-  int sprite(const Pose& p) {
-    content.sprites.push_back({nextSprite_, SpriteKind::kFigure, p, 0});
-    return nextSprite_++;
-  }
-  int extra(SpriteKind kind, int variant) {
-    content.sprites.push_back({nextSprite_, kind, Pose{}, variant});
-    return nextSprite_++;
-  }
-  void reactionSprite(int number, const Pose& p) {
-    content.sprites.push_back({number, SpriteKind::kFigure, p, 0});
-  }
-
-  // Frames 200 to 299 belong to the reactions; own frames use the rest. Only those hundred go
-  // to the opponent with the reaction rows, so the rows share every frame they can.
-  int frame(bool reaction, int sprite, int dx, int dy, const std::string& letters, const std::string& numbers) {
-    int n;
-    if (reaction) {
-      std::string key = std::to_string(sprite) + " " + std::to_string(dx) + " " + std::to_string(dy) +
-                        " " + letters + " " + numbers;
-      auto known = reactionFrames_.find(key);
-      if (known != reactionFrames_.end()) return known->second;
-      n = nextReactionFrame_++;
-      reactionFrames_[key] = n;
-    } else {
-      n = nextFrame_++;
-      if (nextFrame_ == 200) nextFrame_ = 300;
-    }
-    frames_ += std::to_string(n) + " " + std::to_string(sprite) + " " + std::to_string(dx) + " " +
-               std::to_string(dy) + " " + letters + " " + numbers + "\n";
-    return n;
-  }
-  int plain(int sprite, int dx = 0, int dy = 0, int control = 0, char vulnerable = 'v') {
-    return frame(false, sprite, dx, dy, std::string("MN") + vulnerable, std::to_string(control));
-  }
-  int hit(int sprite, int dx, int dy, char cls, char reaction, int damage) {
-    return frame(false, sprite, dx, dy, std::string("A") + cls + reaction + "Nv", std::to_string(damage) + " 0");
-  }
-  int guard(int sprite, int dx) { return frame(false, sprite, dx, 0, "DNv", "1"); }
-  int fire(int sprite, int count, char aim) { return frame(false, sprite, 0, 0, std::string("F") + aim + "v", std::to_string(count)); }
-  void row(int n, const std::vector<int>& values, int next) {
-    std::string line = std::to_string(n);
-    for (int v : values) line += " " + std::to_string(v);
-    rows_ += line + " " + std::to_string(next) + " -1\n";
-  }
-  void cue(int row, int position, std::vector<std::string> sounds) { content.cues.push_back({row, position, std::move(sounds)}); }
-
-  // Poses, all facing right.
-  Pose stance(double breath) const {
-    Pose p;
-    p.lean = f_.lean + 0.02 * breath;
-    p.armF = 0.7 + 0.45 * f_.guard;
-    p.elbowF = 1.5 * f_.guard + 0.1 * breath;
-    p.armB = 0.3 + 0.4 * f_.guard;
-    p.elbowB = 1.7 * f_.guard;
-    p.legF = 0.28 * f_.stance;
-    p.kneeF = 0.3 + 0.06 * breath;
-    p.legB = -0.3 * f_.stance;
-    p.kneeB = 0.25 + 0.06 * breath;
-    return p;
-  }
-  Pose walk(double t) const {
-    Pose p = stance(0);
-    double s = std::sin(2 * kPi * t);
-    p.legF = 0.1 + 0.45 * s;
-    p.legB = 0.1 - 0.45 * s;
-    p.kneeF = 0.25 + 0.6 * std::max(0.0, -s);
-    p.kneeB = 0.25 + 0.6 * std::max(0.0, s);
-    p.armB += 0.2 * s;
-    return p;
-  }
-  Pose crouch() const {
-    Pose p = stance(0);
-    p.lean = f_.lean + 0.3;
-    p.legF = 1.35;
-    p.kneeF = 2.4;
-    p.legB = 0.55;
-    p.kneeB = 2.2;
-    return p;
-  }
-  Pose tuck() const {
-    Pose p = stance(0);
-    p.legF = 1.3;
-    p.kneeF = 2.2;
-    p.legB = 0.7;
-    p.kneeB = 2.1;
-    p.armF = 1.9;
-    p.elbowF = 1.2;
-    return p;
-  }
-  Pose fly(double lean) const {
-    Pose p = stance(0);
-    p.lean = lean;
-    p.legF = 0.05 - lean * 0.3;
-    p.kneeF = 0.6;
-    p.legB = -0.3 - lean * 0.3;
-    p.kneeB = 0.5;
-    return p;
-  }
-  Pose punch(double reach) const {
-    Pose p = stance(0);
-    p.lean = f_.lean + 0.15 * reach;
-    p.armF = 0.8 + 0.85 * reach;
-    p.elbowF = 1.9 * (1 - reach);
-    p.fistF = reach > 0.8;
-    p.armB = 0.3;
-    p.elbowB = 2.0;
-    p.shiftX = 2 * reach * u_;
-    return p;
-  }
-  Pose kick(double reach, double height) const {
-    Pose p = stance(0);
-    p.lean = f_.lean - 0.45 * reach;
-    p.legF = 1.1 + (height - 1.1) * reach;
-    p.kneeF = 1.9 * (1 - reach) + 0.05;
-    p.legB = -0.15;
-    p.kneeB = 0.1;
-    p.armF = 1.3;
-    p.elbowF = 1.6;
-    return p;
-  }
-  Pose guardPose(double push) const {
-    Pose p = stance(0);
-    p.lean = -0.05 - 0.2 * push;
-    p.armF = 1.85;
-    p.elbowF = 2.4;
-    p.armB = 1.6;
-    p.elbowB = 2.5;
-    p.headTilt = 0.25;
-    return p;
-  }
-  Pose powerUp(int level, double breath) const {
-    Pose p;
-    p.lean = -0.05;
-    p.headTilt = -0.2 - 0.05 * breath;
-    p.armF = 0.4;
-    p.elbowF = 0.6;
-    p.armB = -0.4;
-    p.elbowB = 0.6;
-    p.fistF = true;
-    p.legF = 0.35 * f_.stance;
-    p.kneeF = 0.35;
-    p.legB = -0.35 * f_.stance;
-    p.kneeB = 0.35;
-    p.aura = level;
-    return p;
-  }
-  Pose hurt(double lean, double head) const {
-    Pose p = stance(0);
-    p.lean = lean;
-    p.headTilt = head;
-    p.armF = lean < 0 ? -0.4 : 0.9;
-    p.elbowF = lean < 0 ? 0.5 : 1.8;
-    p.armB = lean < 0 ? -0.8 : 0.6;
-    p.elbowB = 0.6;
-    return p;
-  }
-  Pose lying() const {
-    Pose p;
-    p.spin = -kPi / 2;
-    p.armF = 0.6;
-    p.elbowF = 0.3;
-    p.armB = -0.3;
-    p.elbowB = 0.4;
-    p.legF = 0.25;
-    p.kneeF = 0.6;
-    p.legB = 0.0;
-    p.kneeB = 0.1;
-    return p;
-  }
-
-  void build();
-  FighterContent content;
-
- private:
-  void basicRows();
-  void reactionRows();
-  void specialRows();
-  const FighterDef& def_;
-  const FightStyle& f_;
-  double u_;
-  int nextSprite_ = 0;
-  int nextFrame_ = 0;
-  int nextReactionFrame_ = 200;
-  std::map<std::string, int> reactionFrames_;  // a reaction frame's line, after its number
-  std::string rows_, frames_, specials_;
-};
 
 void Builder::basicRows() {
   int power = f_.power;
   int s[4];
   for (int i = 0; i < 4; ++i) s[i] = sprite(stance(std::sin(i * kPi / 2)));
+  stanceSprite_ = s[0];
   // Entrance: power flaring up, then settling into the stance.
   int e1 = sprite(powerUp(1, 0)), e2 = sprite(powerUp(2, 1));
   row(0, {plain(e1), plain(e1), plain(e2), plain(e2), plain(e1), plain(s[0]), plain(s[1]), plain(s[0])}, 1);
@@ -385,105 +184,85 @@ void Builder::reactionRows() {
         break;
     }
     row(200 + r, v, 1);
-    if (r < 12) cue(200 + r, 0, {"hit", "hit2"});
+    // The sound list has room for 40 cues; the seven common reactions get theirs.
+    if (r < 7) cue(200 + r, 0, {"hit", "hit2"});
   }
 }
 
-void Builder::specialRows() {
-  int power = f_.power;
-  int row = kFirstSpecialRow;
-  auto addSpecial = [&](const char* seq, const char* inputs, char kind, const std::string& name) {
-    specials_ += std::string(seq) + " " + std::to_string(row) + " " + kind + "\n";
-    content.moveTable += "| " + name + " | " + inputs + " |\n";
-    cue(row, 0, {"special"});
-    return row++;
-  };
-  for (SpecialKind k : def_.specials) {
-    switch (k) {
-      case SpecialKind::kRush: {
-        int r = addSpecial("1fd", "down, forward, Fist", 'N', "Rushing fist");
-        Pose p = punch(1);
-        p.lean += 0.4;
-        int a = sprite(punch(0)), b = sprite(p);
-        this->row(r, {plain(a), plain(a), hit(b, 9, 0, 'M', 'D', power + 6), plain(b, 8), plain(b, 6), plain(b, 2), plain(a)}, 1);
-        break;
-      }
-      case SpecialKind::kRisingKick: {
-        int r = addSpecial("2fd", "down, forward, Foot", 'N', "Rising kick");
-        Pose p = kick(1, 2.6);
-        p.lean = -0.5;
-        int a = sprite(crouch()), b = sprite(p);
-        this->row(r, {plain(a), hit(b, 2, -8, 'H', 'E', power + 8), plain(b, 2, -6), plain(b, 1, -3), plain(b, 0, 3),
-                      plain(b, 0, 6), plain(a, 0, 8), plain(a)}, 1);
-        break;
-      }
-      case SpecialKind::kSpinKick: {
-        int r = addSpecial("2bd", "down, back, Foot", 'N', "Spinning heel");
-        Pose p = kick(1, 1.6);
-        Pose q = p;
-        q.spin = 0.5;
-        int a = sprite(p), b = sprite(q);
-        this->row(r, {plain(a, 3), hit(b, 3, 0, 'M', 'B', power + 2), plain(a, 3), hit(b, 3, 0, 'M', 'D', power + 3),
-                      plain(a, 1), plain(sprite(stance(0)))}, 1);
-        break;
-      }
-      case SpecialKind::kDiveKick: {
-        int r = addSpecial("2d", "in a jump: down, Foot", 'J', "Diving kick");
-        Pose p = kick(1, 0.7);
-        p.lean = -0.2;
-        int b = sprite(p);
-        std::vector<int> v;
-        for (int i = 0; i < 6; ++i) v.push_back(hit(b, 5, 6, 'H', 'E', power + 4));
-        this->row(r, v, 1);
-        break;
-      }
-      case SpecialKind::kTripleShot: {
-        int r = addSpecial("3bd", "down, back, Ki Shot", 'N', "Three seekers");
-        Pose g = powerUp(1, 0);
-        g.orb = true;
-        int a = sprite(g), b = sprite(punch(1));
-        this->row(r, {plain(a), plain(a), fire(b, 3, 'V'), kAimedShotRow, kAimedShotRow, kAimedShotRow, plain(b), plain(b), plain(b)}, 1);
-        std::vector<int> v;
-        int sf = hit(extra(SpriteKind::kBall, 0), 5, 0, 'a', 'A', power / 2);
-        for (int i = 0; i < 60; ++i) v.push_back(sf);
-        this->row(kAimedShotRow, v, 1);
-        break;
-      }
-      case SpecialKind::kWarp: {
-        int r = addSpecial("1bf", "forward, back, Fist", 'N', "Flash strike");
-        int a = sprite(guardPose(0)), b = sprite(punch(1));
-        int w = frame(false, -1, 0, 0, "@Nx", "0");
-        this->row(r, {plain(a, 0, 0, 0, 'x'), w, plain(b, 0, 0, 0, 'x'), hit(b, 2, 0, 'M', 'D', power + 4), plain(b), plain(a)}, 1);
-        break;
-      }
-    }
-  }
-  // The big ki attack: a long gather, then a heavy blast.
-  Pose charge = powerUp(2, 0);
-  charge.orb = true;
-  int ch = sprite(charge), rel = sprite(punch(1));
-  row = kBigKiRow;
-  this->row(kBigKiRow, {plain(ch), plain(ch), plain(ch), plain(ch), fire(rel, 1, 'N'), kBigShotRow, plain(rel), plain(rel), plain(rel), plain(rel)}, 1);
-  cue(kBigKiRow, 3, {"blast"});
-  int big0 = extra(SpriteKind::kBall, 2), big1 = extra(SpriteKind::kBall, 3);
-  std::vector<int> v;
-  int bf0 = hit(big0, 6, 0, 'M', 'F', power * 3), bf1 = hit(big1, 6, 0, 'M', 'F', power * 3);
-  for (int i = 0; i < 56; ++i) v.push_back(i % 2 ? bf1 : bf0);
-  this->row(kBigShotRow, v, kBigBurstRow);
-  int bb = extra(SpriteKind::kBurst, 2);
-  this->row(kBigBurstRow, {plain(bb), plain(bb), plain(bb)}, 1);
-  content.moveTable += "| Ki blast (costs 100 ki) | back, down, forward, Ki Shot |\n";
+int Builder::addMove(MoveEntry::Section section, const std::string& pressed, char kind, const std::string& name,
+                     int cost) {
+  MoveEntry m;
+  m.section = section;
+  m.pressed = pressed;
+  m.kind = kind;
+  m.row = newRow();
+  m.cost = cost;
+  m.name = name;
+  m.raisesForm = kind == 'L' || kind == 'S';
+  content.moves.push_back(m);
+  if (section == MoveEntry::kSpecial) cue(m.row, 0, {"special", "swing"});
+  if (section == MoveEntry::kMeteo) cue(m.row, 0, {"special", "blast", "hit"});
+  return m.row;
 }
+
+int Builder::formStep(int step, int row, int position) {
+  // The sprite field carries the step.
+  int n = ownFrame();
+  std::string withStep = std::to_string(n) + " " + std::to_string(step) + " " + std::to_string(row) + " " +
+                         std::to_string(position) + " lNv 0\n";
+  frameLine(withStep);
+  topFormLines_.push_back({withStep, std::to_string(n) + " " + std::to_string(stanceSprite_) + " 0 0 MNv 0\n"});
+  return n;
+}
+
+int Builder::shotRow(int ballSprite, int burstSprite, int dx, int dy, char cls, char reaction, int damage,
+                     int count) {
+  int r = newRow(), burst = newRow();
+  int f = hit(ballSprite, dx, dy, cls, reaction, damage);
+  row(r, std::vector<int>(size_t(count), f), burst);
+  row(burst, {plain(burstSprite), plain(burstSprite)}, 1);
+  return r;
+}
+
+namespace {
+
+// The attack file: specials, big ki attacks, Meteo combos; sequences are written newest first.
+std::string attackText(const std::vector<MoveEntry>& moves, bool topForm) {
+  std::string out;
+  const char* markers[3] = {"=special=", "=bka=", "=meteo="};
+  for (int section = 0; section < 3; ++section) {
+    out += std::string(markers[section]) + "\n";
+    for (const MoveEntry& m : moves) {
+      if (m.section != section || (topForm && m.raisesForm)) continue;
+      std::string seq(m.pressed.rbegin(), m.pressed.rend());
+      out += seq + " " + std::to_string(m.row) + " " + m.kind;
+      if (section == MoveEntry::kBigKi) {
+        out += " " + std::to_string(m.cost);
+        if (m.kind == 'C')
+          for (int r : m.charge) out += " " + std::to_string(r);
+      }
+      out += "\n";
+    }
+    out += std::string("end -1 N") + (section == MoveEntry::kBigKi ? " 0" : "") + "\n";
+  }
+  return out;
+}
+
+}  // namespace
 
 void Builder::build() {
   basicRows();
   reactionRows();
-  specialRows();
+  moveRows();
   content.ani = rows_ + "-1\n" + frames_ + "-1\n";
-  content.atk = "=special=\n" + specials_ + "end -1 N\n=bka=\n3fdb " + std::to_string(kBigKiRow) + " N 1\nend -1 N 0\n";
+  content.aniTop = content.ani;
+  for (const auto& [line, standIn] : topFormLines_) {
+    size_t at = content.aniTop.find("\n" + line);
+    if (at != std::string::npos) content.aniTop.replace(at + 1, line.size(), standIn);
+  }
+  content.atk = attackText(content.moves, false);
+  content.atkTop = attackText(content.moves, true);
 }
-
-}  // namespace
 
 FighterContent buildFighter(const FighterDef& def) {
   Builder b(def);

@@ -18,8 +18,8 @@ namespace kit {
 constexpr int kReactionSprite = 200;
 constexpr int kReactionSprites = 8;
 
-// What a sprite shows: a posed figure, or a ki ball / burst in the fighter's shot colour.
-enum class SpriteKind { kFigure, kBall, kBurst };
+// What a sprite shows: a posed figure, or a ki ball / burst / beam in the fighter's shot colour.
+enum class SpriteKind { kFigure, kBall, kBurst, kBeam };
 
 struct SpriteSpec {
   int number;
@@ -28,17 +28,29 @@ struct SpriteSpec {
   int variant;  // ball and burst sizes
 };
 
+// One entry of the attack file, and a line of the move table.
+struct MoveEntry {
+  enum Section { kSpecial, kBigKi, kMeteo } section;
+  std::string pressed;  // commands in the order they are pressed (the file holds them reversed)
+  char kind;
+  int row;
+  int cost = 0;           // big ki attacks: hundreds of ki
+  int charge[3] = {0, 0, 0};  // chargeable big ki attack: releases by charged ki
+  std::string name;
+  bool raisesForm = false;  // left out of the top form's attack file
+};
+
 struct FighterContent {
   std::vector<SpriteSpec> sprites;  // image i of every form's sheet is sprites[i]
-  std::string ani;
-  std::string atk;
+  std::string ani, aniTop;  // the top form's animation file has no form-raising frame
+  std::string atk, atkTop;  // nor its attack file a form-raising move
+  std::vector<MoveEntry> moves;
   // Sound cues: animation row, position, and the names of the sounds to pick from.
   struct Cue {
     int row, position;
     std::vector<std::string> sounds;
   };
   std::vector<Cue> cues;
-  std::string moveTable;  // the moves and their inputs, for people
 };
 
 FighterContent buildFighter(const FighterDef& def);

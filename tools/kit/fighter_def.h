@@ -19,15 +19,28 @@ struct FightStyle {
   int power = 10;          // damage of plain strikes
 };
 
-enum class SpecialKind { kRush, kRisingKick, kSpinKick, kDiveKick, kTripleShot, kWarp };
+// The moves a fighter can be given. Specials, big ki attacks (the ki blast is everyone's) and
+// Meteo combos (at most two a fighter: the attack file has room for no more).
+enum class MoveKind {
+  // Specials.
+  kRush, kRisingKick, kSpinKick, kDiveKick, kTripleShot, kWarp, kGrabSlam, kFlurry, kSwoop,
+  kSkyPalm, kIronWall, kSlide, kMeditate,
+  // Big ki attacks.
+  kSunfire, kFallingStar, kFeatherStorm, kSpiritLance, kAwakening,
+  // Meteo combos.
+  kMeteorRush, kAscend, kBlaze, kWhirlwind, kHundredPalms, kEarthsplitter, kSecondWind, kCometKicks,
+  kNightTalons, kOblivion,
+};
 
 struct FighterDef {
   CharacterLook look;
   BodyStyle forms[3];  // base form, then forms 1 and 2 (race 1 fighters only)
   FightStyle fight;
-  std::vector<SpecialKind> specials;
+  std::vector<MoveKind> moves;  // in attack-file order within each section
   uint32_t shotColour;
   double voicePitch;
+  int meteoRule = 0;       // how the Meteo gauge fills, 1 to 5
+  bool alwaysFly = false;  // flies whenever off the floor
 };
 
 // The nine fighters, in roster order.

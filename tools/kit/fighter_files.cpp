@@ -25,8 +25,27 @@ Image recoloured(const Image& src, uint32_t from, uint32_t to) {
   return out;
 }
 
-// A ki ball (variants 0, 1 small, 2, 3 large) or a burst (0, 1 small, 2 large).
+// A beam (1 narrow, 2 wide): a long bar of ki with a bright core and a round head.
+Sprite beamSprite(int variant, uint32_t colour, double height) {
+  int thick = variant >= 2 ? 12 : 8, length = variant >= 2 ? 56 : 44;
+  Image img(length + thick, thick + 4, kMagenta);
+  double c = (thick + 4) / 2.0;
+  img.fillEllipse(length / 2.0, c, length / 2.0, thick * 0.35, shade(colour, 0.8));
+  img.fillCircle(length, c, thick / 2.0, colour);
+  img.fillEllipse(length / 2.0 + 2, c, length / 2.0, thick * 0.18, shade(colour, 1.6));
+  img.fillCircle(length + 1, c - 1, thick * 0.28, shade(colour, 1.7));
+  img.outline(kMagenta, shade(colour, 0.45));
+  Sprite s;
+  s.image = img;
+  // The tail starts at the hand; the head leads.
+  s.offsetX = int(height * 0.22) - length / 2;
+  s.above = int(height * 0.5) - img.height / 2;
+  return s;
+}
+
+// A ki ball (variants 0, 1 small, 2, 3 large), a burst (0, 1 small, 2 large) or a beam.
 Sprite shotSprite(SpriteKind kind, int variant, uint32_t colour, double height) {
+  if (kind == SpriteKind::kBeam) return beamSprite(variant, colour, height);
   bool big = variant >= 2;
   int r = big ? 9 + variant % 2 : 4 + variant % 2;
   int size = 2 * r + 6;
@@ -55,14 +74,13 @@ Sprite shotSprite(SpriteKind kind, int variant, uint32_t colour, double height) 
 
 }  // namespace
 
-WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, bool alwaysFly) {
+WrittenFighter writeFighter(Output& out, const FighterDef& def) {
   const std::string name = folderName(def.look.name);
   const std::string dir = "chars/" + name;
   FighterContent content = buildFighter(def);
   const int forms = def.look.race == 1 ? 3 : 1;
   WrittenFighter w;
   w.idPath = gamePath(dir + "/" + name + ".id");
-  w.moveTable = content.moveTable;
 
   std::string sheets[3];
   for (int form = 0; form < forms; ++form) {
@@ -97,6 +115,16 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, b
                     sfx = gamePath(dir + "/" + name + ".sfx");
   out.text(dir + "/" + name + ".ani", content.ani);
   out.text(dir + "/" + name + ".atk", content.atk);
+  // The top form has nothing above it: its own files leave out what raises the form.
+  std::string topAni = ani, topAtk = atk;
+  if (forms > 1 && content.aniTop != content.ani) {
+    topAni = gamePath(dir + "/" + name + "2.ani");
+    out.text(dir + "/" + name + "2.ani", content.aniTop);
+  }
+  if (forms > 1 && content.atkTop != content.atk) {
+    topAtk = gamePath(dir + "/" + name + "2.atk");
+    out.text(dir + "/" + name + "2.atk", content.atkTop);
+  }
 
   // Sounds: one wave per name; cues name them by their place in the list.
   int count = 0;
@@ -117,13 +145,13 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, b
   }
   out.text(dir + "/" + name + ".sfx", list + "-1\n");
 
-  std::string vtl = "!meteo " + std::to_string(meteoRule) + "\n";
-  if (alwaysFly) vtl += "!alwaysfly\n";
+  std::string vtl = "!meteo " + std::to_string(def.meteoRule) + "\n";
+  if (def.alwaysFly) vtl += "!alwaysfly\n";
   if (forms > 1) {
     std::string frm = dir + "/" + name + ".frm";
     vtl += "!forms " + gamePath(frm) + "\n";
-    out.text(frm, "2\n" + sheets[1] + " " + ani + " " + atk + " " + sfx + "\n" + sheets[2] + " " + ani + " " + atk +
-                      " " + sfx + "\n");
+    out.text(frm, "2\n" + sheets[1] + " " + ani + " " + atk + " " + sfx + "\n" + sheets[2] + " " + topAni + " " +
+                      topAtk + " " + sfx + "\n");
   }
   out.text(dir + "/" + name + ".vtl", vtl + "=end=\n");
   out.text(dir + "/" + name + ".id",

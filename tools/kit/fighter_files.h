@@ -12,9 +12,8 @@ namespace kit {
 struct WrittenFighter {
   std::string idPath;  // game path of the identity file
   Image icon;          // picture for the select box
-  std::string moveTable;
 };
 
-WrittenFighter writeFighter(Output& out, const FighterDef& def, int meteoRule, bool alwaysFly);
+WrittenFighter writeFighter(Output& out, const FighterDef& def);
 
 }  // namespace kit

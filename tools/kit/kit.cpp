@@ -20,8 +20,7 @@ bool makeGameData(const std::string& folder, std::string& error) {
   std::vector<SelectEntry> grid;
   for (size_t i = 0; i < defs.size(); ++i) {
     const CharacterLook& look = defs[i].look;
-    // Meteo rules 1 to 5 go round the roster; one fighter flies all the time.
-    WrittenFighter w = writeFighter(out, defs[i], int(i % 5) + 1, look.name == "Corvo");
+    WrittenFighter w = writeFighter(out, defs[i]);
     roster += w.idPath + "\n";
     makeStage(out, "stages/" + folderName(look.name) + ".bmp", look.stageTheme);
     if (grid.size() < 8) grid.push_back({look.name, look.fileLetter, w.icon, look.colour});
