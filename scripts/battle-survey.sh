@@ -19,7 +19,7 @@ done < <(tail -n +2 "$work/clist.cfg" | tr -d '\r')
 roster=${#names[@]}
 declare -a wins losses
 for ((i = 0; i < roster; i++)); do wins[i]=0; losses[i]=0; done
-failures=0; longest=0; total=0
+failures=0; longest=0; total=0; draws=0
 RANDOM=$seed
 for ((n = 0; n < count; n++)); do
   a=$((RANDOM % roster)); b=$((RANDOM % roster)); s=$((RANDOM * 32768 + RANDOM))
@@ -32,6 +32,8 @@ for ((n = 0; n < count; n++)); do
   ((${frames:-0} > longest)) && longest=$frames
   if [[ $status == 1 ]]; then wins[a]=$((wins[a] + 1)); losses[b]=$((losses[b] + 1))
   elif [[ $status == 2 ]]; then wins[b]=$((wins[b] + 1)); losses[a]=$((losses[a] + 1))
+  elif [[ $status == 0 && $summary == *'"life1":0,"life2":0'* ]]; then
+    draws=$((draws + 1))  # a double knock-out: both down on the same frame
   else
     echo "battle $n: $a against $b, seed $s: status $status: $summary" >&2
     failures=$((failures + 1))
@@ -51,5 +53,5 @@ for ((i = 0; i < roster; i++)); do
   echo "| ${names[i]} ($i) | $f | ${wins[i]} | ${losses[i]} | $rate % |"
 done
 echo
-echo "$count battles, $failures failed; longest $longest frames, mean $((total / count)) frames."
+echo "$count battles, $draws double knock-outs, $failures failed; longest $longest frames, mean $((total / count)) frames."
 [[ $failures == 0 ]]

@@ -52,18 +52,18 @@ std::vector<FighterDef> fighterDefs() {
   // Vessa: slim and quick, long teal hair and a scarf, low open guard.
   defs[1].forms[0] = style(66, 0.85, 0.9, pale, rgb(40, 150, 170), rgb(60, 170, 200), rgb(40, 50, 70),
                            rgb(30, 30, 40), rgb(220, 220, 230), rgb(240, 90, 120), Hair::kLong, true, true);
-  defs[1].fight = {0.7, 1.2, 0.05, 1.7, 11};
+  defs[1].fight = {0.7, 1.2, 0.05, 1.7, 12};
   defs[1].moves = {MoveKind::kSpinKick, MoveKind::kDiveKick, MoveKind::kSlide, MoveKind::kWhirlwind};
   // Taldo: tall monk in blue, bald, high guard.
   defs[2].forms[0] = style(74, 0.95, 1.0, dark, rgb(20, 20, 20), rgb(90, 110, 220), rgb(230, 220, 190),
                            rgb(120, 80, 50), rgb(230, 220, 190), rgb(250, 200, 60), Hair::kBald, true, false);
-  defs[2].fight = {1.2, 0.9, 0.0, 1.2, 10};
+  defs[2].fight = {1.2, 0.9, 0.0, 1.2, 12};
   defs[2].moves = {MoveKind::kTripleShot, MoveKind::kSkyPalm, MoveKind::kMeditate, MoveKind::kSpiritLance,
                     MoveKind::kHundredPalms};
   // Grusk: heavy green bruiser with a mohawk, wide stance, big fists.
   defs[3].forms[0] = style(72, 1.4, 1.3, rgb(170, 150, 110), rgb(200, 60, 40), rgb(120, 150, 60), rgb(90, 70, 50),
                            rgb(50, 40, 30), rgb(140, 60, 40), rgb(200, 170, 60), Hair::kMohawk, true, false);
-  defs[3].fight = {1.1, 1.4, 0.2, 1.0, 12};
+  defs[3].fight = {1.1, 1.4, 0.2, 1.0, 10};
   defs[3].moves = {MoveKind::kRush, MoveKind::kGrabSlam, MoveKind::kSpinKick, MoveKind::kEarthsplitter};
   // Riven: red-coated swordless duellist with a ponytail; forms burn crimson, then violet.
   defs[4].forms[0] = style(69, 0.95, 1.0, pale, rgb(60, 30, 20), rgb(200, 50, 60), rgb(40, 40, 50),
@@ -71,12 +71,12 @@ std::vector<FighterDef> fighterDefs() {
   defs[4].forms[0].aura = rgb(255, 120, 100);
   defs[4].forms[1] = raised(defs[4].forms[0], rgb(255, 70, 50), rgb(255, 90, 60), 1.15);
   defs[4].forms[2] = raised(defs[4].forms[0], rgb(200, 120, 255), rgb(210, 140, 255), 1.3);
-  defs[4].fight = {0.9, 1.0, 0.15, 1.5, 10};
+  defs[4].fight = {0.9, 1.0, 0.15, 1.5, 9};
   defs[4].moves = {MoveKind::kWarp, MoveKind::kRisingKick, MoveKind::kMeteorRush, MoveKind::kBlaze};
   // Fenna: short and springy in yellow, hooded, kicks high.
   defs[5].forms[0] = style(62, 0.9, 0.9, tan, rgb(240, 200, 60), rgb(240, 200, 60), rgb(70, 60, 50),
                            rgb(110, 60, 30), rgb(110, 60, 30), rgb(70, 160, 90), Hair::kHood, true, false);
-  defs[5].fight = {0.8, 1.1, 0.05, 1.9, 12};
+  defs[5].fight = {0.8, 1.1, 0.05, 1.9, 14};
   defs[5].moves = {MoveKind::kDiveKick, MoveKind::kRisingKick, MoveKind::kFlurry, MoveKind::kFallingStar,
                     MoveKind::kCometKicks, MoveKind::kWhirlwind};
   // Corvo: lanky in violet with a crest of dark feathers.
@@ -88,7 +88,7 @@ std::vector<FighterDef> fighterDefs() {
   // Brakka: stocky brown wrestler, bald, bare arms.
   defs[7].forms[0] = style(66, 1.3, 1.25, deep, rgb(20, 20, 20), rgb(170, 100, 60), rgb(120, 40, 40),
                            rgb(60, 30, 20), rgb(220, 180, 80), rgb(220, 180, 80), Hair::kBald, true, false);
-  defs[7].fight = {1.2, 1.3, 0.25, 1.0, 12};
+  defs[7].fight = {1.2, 1.3, 0.25, 1.0, 11};
   defs[7].moves = {MoveKind::kRush, MoveKind::kIronWall, MoveKind::kGrabSlam, MoveKind::kSecondWind,
                     MoveKind::kEarthsplitter};
   // Zerath: the hidden one, pale in black and violet, crest of white spikes.
@@ -97,7 +97,7 @@ std::vector<FighterDef> fighterDefs() {
   defs[8].forms[0].aura = rgb(190, 120, 255);
   defs[8].forms[1] = raised(defs[8].forms[0], rgb(180, 80, 255), rgb(200, 100, 255), 1.2);
   defs[8].forms[2] = raised(defs[8].forms[0], rgb(255, 60, 90), rgb(255, 80, 120), 1.35);
-  defs[8].fight = {1.0, 1.0, 0.1, 1.5, 11};
+  defs[8].fight = {1.0, 1.0, 0.1, 1.5, 10};
   defs[8].moves = {MoveKind::kWarp, MoveKind::kTripleShot, MoveKind::kRush, MoveKind::kSpiritLance,
                     MoveKind::kAwakening, MoveKind::kOblivion};
   const uint32_t shots[9] = {rgb(120, 200, 255), rgb(120, 255, 220), rgb(255, 230, 120), rgb(160, 255, 90),
