@@ -24,8 +24,8 @@ std::string readAll(const fs::path& path) {
 
 const fs::path kGoldenDir = fs::path(VANTOREL_SOURCE_DIR) / "tests" / "golden";
 
-// Entrance, GET READY, the fight with its gauges and sparks, and the winner's line.
-constexpr int kGoldenFrames[] = {4, 60, 420, 900};
+// GET READY, the fight with its gauges, shots and sparks, and the winner's line.
+constexpr int kGoldenFrames[] = {100, 200, 1500, 2900};
 
 }  // namespace
 
@@ -40,7 +40,7 @@ class GoldenFrameTest : public GameTest {
 TEST_F(GoldenFrameTest, SeededBattleLooksAsKept) {
   sim::Options o;
   std::string error;
-  ASSERT_TRUE(sim::ParseArguments({"--seed", "3", "--frames", "frames", "--max-frames", "900",
+  ASSERT_TRUE(sim::ParseArguments({"--seed", "3", "--frames", "frames", "--every", "100",
                                    "--battle", "2", "5", "0"},
                                   o, error));
   sim::Outcome outcome;
