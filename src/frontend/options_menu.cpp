@@ -190,6 +190,14 @@ bool OptionsMenu() {
     Free_Font(font);  // the letters read before the failure
     return false;
   }
+  // The Return or Space that chose this screen on the title menu is usually still down: let it
+  // go first, or it would start the left player's key configuration at once.
+  do {
+    if (!readKeys()) {
+      Free_Font(font);
+      return false;
+    }
+  } while ((held(DIK_RETURN) || held(DIK_SPACE)) && !QuitPending());
   bool result = runMenu(font);
   Free_Font(font);
   return result;

@@ -60,6 +60,18 @@ TEST_F(OptionsTest, SetLeftKeysWritesEachKeyAsItIsPressed) {
   EXPECT_EQ(ReadKeyCodes("player1.key", keys, kKeyBindings), kKeyBindings);
 }
 
+// The press that chose Options on the title menu is still down when the screen opens.
+TEST_F(OptionsTest, TheReturnThatOpenedTheScreenIsLetGoFirst) {
+  for (uint8_t key : {DIK_RETURN, DIK_SPACE}) {
+    uint32_t t = screen.tickCount();
+    screen.holdKey(key, t, t + 120);
+    screen.holdKey(DIK_ESCAPE, t + 300, t + 320);
+    EXPECT_TRUE(OptionsMenu());
+    EXPECT_EQ(readText("player1.key"), kOldKeys);
+    EXPECT_GE(screen.tickCount() - t, 300u);
+  }
+}
+
 TEST_F(OptionsTest, AHeldKeyBindsAtOnceAndTheNextPromptWaitsForEveryKeyToBeLetGo) {
   hold(DIK_DOWN, 100, 120);  // Set Right Keys
   hold(DIK_RETURN, 200, 220);
