@@ -99,6 +99,16 @@ int32_t drawMove(const MoveSituation& at) {
   }
 }
 
+// The top of every situation's draw (625 and up): a special, a big ki attack or a Meteo combo.
+void drawFromSpecials(Warrior& w, WarriorStatus& opponent, int32_t r) {
+  if (r < 750)
+    AI_Special(w);
+  else if (r < 875)
+    AI_Big_Ki_Attack(w);
+  else
+    AI_Meteo(w, opponent);
+}
+
 }  // namespace
 
 void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
@@ -227,12 +237,8 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
       AI_Flight_Move(w);
     else if (r < 625)
       AI_Flight_Attack(w);
-    else if (r < 750)
-      AI_Special(w);
-    else if (r < 875)
-      AI_Big_Ki_Attack(w);
     else
-      AI_Meteo(w, opponent);
+      drawFromSpecials(w, opponent, r);
     return;
   }
 
@@ -240,12 +246,8 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
     if (w.air_action) return;
     if (r < 625)
       AI_Jump_Attack(w);
-    else if (r < 750)
-      AI_Special(w);
-    else if (r < 875)
-      AI_Big_Ki_Attack(w);
     else
-      AI_Meteo(w, opponent);
+      drawFromSpecials(w, opponent, r);
     return;
   }
 
@@ -259,12 +261,8 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
     AI_Ground_Move(w);
   else if (r < 625)
     AI_Ground_Attack(w);
-  else if (r < 750)
-    AI_Special(w);
-  else if (r < 875)
-    AI_Big_Ki_Attack(w);
   else
-    AI_Meteo(w, opponent);
+    drawFromSpecials(w, opponent, r);
 }
 
 void AI_Charge_Ki(Warrior& w) {
