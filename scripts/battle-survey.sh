@@ -3,8 +3,11 @@
 # prints each fighter's wins and losses as a Markdown table.
 #   scripts/battle-survey.sh SIM DATA N [FIRST_SEED]
 # SIM is a vantorel-sim binary, DATA a game data folder. Fails when a battle faults, does not end
-# by a knock-out within 21,000 frames, or writes to the error log.
+# by a knock-out within 21,000 frames, runs longer than two minutes (a hang), or writes to the
+# error log. Under the sanitizers a leak or any finding fails the battle's status.
 set -euo pipefail
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 sim=$(realpath "$1"); data=$(realpath "$2"); count=$3; seed=${4:-1}
 limit=21000
 work=$(mktemp -d)
@@ -24,7 +27,7 @@ RANDOM=$seed
 for ((n = 0; n < count; n++)); do
   a=$((RANDOM % roster)); b=$((RANDOM % roster)); s=$((RANDOM * 32768 + RANDOM))
   set +e
-  summary=$("$sim" --data "$work" --seed "$s" --max-frames "$limit" --battle "$a" "$b" 0 2>&1 >/dev/null)
+  summary=$(timeout 120 "$sim" --data "$work" --seed "$s" --max-frames "$limit" --battle "$a" "$b" 0 2>&1 >/dev/null)
   status=$?
   set -e
   frames=$(sed -n 's/.*"frames":\([0-9]*\).*/\1/p' <<<"$summary" | tail -1)
