@@ -224,8 +224,12 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent) {
     }
   } else {
     if (timed_form_active) {
-      --form;
-      Reload_Form();
+      // A fighter that lost the form meanwhile (being hit with too little ki) is back in its
+      // base form already: the end never takes it below that.
+      if (form > 0) {
+        --form;
+        Reload_Form();
+      }
       status.anim = kTimedFormEndRow;
       status.anim_pos = -1;
       Import_Reactions(opponent);

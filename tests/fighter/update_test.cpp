@@ -337,6 +337,14 @@ TEST_F(UpdateTest, FormFramesAndTheEndOfATimedFormReloadTheFighter) {
   EXPECT_EQ(a.shown_anim, 298);
   EXPECT_EQ(a.shown_pos, 0);
   EXPECT_EQ(a.timed_form_active, 0);
+
+  // A timed form whose form was lost meanwhile (a race 1 fighter hit with too little ki) ends in
+  // the base form, not below it.
+  a.timed_form_active = 1;
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(a.form, 0);
+  EXPECT_STREQ(a.sheet.images[0].file, "chars\\kael\\kael.bmp");
+  EXPECT_EQ(a.shown_anim, 298);
   EXPECT_TRUE(logLines().empty());
 }
 
