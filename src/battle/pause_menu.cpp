@@ -66,6 +66,11 @@ int32_t BattleMenu() {
       Free_Font(font);
       return kMenuReturnToBattle;
     }
+    // No key can come from a keyboard that failed: the battle ends.
+    if (KeyboardFailed()) {
+      Free_Font(font);
+      return kMenuQuitBattle;
+    }
     drawMenu(font);
     if (!FlipOrLog()) {
       Free_Font(font);

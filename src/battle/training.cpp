@@ -122,6 +122,11 @@ int32_t TrainingMenu() {
       Free_Font(font);
       return kTrainingBackToFight;
     }
+    // No key can come from a keyboard that failed: training ends.
+    if (KeyboardFailed()) {
+      Free_Font(font);
+      return kTrainingLeave;
+    }
     drawMenu(font);
     if (!FlipOrLog()) {
       Free_Font(font);

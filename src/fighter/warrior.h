@@ -235,6 +235,9 @@ struct Warrior {
   const FrameRecord& Shown_Frame() { return Frame_At(shown_anim, shown_pos); }
   // The sprite a frame names and its image, when both exist and the image loaded; else null.
   const SpriteEntry* Drawable_Sprite(const FrameRecord& frame) const;
+  // Update, for a frame it cannot draw: a sprite showing a picture that did not load is
+  // reported once per battle, so the content's author learns which file it was.
+  void Report_Unloaded_Picture(const FrameRecord& frame);
 };
 
 static_assert(std::is_trivially_copyable_v<Warrior>, "a snapshot of a fighter is a copy");

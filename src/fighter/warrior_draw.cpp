@@ -2,6 +2,7 @@
 // after-image, and the sound cues tied to its frames.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "audio/sound.h"
 #include "fighter/fighter_math.h"
@@ -115,6 +116,16 @@ void Warrior::Place_Frame() {
   dst_bottom = saturate(dstBottom);
   status.src_rect = {src_left, src_top, src_right, src_bottom};
   status.dst_rect = {dst_left, dst_top, dst_right, dst_bottom};
+}
+
+void Warrior::Report_Unloaded_Picture(const FrameRecord& frame) {
+  if (content_fault_logged || frame.sprite < 0 || frame.sprite >= kMaxSprites) return;
+  int32_t image = sheet.sprites[frame.sprite].image;
+  if (image < 0 || image >= kMaxImages || sheet.images[image].loaded) return;
+  content_fault_logged = 1;
+  std::string line = std::string(status.name) + ": sprite " + std::to_string(frame.sprite) +
+                     " shows " + sheet.images[image].file + ", which did not load.";
+  LogError(line.c_str());
 }
 
 // Update, after placing: the after-image and the fighter's blit; false when the blit failed.

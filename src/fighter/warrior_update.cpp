@@ -269,6 +269,8 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent) {
     Place_Frame();
     if (!status.freeze_opponent) Apply_Hit(opponent);
     if (!Drawing_Handler()) return false;
+  } else {
+    Report_Unloaded_Picture(Shown_Frame());
   }
 
   Meteo_Stance_Bonus();

@@ -166,9 +166,10 @@ void KeyConfig(const char* path) {
       LogError("attract mode flip failed.");
       break;
     }
-    // Every key can be bound, Escape and Return included; only a closed window ends the wait.
+    // Every key can be bound, Escape and Return included; only a closed window (or a failed
+    // keyboard) ends the wait.
     uint8_t code = 0;
-    while ((code = DIGetKey()) == 0 && !QuitPending()) {
+    while ((code = DIGetKey()) == 0 && !QuitPending() && !KeyboardFailed()) {
     }
     if (code == 0) break;
     std::fprintf(file, " %X", unsigned(code));

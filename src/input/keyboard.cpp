@@ -48,10 +48,18 @@ bool DIInit() {
 
 void DIShutdown() { input.keyboard = false; }
 
+namespace {
+bool lastReadFailed = false;
+}  // namespace
+
 HResult DIReadKeys() {
-  if (!input.keyboard) return DIERR_NOTINITIALIZED;
-  return platform::backend().readKeyboard(input.keyState);
+  HResult r = input.keyboard ? platform::backend().readKeyboard(input.keyState)
+                             : DIERR_NOTINITIALIZED;
+  lastReadFailed = r != kOk;
+  return r;
 }
+
+bool KeyboardFailed() { return lastReadFailed; }
 
 uint8_t DIGetKey() {
   // Menus wait for a press or a release by calling this back to back: a millisecond's rest

@@ -56,3 +56,6 @@ bool EscapeUp();
 bool JoyRead(int32_t joystick);
 // Whether the window was closed: every wait loop ends when it says so.
 bool QuitPending();
+// Whether the last keyboard read failed ("Keyboard Fault." was logged): loops waiting for a
+// key end too, instead of waiting (and logging) for ever.
+bool KeyboardFailed();

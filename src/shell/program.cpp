@@ -42,6 +42,8 @@ class ScreenName {
 };
 
 bool titleMenu() {
+  // A window closed in the screen before starts no other: the program ends.
+  if (QuitPending()) return false;
   ScreenName name("title");
   return screens.titleMenu && screens.titleMenu();
 }
@@ -52,16 +54,19 @@ bool optionsMenu() {
 }
 
 int32_t characterSelect(int32_t humans, int32_t skipPresentation) {
+  if (QuitPending()) return 0;
   ScreenName name("select");
   return screens.characterSelect ? screens.characterSelect(humans, skipPresentation) : 0;
 }
 
 int32_t runBattle(int32_t first, int32_t second, int32_t humans) {
+  if (QuitPending()) return 0;
   ScreenName name("battle");
   return screens.runBattle ? screens.runBattle(first, second, humans) : 0;
 }
 
 void runTraining() {
+  if (QuitPending()) return;
   ScreenName name("training");
   if (screens.runTraining) screens.runTraining(character1, character2, 3);
 }

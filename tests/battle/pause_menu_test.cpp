@@ -160,6 +160,15 @@ TEST_F(BattleMenuTest, ClosingTheWindowReturnsToTheBattle) {
   EXPECT_LE(elapsed(), 305u);
 }
 
+TEST_F(BattleMenuTest, AKeyboardThatFailsQuitsTheBattleAtOnce) {
+  backend.faults.keyboardRead = DIERR_INPUTLOST;
+  backend.postQuit(4, t0 + 300);
+  EXPECT_EQ(BattleMenu(), kMenuQuitBattle);
+  EXPECT_LT(elapsed(), 10u);
+  // One from the wait for every key to be let go, one from the wait for a key.
+  EXPECT_EQ(logLines(), std::vector<std::string>(2, "Keyboard Fault."));
+}
+
 TEST_F(BattleMenuTest, AMissingFontOrAFailedFlipQuitsTheBattle) {
   std::filesystem::remove("fonts/battlefont.dat");
   hold(kKeyA, 0, 20);

@@ -283,6 +283,16 @@ TEST_F(TrainingTest, MenuLinesSitEveryTwoLineHeights) {
   EXPECT_TRUE(logLines().empty()) << testenv::logText();
 }
 
+TEST_F(TrainingTest, AKeyboardThatFailsLeavesAtOnce) {
+  // No key can come: the menu does not wait (and log) for ever. The wait for every key to be
+  // let go and the wait for a key each log their failed read.
+  backend.faults.keyboardRead = DIERR_INPUTLOST;
+  uint32_t t = backend.tickCount();
+  EXPECT_EQ(TrainingMenu(), kTrainingLeave);
+  EXPECT_LE(backend.tickCount(), t + 10);
+  EXPECT_EQ(logLines(), std::vector<std::string>(2, "Keyboard Fault."));
+}
+
 TEST_F(TrainingTest, MissingFontOrClosedWindowInTheMenu) {
   // A closed window goes back to the fight, whose frame wait gives the quit message's code.
   uint32_t t = backend.tickCount();

@@ -166,13 +166,14 @@ TEST_F(OptionsTest, AFailedFlipInTheKeyConfigurationKeepsThePlayersOldKeys) {
   EXPECT_EQ(logLines(), std::vector<std::string>{"attract mode flip failed."});
 }
 
-TEST_F(OptionsTest, AKeyboardThatKeepsFailingDoesNotHangAClosedWindow) {
+TEST_F(OptionsTest, AKeyboardThatFailsEndsTheKeyConfigurationWithTheOldKeys) {
+  // No key can come: the wait ends at the first failed read instead of logging for ever.
   screen.faults.keyboardRead = DIERR_INPUTLOST;
   screen.postQuit(0, t0 + 300);
   KeyConfig("player1.key");
-  EXPECT_GE(elapsed(), 300u);
-  EXPECT_LT(elapsed(), 310u);
+  EXPECT_LT(elapsed(), 10u);
   EXPECT_EQ(readText("player1.key"), kOldKeys);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"Keyboard Fault."});
 }
 
 TEST_F(OptionsTest, ClosingTheWindowLeavesLikeSaveAndExitWhateverItsCode) {

@@ -261,7 +261,9 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       outcome.stopped = true;
       backend.postQuit(0, backend.tickCount());
     }
+    if (o.afterFrame) o.afterFrame(backend, n);
   };
+  if (o.prepare) o.prepare(backend);
 
   bool ok = true;
   ForgetBattles();

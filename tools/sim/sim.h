@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct Options {
   int32_t character1 = 0;
   int32_t character2 = 0;
   int32_t humans = 0;
+  // For tests that inject failures: called with the backend before the run, and after each
+  // flipped frame (with its number) once the script and the frame limit had their turn.
+  std::function<void(platform::HeadlessBackend&)> prepare;
+  std::function<void(platform::HeadlessBackend&, int32_t)> afterFrame;
 };
 
 constexpr int kStatusBadArguments = 2;
