@@ -1,4 +1,4 @@
-// Tests of showing frames through the SDL backend, read back from the dummy driver's renderer.
+// Tests of showing frames through the SDL backend, read back from the dummy driver's window.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,9 +34,24 @@ class SdlPresentTest : public ::testing::Test {
     ASSERT_EQ(backend_->setDisplayMode(320, 200, 16), kOk);
   }
 
-  // The window's pixels as 0xRRGGBB.
+  // The window's pixels as 0xRRGGBB, from its renderer or, where the backend draws the window
+  // surface itself, from that surface.
   static std::vector<uint32_t> screen(int* width, int* height) {
     SDL_Renderer* renderer = SDL_GetRenderer(gameWindow());
+    if (renderer == nullptr) {
+      SDL_Surface* surface = SDL_GetWindowSurface(gameWindow());
+      if (surface == nullptr) {
+        ADD_FAILURE() << "the window has neither a renderer nor a surface";
+        return {};
+      }
+      *width = surface->w;
+      *height = surface->h;
+      std::vector<uint32_t> pixels(size_t(*width) * size_t(*height));
+      SDL_ConvertPixels(*width, *height, surface->format->format, surface->pixels,
+                        surface->pitch, SDL_PIXELFORMAT_RGB888, pixels.data(), *width * 4);
+      for (uint32_t& p : pixels) p &= 0xFFFFFF;
+      return pixels;
+    }
     SDL_GetRendererOutputSize(renderer, width, height);
     std::vector<uint32_t> pixels(size_t(*width) * size_t(*height));
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
@@ -138,6 +153,29 @@ TEST_F(SdlPresentTest, EachPixelOfAnUnscaledModeShowsExactly) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(SdlPresentTest, AChangedFrameShowsWhollyAndAnUnchangedOneStays) {
+  SurfacePtr front = testPattern(320, 200, 0);
+  ASSERT_TRUE(front);
+  backend_->present(*front);
+  // A band of rows turns green; the next frame has only that band changed.
+  for (int32_t y = 100; y < 110; ++y)
+    for (int32_t x = 0; x < 320; ++x) front->row(y)[x] = kGreen;
+  backend_->present(*front);
+  backend_->present(*front);
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = screen(&width, &height);
+  const PictureLayout layout = layoutPicture(width, height, 320, 200);
+  auto at = [&](int x, int frameY) {
+    const int y = layout.y + frameY * layout.height / 200;
+    return pixels[size_t(y) * size_t(width) + size_t(x)];
+  };
+  EXPECT_EQ(at(width / 4, 105), rgb(kGreen));
+  EXPECT_EQ(at(width * 3 / 4, 105), rgb(kGreen));
+  EXPECT_EQ(at(width / 4, 95), rgb(kRed));
+  EXPECT_EQ(at(width * 3 / 4, 115), rgb(kBlue));
+  EXPECT_EQ(at(5, 5), rgb(kGreen));
 }
 
 TEST_F(SdlPresentTest, ModeChangeShowsBlackAndAClosedDisplayIgnoresFrames) {

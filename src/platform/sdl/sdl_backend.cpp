@@ -3,10 +3,33 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/sdl/sdl_backend_impl.h"
 
 namespace platform {
+
+namespace {
+
+// Whether a renderer draws with the processor: SDL's own software renderer, or OpenGL on a
+// software rasterizer (a machine without a graphics driver, a virtual display).
+bool softwareRendering(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(name, software) != nullptr) return true;
+  return false;
+}
+
+}  // namespace
 
 std::unique_ptr<Backend> makeSdlBackend() {
   return std::make_unique<SdlBackend>();
@@ -58,6 +81,26 @@ WindowHandle SdlBackend::createWindow(const char* /*className*/, const char* tit
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     return 0;
+  }
+  // Software rasterizers scale and convert slowly: the window surface is drawn directly instead.
+  if (softwareRendering(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // The window's own framebuffer (shared memory on X11), not one more renderer behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    windowSurface_ = SDL_GetWindowSurface(window_) != nullptr;
+    if (windowSurface_) {
+      SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
+      drawFrame();
+      return kWindowHandle;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+      keepError();
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      return 0;
+    }
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {

@@ -82,7 +82,11 @@ class SdlBackend final : public Backend {
   void fitWindowToMode();
   // The frame enlarged by the layout's whole factors, or the frame itself when that fails.
   SDL_Texture* enlargeFrame(const PictureLayout& layout);
-  void drawFrame();
+  // Draws the kept frame into the window. Every row is drawn again unless onlyChanged is set,
+  // when the window-surface path draws just the rows that differ from the frame it last drew.
+  void drawFrame(bool onlyChanged = false);
+  // Without a hardware renderer: the frame scaled by hand into the window's own surface.
+  void drawToWindowSurface(bool onlyChanged);
 
   // Keyboard and joysticks (sdl_input.cpp).
   void handleKey(const SDL_KeyboardEvent& key);
@@ -102,6 +106,20 @@ class SdlBackend final : public Backend {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  // Set when SDL offered only software rendering: the window surface is drawn directly, which
+  // costs a fraction of SDL's general scaling and format conversion per frame.
+  bool windowSurface_ = false;
+  // What the window-surface path drew last: the frame's rows, where, and into which surface.
+  std::vector<uint16_t> drawnFrame_;
+  SDL_Surface* drawnSurface_ = nullptr;
+  int drawnWidth_ = 0;
+  int drawnHeight_ = 0;
+  std::vector<SDL_Rect> bands_;  // the window rows drawn, as rectangles to send
+  PictureLayout drawnLayout_;
+  uint32_t drawnFormat_ = 0;
+  std::vector<uint32_t> colours_;     // the window's pixel for each RGB565 value
+  std::vector<int32_t> sourceColumn_;  // the frame column each picture column shows
+  std::vector<uint8_t> rowChanged_;
   bool videoStarted_ = false;
   bool audioStarted_ = false;
   bool mixerOpen_ = false;

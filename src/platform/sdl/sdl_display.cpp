@@ -1,5 +1,7 @@
 // The SDL backend's display: modes, the frame textures and drawing the picture into the window.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/sdl/sdl_backend_impl.h"
 #include "platform/surface.h"
@@ -12,7 +14,7 @@ constexpr int32_t kMaxModeSide = 4096;
 }  // namespace
 
 HResult SdlBackend::openDisplay() {
-  return renderer_ != nullptr ? kOk : DDERR_NODIRECTDRAWHW;
+  return renderer_ != nullptr || windowSurface_ ? kOk : DDERR_NODIRECTDRAWHW;
 }
 
 // The window is always ours alone; there is no other level to take.
@@ -25,7 +27,7 @@ HResult SdlBackend::setDisplayMode(int32_t width, int32_t height, int32_t bitsPe
       height > kMaxModeSide) {
     return DDERR_INVALIDMODE;
   }
-  if (renderer_ == nullptr) return DDERR_NODIRECTDRAWHW;
+  if (renderer_ == nullptr && !windowSurface_) return DDERR_NODIRECTDRAWHW;
   releaseTextures();
   modeWidth_ = frameWidth_ = width;
   modeHeight_ = frameHeight_ = height;
@@ -33,7 +35,7 @@ HResult SdlBackend::setDisplayMode(int32_t width, int32_t height, int32_t bitsPe
   lastFrame_.assign(size_t(width) * size_t(height), 0);
   frameUploaded_ = false;
   modeSet_ = true;
-  if (!makeFrameTexture()) {
+  if (renderer_ != nullptr && !makeFrameTexture()) {
     keepError();
     modeSet_ = false;
     return DDERR_GENERIC;
@@ -63,7 +65,7 @@ HResult SdlBackend::allowSurface(uint32_t /*width*/, uint32_t /*height*/, uint32
 }
 
 void SdlBackend::present(const Surface& front) {
-  if (renderer_ == nullptr || !modeSet_) return;
+  if ((renderer_ == nullptr && !windowSurface_) || !modeSet_) return;
   const int32_t width = front.width();
   const int32_t height = front.height();
   if (width <= 0 || height <= 0) return;
@@ -74,11 +76,17 @@ void SdlBackend::present(const Surface& front) {
     frameHeight_ = height;
     lastFrame_.assign(size_t(width) * size_t(height), 0);
   }
+  bool changed = false;
   for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(&lastFrame_[size_t(y) * size_t(width)], front.row(y), size_t(width) * 2);
+    uint16_t* kept = &lastFrame_[size_t(y) * size_t(width)];
+    if (std::memcmp(kept, front.row(y), size_t(width) * 2) == 0) continue;
+    std::memcpy(kept, front.row(y), size_t(width) * 2);
+    changed = true;
   }
+  // A picture that did not change is on show already (a resize or exposure redraws apart).
+  if (!changed && frameUploaded_) return;
   frameUploaded_ = false;
-  drawFrame();
+  drawFrame(true);
 }
 
 bool SdlBackend::makeFrameTexture() {
@@ -133,7 +141,12 @@ SDL_Texture* SdlBackend::enlargeFrame(const PictureLayout& layout) {
   return enlargedTexture_;
 }
 
-void SdlBackend::drawFrame() {
+void SdlBackend::drawFrame(bool onlyChanged) {
+  if (windowSurface_) {
+    drawToWindowSurface(onlyChanged);
+    frameUploaded_ = true;
+    return;
+  }
   if (renderer_ == nullptr) return;
   if (modeSet_ && frameTexture_ == nullptr && !makeFrameTexture()) keepError();
   if (frameTexture_ != nullptr && !frameUploaded_) {
@@ -154,6 +167,79 @@ void SdlBackend::drawFrame() {
     SDL_RenderCopy(renderer_, shown, nullptr, &target);
   }
   SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::drawToWindowSurface(bool onlyChanged) {
+  SDL_Surface* out = SDL_GetWindowSurface(window_);
+  if (out == nullptr || out->format->BytesPerPixel != 4) return;
+  const PictureLayout layout = modeSet_ && !lastFrame_.empty()
+                                   ? layoutPicture(out->w, out->h, frameWidth_, frameHeight_)
+                                   : PictureLayout{};
+  const size_t frameSize = size_t(frameWidth_) * size_t(frameHeight_);
+  const bool whole = !onlyChanged || out != drawnSurface_ || out->w != drawnWidth_ ||
+                     out->h != drawnHeight_ || drawnFrame_.size() != frameSize ||
+                     layout.x != drawnLayout_.x || layout.y != drawnLayout_.y ||
+                     layout.width != drawnLayout_.width || layout.height != drawnLayout_.height;
+  if (out->format->format != drawnFormat_ || colours_.empty()) {
+    colours_.resize(0x10000);
+    for (uint32_t p = 0; p < 0x10000; ++p) {
+      const uint8_t r = uint8_t((p >> 11) << 3 | (p >> 13));
+      const uint8_t g = uint8_t(((p >> 5) & 0x3F) << 2 | ((p >> 9) & 0x3));
+      const uint8_t b = uint8_t((p & 0x1F) << 3 | ((p >> 2) & 0x7));
+      colours_[p] = SDL_MapRGB(out->format, r, g, b);
+    }
+    drawnFormat_ = out->format->format;
+  }
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
+  if (whole) {
+    SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    sourceColumn_.resize(size_t(std::max(layout.width, 0)));
+    for (int32_t x = 0; x < layout.width; ++x)
+      sourceColumn_[size_t(x)] = int32_t(int64_t(x) * frameWidth_ / layout.width);
+  }
+  // Which frame rows differ from the ones drawn last.
+  rowChanged_.assign(size_t(std::max(frameHeight_, 0)), whole ? 1 : 0);
+  if (!whole) {
+    for (int32_t y = 0; y < frameHeight_; ++y) {
+      const size_t at = size_t(y) * size_t(frameWidth_);
+      rowChanged_[size_t(y)] = std::memcmp(&lastFrame_[at], &drawnFrame_[at],
+                                           size_t(frameWidth_) * 2) != 0;
+    }
+  }
+  std::vector<SDL_Rect>& bands = bands_;
+  bands.clear();
+  int32_t previousSource = -1;
+  uint32_t* previousRow = nullptr;
+  for (int32_t y = 0; y < layout.height; ++y) {
+    const int32_t source = int32_t(int64_t(y) * frameHeight_ / layout.height);
+    if (!rowChanged_[size_t(source)]) continue;
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                            size_t(layout.y + y) * size_t(out->pitch)) +
+                layout.x;
+    if (source == previousSource) {
+      std::memcpy(row, previousRow, size_t(layout.width) * 4);
+    } else {
+      const uint16_t* from = &lastFrame_[size_t(source) * size_t(frameWidth_)];
+      for (int32_t x = 0; x < layout.width; ++x)
+        row[x] = colours_[from[sourceColumn_[size_t(x)]]];
+      previousSource = source;
+      previousRow = row;
+    }
+    if (!bands.empty() && bands.back().y + bands.back().h == layout.y + y)
+      ++bands.back().h;
+    else
+      bands.push_back(SDL_Rect{layout.x, layout.y + y, layout.width, 1});
+  }
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  drawnFrame_ = lastFrame_;
+  drawnSurface_ = out;
+  drawnWidth_ = out->w;
+  drawnHeight_ = out->h;
+  drawnLayout_ = layout;
+  if (whole)
+    SDL_UpdateWindowSurface(window_);
+  else if (!bands.empty())
+    SDL_UpdateWindowSurfaceRects(window_, bands.data(), int(bands.size()));
 }
 
 }  // namespace platform

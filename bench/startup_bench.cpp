@@ -1,0 +1,101 @@
+// Waiting times a player sees, on the kit's data over the headless backend:
+// - from the program's start (window, devices, roster, surfaces, key files) to the first
+//   frame of the title screen (its font, picture and music loaded);
+// - a battle's start: both fighters with every form's pictures, animations, attacks and
+//   sounds, the stage, the head-up display, the effects and the music, up to the first frame.
+// Each iteration is timed from its start to the first presented frame only.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "battle/battle.h"
+#include "kit.h"
+#include "platform/headless/headless_backend.h"
+#include "shell/program.h"
+#include "sim.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+fs::path dataFolder() {
+  static const fs::path folder = [] {
+    fs::path f = fs::temp_directory_path() / "vantorel-bench-start-data";
+    fs::remove_all(f);
+    std::string error;
+    if (!kit::makeGameData(f.string(), error)) std::abort();
+    return f;
+  }();
+  return folder;
+}
+
+void BM_StartUpToTitleFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    sim::Options o;
+    o.data = dataFolder().string();
+    o.mode = sim::Mode::Program;
+    Clock::time_point start;
+    double seconds = -1;
+    o.afterFrame = [&](platform::HeadlessBackend& b, int32_t frame) {
+      if (frame != 1) return;
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      b.postQuit(0, b.tickCount());
+    };
+    sim::Outcome outcome;
+    std::string error;
+    start = Clock::now();
+    if (!sim::Run(o, outcome, error) || seconds < 0 || currentScreen == nullptr) {
+      state.SkipWithError("the title screen did not show");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_BattleStart(benchmark::State& state) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dataFolder());
+  seedFromClock = false;
+  for (auto _ : state) {
+    platform::HeadlessBackend backend;
+    platform::installBackend(&backend);
+    if (!StartUp()) {
+      state.SkipWithError("start-up failed");
+      break;
+    }
+    ForgetBattles();
+    Clock::time_point start;
+    double seconds = -1;
+    backend.onPresent = [&](const platform::Frame&) {
+      if (seconds >= 0) return;
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      backend.postQuit(0, backend.tickCount());
+    };
+    std::srand(1);
+    start = Clock::now();
+    RunBattle(int32_t(state.range(0)), int32_t(state.range(1)), 0);
+    backend.onPresent = nullptr;
+    ShutDown();
+    platform::installBackend(nullptr);
+    if (seconds < 0) {
+      state.SkipWithError("the battle showed no frame");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  fs::current_path(previous);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StartUpToTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Korrin (two forms above his base) against Zerath (two as well), and two fighters without forms.
+BENCHMARK(BM_BattleStart)->Args({0, 8})->Args({1, 2})->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# CPU use and peak memory of the game paced in a real window: runs BUILD/vantorel under Xvfb on
+# a copy of BUILD/data (made by play.sh), measures the title screen for SECONDS, then chooses
+# Demonstration with xdotool and measures a computer fight for SECONDS.
+#   scripts/measure-play.sh BUILD [SECONDS] [SCREENSHOT_DIR]
+# Sound and music are mixed by SDL's disk audio driver into /dev/null, so their cost counts.
+# Prints the share of one core each screen used, the peak resident size, and the error log.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "$1"); secs=${2:-20}; shots=${3:-}
+"$here/scripts/deps.sh" xvfb xdotool imagemagick >/dev/null
+[[ -x $build/vantorel && -d $build/data ]] || { echo "run ./play.sh first (no $build/data)"; exit 2; }
+work=$(mktemp -d)
+cp -r "$build/data"/. "$work"/
+rm -f "$work/VTLerrorlog.txt"
+display=":$((200 + RANDOM % 300))"
+Xvfb "$display" -ac -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+game=""
+cleanup() {
+  [[ -n $game ]] && kill "$game" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+sleep 1
+export DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER-disk} SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=10
+(cd "$work" && exec "$build/vantorel") &
+game=$!
+sleep 3
+ticks=$(getconf CLK_TCK)
+used() { awk '{print $14 + $15}' "/proc/$game/stat"; }
+press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.5; }
+measure() {
+  local a b
+  a=$(used); sleep "$secs"; b=$(used)
+  awk -v u=$((b - a)) -v t="$ticks" -v s="$secs" -v n="$1" \
+      'BEGIN { printf "%s: %.2f %% of one core over %d s\n", n, 100 * u / t / s, s }'
+  [[ -n $shots ]] && mkdir -p "$shots" && import -window root "$shots/$1.png"
+  return 0
+}
+measure title
+press a; press Down; press Down; press Return   # the menu opens on Tournament
+sleep 4                                         # character select's presentation, the load
+measure fight
+echo "peak resident size: $(awk '/VmHWM/ {print $2, $3}' "/proc/$game/status")"
+echo "error log:"; cat "$work/VTLerrorlog.txt" 2>/dev/null || echo "(empty)"
