@@ -214,8 +214,10 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
 
   int32_t control = w.Shown_Frame().control;
   if (control == 0) {
-    // A held charge goes on for as long as the opponent hides behind its guard.
-    if (s.charging) w.ai_charge = opponent.guarding ? 1 : 0;
+    // A held charge goes on for as long as the opponent hides behind its guard. An opponent
+    // charging a blow of its own is not hiding: two computer fighters charging at each other
+    // would otherwise wait for each other for ever.
+    if (s.charging) w.ai_charge = opponent.guarding && !opponent.charging ? 1 : 0;
     w.Charge_Release();
     ai::friction(w.vx);
     ai::friction(w.vy);

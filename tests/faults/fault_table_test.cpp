@@ -4,6 +4,7 @@
 // none may crash or hang.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -301,6 +302,40 @@ TEST_P(FaultTableTest, FailsCleanlyAndSaysWhy) {
   EXPECT_EQ(screens, row.screens) << row.name;
   // Ended by the fault or by the close, not by the frame limit running out elsewhere.
   EXPECT_LE(outcome.frames, o.maxFrames + 1) << row.name;
+}
+
+// The README's fault table, made from the rows: what was injected, the log, the outcome.
+std::string describe(const FaultRow& row) {
+  std::string log;
+  for (const std::string& line : row.log)
+    log += (log.empty() ? "" : "<br>") + ("`" + (line.empty() ? std::string("(empty line)") : line) + "`");
+  if (row.rest == "*") log += "<br>and a line for each further wave";
+  else if (!row.rest.empty()) log += "<br>`" + row.rest + "` again and again";
+  if (log.empty()) log = "(none)";
+  std::string screens;
+  for (char c : row.screens) screens += c == ' ' ? std::string(" → ") : std::string(1, c);
+  std::string outcome;
+  if (row.route == Route::Program) {
+    if (screens.empty())
+      outcome = "the program ends before any screen, status " + std::to_string(row.status);
+    else
+      outcome = screens + " until the window is closed, status " + std::to_string(row.status);
+  } else if (row.status == 3) {
+    outcome = "the battle goes on";
+  } else {
+    outcome = screens.empty() ? "the battle does not start" : "the battle ends";
+  }
+  std::string name = row.name;
+  return "| " + name + " | " + log + " | " + outcome + " |\n";
+}
+
+TEST(FaultTable, TheReadmeShowsEveryRow) {
+  std::string table = "| injected | error log | outcome |\n|---|---|---|\n";
+  for (const FaultRow& row : rows()) table += describe(row);
+  std::ifstream in(VANTOREL_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(in) << "README.md not found";
+  std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(readme.find(table), std::string::npos) << "paste this table into README.md:\n" << table;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultTableTest, ::testing::Range(size_t(0), rows().size()),

@@ -142,6 +142,17 @@ TEST_F(ControlTest, AChargedAttackIsHeldWhileTheOpponentGuards) {
   EXPECT_EQ(fighter.status.anim, 42);  // the release for a ki between 101 and 200
   EXPECT_EQ(fighter.status.anim_pos, -1);
   EXPECT_EQ(fighter.status.ki, 0);
+
+  // An opponent that guards while charging its own blow is not hiding: the charge goes.
+  fighter.status.charging = 1;
+  fighter.status.anim = 40;
+  fighter.status.ki = 50;
+  rival.status.guarding = 1;
+  rival.status.charging = 1;
+  AI_Control(fighter, 1, rival.status);
+  EXPECT_EQ(fighter.ai_charge, 0);
+  EXPECT_EQ(fighter.status.charging, 0);
+  EXPECT_EQ(fighter.status.anim, 41);  // the release for a ki up to 100
 }
 
 TEST_F(ControlTest, GuardsOnlyAgainstAThreatWithAGuardChoice) {

@@ -1,4 +1,5 @@
-// The SDL backend's display: modes, the frame textures and drawing the picture into the window.
+// The SDL backend's display: modes, the frame textures and drawing the picture into the window
+// (through the renderer, or by hand into the window surface where rendering is software).
 #include <algorithm>
 #include <cstring>
 #include <vector>
