@@ -118,6 +118,10 @@ void SdlBackend::fitWindowToMode() {
   const WindowSize size = initialWindowSize(modeWidth_, desktop.w, desktop.h);
   if (size.width == width && size.height == height) return;
   SDL_SetWindowSize(window_, size.width, size.height);
+  // Grown or shrunk about its centre, as it was placed when made.
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   givenSize_ = size;
 }
 
