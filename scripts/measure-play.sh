@@ -24,7 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 sleep 1
-export DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER-disk} SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=10
+export DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER-disk} SDL_DISKAUDIOFILE=/dev/null
 (cd "$work" && exec "$build/vantorel") &
 game=$!
 sleep 3
