@@ -151,6 +151,27 @@ TEST_F(SimRunTest, ComputerBattleIsDeterministic) {
   EXPECT_NE(trace[0].find("\"screen\":\"battle\""), std::string::npos);
 }
 
+// Battles of the soak that once went wrong: each must end by a knock-out with nothing logged.
+TEST_F(SimRunTest, SoakBattlesThatOnceWentWrongEndCleanly) {
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* seed;
+    const char* was;
+  } cases[] = {
+      {"4", "3", "139948054", "a timed form ended after a hit took the form: form -1"},
+      {"0", "0", "966873446", "both computer fighters held charged attacks for ever"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.was);
+    sim::Outcome o = run({"--seed", c.seed, "--max-frames", "21000", "--battle", c.first, c.second,
+                          "0"});
+    EXPECT_FALSE(o.stopped);
+    EXPECT_TRUE(o.status == 1 || o.status == 2) << o.status;
+    EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
+  }
+}
+
 // Player one holds Right from the first frame: nothing moves it before the fight, then it walks.
 TEST_F(SimRunTest, KeyScriptDrivesThePlayerAndMaxFramesStops) {
   testenv::writeFile("walk.txt", "@0 D down\n");
