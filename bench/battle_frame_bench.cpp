@@ -13,7 +13,7 @@
 
 #include "audio/sound.h"
 #include "battle/battle.h"
-#include "kit.h"
+#include "kit_data_folder.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/program.h"
 
@@ -23,16 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-fs::path dataFolder() {
-  static const fs::path folder = [] {
-    fs::path f = fs::temp_directory_path() / "vantorel-bench-data";
-    fs::remove_all(f);
-    std::string error;
-    if (!kit::makeGameData(f.string(), error)) std::abort();
-    return f;
-  }();
-  return folder;
-}
+fs::path dataFolder() { return kitDataFolder("vantorel-bench-data"); }
 
 void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
   const fs::path previous = fs::current_path();

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "battle/battle.h"
-#include "kit.h"
+#include "kit_data_folder.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/program.h"
 #include "sim.h"
@@ -23,16 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-fs::path dataFolder() {
-  static const fs::path folder = [] {
-    fs::path f = fs::temp_directory_path() / "vantorel-bench-start-data";
-    fs::remove_all(f);
-    std::string error;
-    if (!kit::makeGameData(f.string(), error)) std::abort();
-    return f;
-  }();
-  return folder;
-}
+fs::path dataFolder() { return kitDataFolder("vantorel-bench-start-data"); }
 
 void BM_StartUpToTitleFrame(benchmark::State& state) {
   for (auto _ : state) {

@@ -91,3 +91,15 @@ void WaitForNoKey() {
   while (DIGetKey() != 0 && !QuitPending()) {
   }
 }
+
+MenuWait WaitForMenuKey(void (*draw)(const Font&), const Font& font, uint8_t& key) {
+  WaitForNoKey();
+  while (DIGetKey() == 0) {
+    if (QuitPending()) return MenuWait::Closed;
+    if (KeyboardFailed()) return MenuWait::Failed;
+    draw(font);
+    if (!FlipOrLog()) return MenuWait::Failed;
+  }
+  key = DIGetKey();
+  return MenuWait::Pressed;
+}

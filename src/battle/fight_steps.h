@@ -8,6 +8,7 @@
 #include "battle/face.h"
 #include "battle/stage.h"
 #include "fighter/warrior.h"
+#include "graphics/font.h"
 
 // One loop's own set of fight objects (the battle and training each keep their own).
 struct FightSet {
@@ -42,3 +43,11 @@ bool FlipOrLog();
 
 // Menus over a fight: polls until no key is held, or the window was closed.
 void WaitForNoKey();
+
+// How a menu over a fight stopped waiting.
+enum class MenuWait { Pressed, Closed, Failed };
+// The battle and training menus: lets go of the key that opened the menu (so leaving takes a
+// second press), then draws the menu and flips until a key is pressed, giving it in key.
+// Closed when the window was closed; Failed when the keyboard failed (no key can come) or a
+// flip failed (logged).
+MenuWait WaitForMenuKey(void (*draw)(const Font&), const Font& font, uint8_t& key);

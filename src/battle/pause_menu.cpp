@@ -59,26 +59,13 @@ int32_t BattleMenu() {
     LogError("No font dogg.");
     return kMenuQuitBattle;
   }
-  // The Escape that opened the menu must be let go first, so quitting takes a second press.
-  WaitForNoKey();
-  while (DIGetKey() == 0) {
-    if (QuitPending()) {
-      Free_Font(font);
-      return kMenuReturnToBattle;
-    }
-    // No key can come from a keyboard that failed: the battle ends.
-    if (KeyboardFailed()) {
-      Free_Font(font);
-      return kMenuQuitBattle;
-    }
-    drawMenu(font);
-    if (!FlipOrLog()) {
-      Free_Font(font);
-      return kMenuQuitBattle;
-    }
-  }
-  uint8_t key = DIGetKey();
+  uint8_t key = 0;
+  const MenuWait got = WaitForMenuKey(drawMenu, font, key);
   Free_Font(font);
+  // A closed window goes back to the battle, whose frame wait takes the quit message; a failed
+  // keyboard or flip ends the battle.
+  if (got == MenuWait::Closed) return kMenuReturnToBattle;
+  if (got == MenuWait::Failed) return kMenuQuitBattle;
   WaitForNoKey();
   return key == DIK_ESCAPE ? kMenuQuitBattle : kMenuReturnToBattle;
 }

@@ -114,27 +114,13 @@ int32_t TrainingMenu() {
     LogError("No font dogg.");
     return kTrainingLeave;
   }
-  // The Escape that opened the menu must be let go first, so leaving takes a second press.
-  WaitForNoKey();
-  while (DIGetKey() == 0) {
-    // A closed window goes back to the fight, whose frame wait takes the quit message.
-    if (QuitPending()) {
-      Free_Font(font);
-      return kTrainingBackToFight;
-    }
-    // No key can come from a keyboard that failed: training ends.
-    if (KeyboardFailed()) {
-      Free_Font(font);
-      return kTrainingLeave;
-    }
-    drawMenu(font);
-    if (!FlipOrLog()) {
-      Free_Font(font);
-      return kTrainingLeave;
-    }
-  }
-  const uint8_t key = DIGetKey();
+  uint8_t key = 0;
+  const MenuWait got = WaitForMenuKey(drawMenu, font, key);
   Free_Font(font);
+  // A closed window goes back to the fight, whose frame wait takes the quit message; a failed
+  // keyboard or flip leaves training.
+  if (got == MenuWait::Closed) return kTrainingBackToFight;
+  if (got == MenuWait::Failed) return kTrainingLeave;
   WaitForNoKey();
   return codeFor(key);
 }
