@@ -72,11 +72,9 @@ struct FaultRow {
   std::string screens;           // the screens that flipped frames, in turn
 };
 
-void files(const std::function<void()>& change, HeadlessBackend&) { change(); }
-
 // A row changing files before the run.
 std::function<void(HeadlessBackend&)> onDisk(std::function<void()> change) {
-  return [change](HeadlessBackend& b) { files(change, b); };
+  return [change](HeadlessBackend&) { change(); };
 }
 
 // Closes the window once the named screen has flipped `after` frames.

@@ -109,8 +109,9 @@ class SdlBackend final : public Backend {
   // Set when SDL offered only software rendering: the window surface is drawn directly, which
   // costs a fraction of SDL's general scaling and format conversion per frame.
   bool windowSurface_ = false;
-  // What the window-surface path drew last: the frame's rows, where, and into which surface.
-  std::vector<uint16_t> drawnFrame_;
+  // What the window-surface path drew last: the frame's size, where, and into which surface.
+  int32_t drawnFrameWidth_ = 0;
+  int32_t drawnFrameHeight_ = 0;
   SDL_Surface* drawnSurface_ = nullptr;
   int drawnWidth_ = 0;
   int drawnHeight_ = 0;
@@ -119,7 +120,7 @@ class SdlBackend final : public Backend {
   uint32_t drawnFormat_ = 0;
   std::vector<uint32_t> colours_;     // the window's pixel for each RGB565 value
   std::vector<int32_t> sourceColumn_;  // the frame column each picture column shows
-  std::vector<uint8_t> rowChanged_;
+  std::vector<uint8_t> rowChanged_;   // frame rows present found changed since the last draw
   bool videoStarted_ = false;
   bool audioStarted_ = false;
   bool mixerOpen_ = false;

@@ -77,11 +77,14 @@ void SdlBackend::present(const Surface& front) {
     frameHeight_ = height;
     lastFrame_.assign(size_t(width) * size_t(height), 0);
   }
+  // The rows that changed are the ones the window-surface path draws again.
+  rowChanged_.assign(size_t(height), 0);
   bool changed = false;
   for (int32_t y = 0; y < height; ++y) {
     uint16_t* kept = &lastFrame_[size_t(y) * size_t(width)];
     if (std::memcmp(kept, front.row(y), size_t(width) * 2) == 0) continue;
     std::memcpy(kept, front.row(y), size_t(width) * 2);
+    rowChanged_[size_t(y)] = 1;
     changed = true;
   }
   // A picture that did not change is on show already (a resize or exposure redraws apart).
@@ -176,13 +179,17 @@ void SdlBackend::drawFrame(bool onlyChanged) {
 
 void SdlBackend::drawToWindowSurface(bool onlyChanged) {
   SDL_Surface* out = SDL_GetWindowSurface(window_);
-  if (out == nullptr || out->format->BytesPerPixel != 4) return;
+  if (out == nullptr || out->format->BytesPerPixel != 4) {
+    drawnSurface_ = nullptr;  // the rows not drawn now are drawn with the whole picture later
+    return;
+  }
   const PictureLayout layout = modeSet_ && !lastFrame_.empty()
                                    ? layoutPicture(out->w, out->h, frameWidth_, frameHeight_)
                                    : PictureLayout{};
-  const size_t frameSize = size_t(frameWidth_) * size_t(frameHeight_);
   const bool whole = !onlyChanged || out != drawnSurface_ || out->w != drawnWidth_ ||
-                     out->h != drawnHeight_ || drawnFrame_.size() != frameSize ||
+                     out->h != drawnHeight_ || frameWidth_ != drawnFrameWidth_ ||
+                     frameHeight_ != drawnFrameHeight_ ||
+                     rowChanged_.size() != size_t(std::max(frameHeight_, 0)) ||
                      layout.x != drawnLayout_.x || layout.y != drawnLayout_.y ||
                      layout.width != drawnLayout_.width || layout.height != drawnLayout_.height;
   if (out->format->format != drawnFormat_ || colours_.empty()) {
@@ -195,22 +202,18 @@ void SdlBackend::drawToWindowSurface(bool onlyChanged) {
     }
     drawnFormat_ = out->format->format;
   }
-  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) {
+    drawnSurface_ = nullptr;
+    return;
+  }
   if (whole) {
     SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
     sourceColumn_.resize(size_t(std::max(layout.width, 0)));
     for (int32_t x = 0; x < layout.width; ++x)
       sourceColumn_[size_t(x)] = int32_t(int64_t(x) * frameWidth_ / layout.width);
   }
-  // Which frame rows differ from the ones drawn last.
-  rowChanged_.assign(size_t(std::max(frameHeight_, 0)), whole ? 1 : 0);
-  if (!whole) {
-    for (int32_t y = 0; y < frameHeight_; ++y) {
-      const size_t at = size_t(y) * size_t(frameWidth_);
-      rowChanged_[size_t(y)] = std::memcmp(&lastFrame_[at], &drawnFrame_[at],
-                                           size_t(frameWidth_) * 2) != 0;
-    }
-  }
+  // Drawn in part, only the rows present found changed; else every row.
+  if (whole) rowChanged_.assign(size_t(std::max(frameHeight_, 0)), 1);
   std::vector<SDL_Rect>& bands = bands_;
   bands.clear();
   int32_t previousSource = -1;
@@ -236,8 +239,9 @@ void SdlBackend::drawToWindowSurface(bool onlyChanged) {
       bands.push_back(SDL_Rect{layout.x, layout.y + y, layout.width, 1});
   }
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-  drawnFrame_ = lastFrame_;
   drawnSurface_ = out;
+  drawnFrameWidth_ = frameWidth_;
+  drawnFrameHeight_ = frameHeight_;
   drawnWidth_ = out->w;
   drawnHeight_ = out->h;
   drawnLayout_ = layout;
