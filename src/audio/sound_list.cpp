@@ -2,6 +2,7 @@
 #include "audio/sound_list.h"
 
 #include <cstring>
+#include <string>
 
 #include "input/keyboard.h"
 #include "shell/error_log.h"
@@ -59,17 +60,28 @@ bool Get_SFX(SoundList& list, const char* path) {
     int32_t number = 0;
     if ((r = in.integer(cue.position)) != ReadResult::Ok) return refuse(path, r);
     if ((r = in.integer(number)) != ReadResult::Ok) return refuse(path, r);
+    bool outside = false;
     while (number != kEndOfList) {
       if (cue.soundCount == kMaxCueSounds) return refuse(path, "has more than 5 sounds in a cue");
       // Sound numbers index the fighter's 20 sound buffers when the cue plays.
-      if (number < 0 || number >= kMaxSoundNames)
-        return refuse(path, "has a sound number outside 0 to 19");
+      if (number < 0 || number >= kMaxSoundNames) outside = true;
       cue.sounds[cue.soundCount++] = number;
       if ((r = in.integer(number)) != ReadResult::Ok) return refuse(path, r);
       if (!EscapeUp()) return false;
     }
-    // A cue that can never play is an author's mistake, not something to skip quietly.
-    if (cue.soundCount == 0) return refuse(path, "has a cue with no sound");
+    // A cue that cannot play is an author's mistake: it is reported, and kept without sounds so
+    // it still marks its frame (only the first cue of a frame counts) while the rest of the
+    // list, and the fighter, go on.
+    const std::string where =
+        "row " + std::to_string(cue.animation) + " position " + std::to_string(cue.position);
+    if (outside) {
+      LogFileProblem(path, ("has a sound number outside 0 to 19 in the cue of " + where +
+                            ", which plays nothing")
+                               .c_str());
+      cue.soundCount = 0;
+    } else if (cue.soundCount == 0) {
+      LogFileProblem(path, ("has a cue with no sound at " + where + ", which plays nothing").c_str());
+    }
     ++list.cueCount;
     if ((r = in.integer(animation)) != ReadResult::Ok) return refuse(path, r);
     if (!EscapeUp()) return false;

@@ -87,11 +87,6 @@ bool FlipOrLog() {
   return true;
 }
 
-void WaitForNoKey() {
-  while (DIGetKey() != 0 && !QuitPending()) {
-  }
-}
-
 MenuWait WaitForMenuKey(void (*draw)(const Font&), const Font& font, uint8_t& key) {
   WaitForNoKey();
   while (DIGetKey() == 0) {

@@ -41,9 +41,6 @@ bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32
 // "FrontBuff Flip Failed!".
 bool FlipOrLog();
 
-// Menus over a fight: polls until no key is held, or the window was closed.
-void WaitForNoKey();
-
 // How a menu over a fight stopped waiting.
 enum class MenuWait { Pressed, Closed, Failed };
 // The battle and training menus: lets go of the key that opened the menu (so leaving takes a

@@ -1,5 +1,5 @@
 // Stopping a battle: the pause key's freeze and the battle menu, both polling the keyboard
-// back to back without pumping messages or pacing frames.
+// (resting a moment between reads) without pumping messages or pacing frames.
 //
 // A closed window ends every wait: the freeze then goes on with the frame and the menu returns
 // to the battle, whose frame wait takes the quit message and leaves at once.
@@ -48,6 +48,7 @@ bool PauseCheck() {
       return false;
     }
     if (held(DIK_PAUSE)) break;
+    KeyWaitRest();
   }
   WaitForNoKey();
   return true;

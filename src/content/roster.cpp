@@ -65,8 +65,10 @@ bool readKeyed(TokenReader& in, const char* path, IdRecord& record, char (&token
 }  // namespace
 
 bool Get_Id(IdRecord& record, const char* path) {
+  // The forms list comes from the VTL file, if at all: a character without forms must not keep
+  // the previous character's.
   for (char* field : {record.name, record.dat, record.ani, record.atk, record.bmp, record.vtl,
-                      record.bgm, record.sfx})
+                      record.forms, record.bgm, record.sfx})
     copyText(field, "undefined", kTextField);
   TokenReader in(path);
   if (!in.isOpen()) {

@@ -6,7 +6,8 @@
 // - A shot row, or a row's `next`, that names no row ends the shot (reported once a battle).
 // - The 'C' cut is written into the shot's `dst_rect`, so the opponent's shots meet the cut
 //   picture; a cut that leaves no width is simply not drawn.
-// - A frame whose sprite cannot be drawn is not placed: the shot keeps its last rectangles.
+// - A frame whose sprite's picture did not load is placed as an empty rectangle and drawn as
+//   nothing (reported once a battle).
 // - Positions wrap and placed edges saturate, never overflow, whatever steps or offsets a file
 //   gives.
 #include <algorithm>
@@ -152,20 +153,35 @@ bool clipToScreen(platform::Rect& src, platform::Rect& dst, char mirror) {
   return true;
 }
 
-// Frames without a drawable sprite are not placed: the shot keeps its last rectangles.
+// Every frame with a sprite is placed. A sprite whose picture did not load (or that the sheet
+// lacks) is placed as an empty rectangle at its anchor, so the shot still hits, collides and
+// leaves at the bottom edge where it is, not where the slot's last shot was.
 void placeShots(Warrior& w, const ShownFrames shown) {
   for (int32_t i = 0; i < kShots; ++i) {
     Shot& s = w.status.shots[i];
-    if (!s.active) continue;
-    const SpriteEntry* sprite = w.Drawable_Sprite(*shown[i]);
-    if (sprite == nullptr) continue;
-    const ImageEntry& img = w.sheet.images[sprite->image];
-    platform::Rect src{0, 0, img.width, img.height};
-    int64_t left = mirroredSideways(s.mirror) ? int64_t(s.x) - sprite->offset_x - img.width
-                                              : int64_t(s.x) + sprite->offset_x;
-    int64_t top = int64_t(s.y) + sprite->offset_y;
-    platform::Rect dst{saturate(left), saturate(top), saturate(left + img.width),
-                       saturate(top + img.height)};
+    if (!s.active || shown[i]->sprite == -1) continue;
+    const FrameRecord& f = *shown[i];
+    int64_t offsetX = 0, offsetY = 0;
+    int32_t width = 0, height = 0;
+    if (const SpriteEntry* sprite = w.Drawable_Sprite(f)) {
+      const ImageEntry& img = w.sheet.images[sprite->image];
+      offsetX = sprite->offset_x;
+      offsetY = sprite->offset_y;
+      width = img.width;
+      height = img.height;
+    } else {
+      w.Report_Unloaded_Picture(f);
+      if (inTable(f.sprite, kMaxSprites)) {
+        offsetX = w.sheet.sprites[f.sprite].offset_x;
+        offsetY = w.sheet.sprites[f.sprite].offset_y;
+      }
+    }
+    platform::Rect src{0, 0, width, height};
+    int64_t left = mirroredSideways(s.mirror) ? int64_t(s.x) - offsetX - width
+                                              : int64_t(s.x) + offsetX;
+    int64_t top = int64_t(s.y) + offsetY;
+    platform::Rect dst{saturate(left), saturate(top), saturate(left + width),
+                       saturate(top + height)};
     if (!clipToScreen(src, dst, s.mirror)) s.active = 0;
     s.src_rect = src;
     s.dst_rect = dst;

@@ -185,16 +185,29 @@ void fireShots(Warrior& w, const FrameRecord& f, const WarriorStatus& opponent) 
   }
 }
 
-// An 'l' frame: the form moves by a signed step and the animation goes on where it says.
+// An 'l' frame: the form moves by a signed step and the animation goes on where it says. A
+// step to a form the fighter does not have is ignored (reported once a battle): past its
+// forms it would be drawn from nothing and load files no forms list names.
 void changeForm(Warrior& w, const FrameRecord& f, WarriorStatus& opponent) {
-  w.form = saturate(int64_t(w.form) + f.sprite);
-  if (f.sprite > 0) w.Load_Form();
-  if (f.sprite < 0) w.Reload_Form();
-  w.status.timed_form = 0;
-  w.timed_form_active = 0;
-  w.timed_form_timer = 0;
-  w.Import_Reactions(opponent);
-  opponent.refresh_imports = 1;
+  const int64_t target = int64_t(w.form) + f.sprite;
+  if (w.form_count <= 0 || target < 0 || target > w.form_count) {
+    if (!w.content_fault_logged) {
+      w.content_fault_logged = 1;
+      std::string line = std::string(w.status.name) + ": a form change by " +
+                         std::to_string(f.sprite) + " would reach form " + std::to_string(target) +
+                         ", which it does not have.";
+      LogError(line.c_str());
+    }
+  } else {
+    w.form = int32_t(target);
+    if (f.sprite > 0) w.Load_Form();
+    if (f.sprite < 0) w.Reload_Form();
+    w.status.timed_form = 0;
+    w.timed_form_active = 0;
+    w.timed_form_timer = 0;
+    w.Import_Reactions(opponent);
+    opponent.refresh_imports = 1;
+  }
   // A position no row has restarts the stance instead.
   bool position = f.dy >= -1 && f.dy < kRowValues;
   w.status.anim = position ? rowOrStance(f.dx) : 1;

@@ -273,9 +273,7 @@ Step pick() {
     moveCursor(0);
     moveCursor(1);
     // A held key moves a cursor once.
-    if (!returnDown)
-      while (DIGetKey() != 0 && !QuitPending()) {
-      }
+    if (!returnDown) WaitForNoKey();
     for (int32_t& c : screen.cursor)
       if (c != kHiddenCharacter) c = c < 0 ? 7 : (c > 7 ? 0 : c);
     for (int side = 0; side < 2; ++side)

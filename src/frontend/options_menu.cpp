@@ -40,11 +40,6 @@ bool readKeys() {
   return true;
 }
 
-void waitForNoKey() {
-  while (DIGetKey() != 0 && !QuitPending()) {
-  }
-}
-
 // The file is only made sure to exist; nothing reads or writes what is in it.
 void makeOptionsFile() {
   if (FILE* f = std::fopen(kOptionsFilePath, "r")) {
@@ -124,13 +119,14 @@ bool runMenu(const Font& font) {
     if (held(DIK_DOWN)) ++choice;
     if (held(DIK_RETURN)) {
       if (choice == 0 || choice == 1) {
-        waitForNoKey();
+        WaitForNoKey();
         KeyConfig(kPlayerKeyFiles[choice]);
       } else if (choice == kSaveAndExit) {
         return true;
       }
     }
     while (held(DIK_UP) || held(DIK_DOWN)) {
+      KeyWaitRest();
       if (!readKeys()) return false;
       if (QuitPending()) break;
     }
@@ -175,7 +171,7 @@ void KeyConfig(const char* path) {
     std::fprintf(file, " %X", unsigned(code));
     // Each key reaches the disk as it is pressed.
     std::fflush(file);
-    waitForNoKey();
+    WaitForNoKey();
     if (bound + 1 < kKeyBindings) DDClearSurface(display.back);
   }
   std::fclose(file);
@@ -193,12 +189,14 @@ bool OptionsMenu() {
   }
   // The Return or Space that chose this screen on the title menu is usually still down: let it
   // go first, or it would start the left player's key configuration at once.
-  do {
+  for (;;) {
     if (!readKeys()) {
       Free_Font(font);
       return false;
     }
-  } while ((held(DIK_RETURN) || held(DIK_SPACE)) && !QuitPending());
+    if (!(held(DIK_RETURN) || held(DIK_SPACE)) || QuitPending()) break;
+    KeyWaitRest();
+  }
   bool result = runMenu(font);
   Free_Font(font);
   return result;

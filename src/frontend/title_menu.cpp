@@ -47,11 +47,12 @@ bool readKeys() {
 // Reads the keyboard until none of the keys is held. A closed window stops the wait: the next
 // frame wait then takes the quit message.
 bool waitUntilUp(uint8_t first, uint8_t second = 0) {
-  do {
+  for (;;) {
     if (!readKeys()) return false;
     if (!held(first) && (second == 0 || !held(second))) return true;
-  } while (!QuitPending());
-  return true;
+    if (QuitPending()) return true;
+    KeyWaitRest();
+  }
 }
 
 bool copyPicture(const TitleScreen& s) {

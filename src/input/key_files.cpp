@@ -30,13 +30,16 @@ int ReadKeyCodes(const char* path, int32_t* keys, int count) {
     LogFileProblem(path, "cannot be opened");
     return 0;
   }
+  bool reported = false;
   for (int i = 0; i < count; ++i) {
     uint32_t code = 0;
     if (in.hexNumber(code) != ReadResult::Ok) return i;
     if (code > 0xFF) {
-      // The code indexes the 256-byte key snapshot.
-      LogFileProblem(path, "has a key code above FF");
-      return i;
+      // The code would index past the 256-byte key snapshot: that binding gets no key, and the
+      // bindings after it are still read.
+      if (!reported) LogFileProblem(path, "has a key code above FF; that binding has no key");
+      reported = true;
+      code = 0;
     }
     keys[i] = int32_t(code);
   }

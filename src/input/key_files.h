@@ -16,5 +16,6 @@ void WriteDefaultKeys();
 
 // Fighter reset (ten codes) and character select (five): reads up to count codes into keys in
 // file order and gives how many were read. A code that cannot be read leaves it and every later
-// entry as they were; a missing file or a code above FF is logged and stops the read too.
+// entry as they were; a missing file is logged and reads nothing. A code above FF is logged
+// (once a read) and binds no key (0), and the read goes on.
 int ReadKeyCodes(const char* path, int32_t* keys, int count);

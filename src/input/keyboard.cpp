@@ -61,12 +61,16 @@ HResult DIReadKeys() {
 
 bool KeyboardFailed() { return lastReadFailed; }
 
-uint8_t DIGetKey() {
-  // Menus wait for a press or a release by calling this back to back: a millisecond's rest
-  // before each read keeps such loops off the processor. The rest ends early for a window
-  // message, and the loops also stop on QuitPending(), so closing the window ends them at once.
+void KeyWaitRest() {
+  // The rest ends early for a window message, and the loops also stop on QuitPending(), so
+  // closing the window ends them at once.
   platform::Backend& b = platform::backend();
   b.waitMessage(b.tickCount() + 1);
+}
+
+uint8_t DIGetKey() {
+  // Menus wait for a press or a release by calling this back to back.
+  KeyWaitRest();
   if (DIReadKeys() != kOk) {
     LogError("Keyboard Fault.");
     return 0;
@@ -74,6 +78,11 @@ uint8_t DIGetKey() {
   for (uint32_t code = 1; code < 256; ++code)
     if (isReportedKey(code) && (input.keyState[code] & 0x80)) return uint8_t(code);
   return 0;
+}
+
+void WaitForNoKey() {
+  while (DIGetKey() != 0 && !QuitPending()) {
+  }
 }
 
 bool EscapeUp() {

@@ -45,9 +45,16 @@ void DIShutdown();
 // Screens and fighters: a fresh snapshot into keyState; the read's result (0 when read).
 HResult DIReadKeys();
 // Menus waiting for a key: the lowest code of a key held, or 0 when none is held or the
-// keyboard cannot be read ("Keyboard Fault." is then logged). Loops that wait on it also
-// stop when QuitPending() says the window was closed, so a closed window never hangs them.
+// keyboard cannot be read ("Keyboard Fault." is then logged). It rests first (KeyWaitRest).
+// Loops that wait on it also stop when QuitPending() says the window was closed, so a closed
+// window never hangs them.
 uint8_t DIGetKey();
+// Every loop that reads the keyboard until a key is held or let go, between two reads: a
+// millisecond's rest, cut short by a window message, so a held key or a frozen game does not
+// keep a processor core busy.
+void KeyWaitRest();
+// Menus and the pause freeze: reads (DIGetKey) until no key is held, or the window was closed.
+void WaitForNoKey();
 // File readers between items: true while Escape is not held; false when it is held or the
 // keyboard cannot be read (its result name is logged).
 bool EscapeUp();

@@ -35,6 +35,11 @@ struct WaveFormat {
 };
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
+// Sounds and music pieces a backend holds at once (a battle holds about 50 sounds and one
+// piece): their tables never grow past these, however long the game runs.
+constexpr uint32_t kMaxSounds = 256;
+constexpr uint32_t kMaxMusicPieces = 16;
+
 struct Message {
   MessageKind kind = MessageKind::None;
   int32_t param = 0;  // the exit code of a quit message
@@ -86,7 +91,8 @@ class Backend {
   // in bits 0 to 5. 0, or a joystick error code when there is no such joystick.
   virtual uint32_t readJoystick(uint32_t id, JoystickReading& out) = 0;
 
-  // Sounds: PCM data handed over once; a handle names it until released (0 is no sound).
+  // Sounds: PCM data handed over once; a handle names it until released (0 is no sound). A
+  // released sound's handle is given to a later one; with kMaxSounds live, creation fails.
   virtual HResult createSound(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
                               uint32_t& handle) = 0;
   // Plays once from the current position (the start after it ended or was rewound).

@@ -7,6 +7,23 @@ namespace {
 constexpr HResult kSoundInvalidParam = 0x80070057;
 }
 
+std::string SoundFormatProblem(const WaveFormat& format, uint32_t bytes) {
+  if (format.formatTag != WAVE_FORMAT_PCM) return "it is not PCM";
+  if (format.channels != 1 && format.channels != 2)
+    return "it has " + std::to_string(format.channels) + " channels; a sound has 1 or 2";
+  if (format.bitsPerSample != 8 && format.bitsPerSample != 16)
+    return "it has " + std::to_string(format.bitsPerSample) +
+           "-bit samples; a sound has 8 or 16";
+  if (format.samplesPerSec < kMinSoundRate || format.samplesPerSec > kMaxSoundRate)
+    return "it plays " + std::to_string(format.samplesPerSec) +
+           " samples a second; a sound plays 100 to 200000";
+  if (format.avgBytesPerSec == 0 || format.blockAlign == 0)
+    return "its format gives 0 bytes a second or 0 bytes a sample";
+  if (bytes < uint32_t(format.channels) * (format.bitsPerSample / 8u))
+    return "its data holds no whole sample";
+  return "";
+}
+
 HResult SoundBuffer::create(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
                             SoundBuffer** out) {
   if (out == nullptr) return kSoundInvalidParam;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/result_codes.h"
@@ -9,6 +10,17 @@
 namespace platform {
 
 constexpr uint32_t DSBSTATUS_PLAYING = 1;
+
+// Sample rates a sound may have; outside them a few bytes could turn into gigabytes once
+// converted for the mixer.
+constexpr uint32_t kMinSoundRate = 100;
+constexpr uint32_t kMaxSoundRate = 200000;
+
+// Both backends' sound creation, and the content checker: why PCM data in this format cannot
+// become a sound buffer, or an empty text when it can. A sound is PCM, one or two channels of
+// 8 or 16 bits, kMinSoundRate to kMaxSoundRate samples a second, with a whole sample frame at
+// least (a buffer cannot be empty). Backends refuse the rest with DSERR_BADFORMAT.
+std::string SoundFormatProblem(const WaveFormat& format, uint32_t bytes);
 
 // Reference-counted: Release at zero gives the sound back to the backend.
 class SoundBuffer {

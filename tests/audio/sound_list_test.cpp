@@ -115,9 +115,6 @@ TEST_F(SoundListTest, FileBreakingTheFormatGivesOneLineAndStaysInBounds) {
       {"=end= 3 0 4 -1", "ended early"},
       {"=end= 3 x 4 -1 -1", "has text where a number belongs"},
       {"=end= 3 0 4 -1 end", "has text where a number belongs"},
-      {"=end= 3 0 -1 -1", "has a cue with no sound"},
-      {"=end= 3 0 20 -1 -1", "has a sound number outside 0 to 19"},
-      {"=end= 3 0 -2 -1 -1", "has a sound number outside 0 to 19"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -127,6 +124,31 @@ TEST_F(SoundListTest, FileBreakingTheFormatGivesOneLineAndStaysInBounds) {
     EXPECT_EQ(testenv::logLines(),
               std::vector<std::string>{std::string("chars\\hero\\HERO.SFX ") + c.problem + "."});
     expectInBounds();
+  }
+}
+
+// A cue that cannot play is logged once and kept without sounds: it still holds its frame
+// against later cues, and the list reads on to its end.
+TEST_F(SoundListTest, CuesThatCannotPlayAreLoggedAndKeptSilent) {
+  struct Case {
+    std::string cues;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"3 0 -1", "has a cue with no sound at row 3 position 0, which plays nothing"},
+      {"3 0 20 -1",
+       "has a sound number outside 0 to 19 in the cue of row 3 position 0, which plays nothing"},
+      {"3 0 1 -2 21 -1",
+       "has a sound number outside 0 to 19 in the cue of row 3 position 0, which plays nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cues);
+    std::filesystem::remove(kErrorLogName);
+    EXPECT_TRUE(read("a.wav b.wav =end= " + c.cues + " 3 0 1 -1 4 1 0 1 -1 -1"));
+    EXPECT_EQ(testenv::logLines(),
+              std::vector<std::string>{std::string("chars\\hero\\HERO.SFX ") + c.problem + "."});
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(cues(), (std::vector<std::vector<int32_t>>{{3, 0}, {3, 0, 1}, {4, 1, 0, 1}}));
   }
 }
 

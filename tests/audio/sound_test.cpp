@@ -70,14 +70,14 @@ std::vector<uint8_t> riffWave(const std::vector<Chunk>& chunks) {
 }
 
 // A 16-byte format chunk: 16-bit mono PCM at 22050 Hz unless told otherwise.
-Chunk fmt16(uint16_t tag = 1, uint16_t blockAlign = 2) {
+Chunk fmt16(uint16_t tag = 1, uint16_t blockAlign = 2, uint16_t channels = 1, uint16_t bits = 16) {
   Chunk c{"fmt ", {}};
   put16(c.body, tag);
-  put16(c.body, 1);
+  put16(c.body, channels);
   put32(c.body, 22050);
   put32(c.body, 22050u * blockAlign);
   put16(c.body, blockAlign);
-  put16(c.body, 16);
+  put16(c.body, bits);
   return c;
 }
 
@@ -200,7 +200,14 @@ TEST_F(SoundTest, HandBuiltWaves) {
       {"format chunk cut at 10 bytes", cutFmt, "Could not read fmt_ chunk of:", 0},
       {"no data chunk", riffWave({fmt16(), list}), "No data chunk present in:", 0},
       {"data chunk outside the RIFF form", noDataInForm, "No data chunk present in:", 0},
-      {"backend refuses the format", riffWave({fmt16(1, 0), data(100)}),
+      // What no sound buffer takes is refused here exactly as in the game's own backend.
+      {"no bytes per sample", riffWave({fmt16(1, 0), data(100)}),
+       "Could not create sound buffer:", 0},
+      {"24-bit", riffWave({fmt16(1, 3, 1, 24), data(100)}), "Could not create sound buffer:", 0},
+      {"four channels", riffWave({fmt16(1, 8, 4, 16), data(100)}),
+       "Could not create sound buffer:", 0},
+      {"empty data chunk", riffWave({fmt16(), data(0)}), "Could not create sound buffer:", 0},
+      {"less than a sample", riffWave({fmt16(), {"data", {1}}}),
        "Could not create sound buffer:", 0},
   };
   for (const Case& c : cases) {
@@ -229,6 +236,20 @@ TEST_F(SoundTest, MissingFileAndBackendFailureAreLogged) {
   backend.faults.createSound = 0x8007000E;
   EXPECT_EQ(load("a.wav"), nullptr);
   EXPECT_EQ(testenv::logLines(), loadFailure("Could not create sound buffer:", "a.wav"));
+
+  // Every sound slot taken: one more is refused, and a released slot is taken again.
+  std::filesystem::remove(kErrorLogName);
+  backend.faults.createSound = kOk;
+  std::vector<BufferRef> all;
+  for (uint32_t i = 0; i < platform::kMaxSounds; ++i) all.push_back(load("a.wav"));
+  EXPECT_TRUE(testenv::logLines().empty());
+  EXPECT_EQ(load("a.wav"), nullptr);
+  EXPECT_EQ(testenv::logLines(), loadFailure("Could not create sound buffer:", "a.wav"));
+  const uint32_t freed = all[5]->handle();
+  all[5].reset();
+  BufferRef again = load("a.wav");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->handle(), freed);
 }
 
 TEST_F(SoundTest, PlayingAPlayingSoundRestartsItFromTheBeginning) {

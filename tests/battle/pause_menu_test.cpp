@@ -81,6 +81,9 @@ TEST_F(PauseTest, PauseFreezesUntilPressedAgainAndEveryKeyIsLetGo) {
   EXPECT_LE(elapsed(), 155u);
   EXPECT_EQ(backend.framesPresented(), frames);
   EXPECT_TRUE(logLines().empty());
+  // Frozen, the keyboard is read with a rest before each next read, not back to back (the
+  // wait for Pause starts right after the wait for every key to be let go read the keyboard).
+  EXPECT_LE(backend.longestReadRun(), 2);
 }
 
 TEST_F(PauseTest, AClosedWindowEndsTheFreeze) {

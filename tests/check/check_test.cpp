@@ -38,6 +38,29 @@ std::string readText(const std::string& gamePath) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A PCM wave of silence at 22050 Hz, as plain bytes.
+std::string pcmWave(uint16_t channels, uint16_t bits, uint32_t dataBytes) {
+  std::string w;
+  auto put = [&w](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) w += char((v >> (8 * i)) & 0xFF);
+  };
+  const uint16_t block = uint16_t(channels * bits / 8);
+  w += "RIFF";
+  put(36 + dataBytes, 4);
+  w += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(channels, 2);
+  put(22050, 4);
+  put(22050u * block, 4);
+  put(block, 2);
+  put(bits, 2);
+  w += "data";
+  put(dataBytes, 4);
+  w += std::string(dataBytes, '\0');
+  return w;
+}
+
 // Every file a damage touches, kept to be put back after its case.
 class Damage {
  public:
@@ -218,6 +241,27 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
                  },
                  "chars\\korrin\\korrin.sfx",
                  "cue of row 0 position 2 plays sound 15, which the list does not name"},
+      DamageCase{"WaveOf24Bits",
+                 [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", pcmWave(1, 24, 300)); },
+                 "chars\\korrin\\sounds\\hit2.wav",
+                 "does not load as a sound: Could not create sound buffer: it has 24-bit samples; "
+                 "a sound has 8 or 16"},
+      DamageCase{"WaveOfFourChannels",
+                 [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", pcmWave(4, 16, 800)); },
+                 "chars\\korrin\\sounds\\hit2.wav",
+                 "does not load as a sound: Could not create sound buffer: it has 4 channels; a "
+                 "sound has 1 or 2"},
+      DamageCase{"EmptyWave",
+                 [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", pcmWave(1, 16, 0)); },
+                 "chars\\korrin\\sounds\\hit2.wav",
+                 "does not load as a sound: Could not create sound buffer: its data holds no whole "
+                 "sample"},
+      DamageCase{"CueWithoutSound",
+                 [](Damage& d) {
+                   d.replace("chars\\korrin\\korrin.sfx", "=end=\n0 2 5 -1", "=end=\n0 2 -1");
+                 },
+                 "chars\\korrin\\korrin.sfx",
+                 "has a cue with no sound at row 0 position 2, which plays nothing"},
       DamageCase{"TooManySoundNames",
                  [](Damage& d) {
                    d.replace("chars\\korrin\\korrin.sfx", "=end=", "a b c d e f g h i j k l =end=");

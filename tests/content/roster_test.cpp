@@ -1,6 +1,8 @@
 // The character list and identity files.
 #include "content/roster.h"
 
+#include <cstring>
+
 #include "input/keyboard.h"
 #include "support/test_env.h"
 
@@ -26,8 +28,11 @@ TEST_F(RosterTest, KeyedAndPositionalIdentityFiles) {
   EXPECT_STREQ(id.dat, "a.dat");
   EXPECT_STREQ(id.bgm, "undefined");
 
+  // The first character's VTL file named a forms list; the second's names none.
+  std::strcpy(id.forms, "a.frm");
   writeFile("b.id", "Brisa 2 b.port b.dat b.ani b.atk b.bmp b.vtl");
   ASSERT_TRUE(Get_Id(id, "b.id"));
+  EXPECT_STREQ(id.forms, "undefined");
   EXPECT_STREQ(id.name, "Brisa");
   EXPECT_EQ(id.race, 2);
   EXPECT_STREQ(id.port, "b.port");

@@ -1,5 +1,6 @@
 // Form changes from the input step: forms lost while being hit, the key chords of race 1
 // fighters and the Meteo moves that raise the form.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -178,5 +179,56 @@ TEST_F(FormTest, MeteoMovesRaiseTheForm) {
     EXPECT_EQ(fighter.status.ki, c.kiAfter);
     EXPECT_EQ(fighter.status.life, c.lifeAfter);
     EXPECT_EQ(fighter.status.timed_form, c.timed);
+  }
+}
+
+// An 'l' frame steps the form by its signed step; a step to a form the fighter does not have
+// (or any step of a fighter without forms) is ignored, reported once a battle, and the
+// animation goes on where the frame says.
+TEST_F(FormTest, AFormFrameNeverStepsOutsideTheFightersForms) {
+  struct Case {
+    int32_t forms, form, step, formAfter;
+    const char* sheet;  // loaded by the change; empty when nothing was loaded
+  } cases[] = {
+      {2, 0, 1, 1, "k\\one.bmp"}, {2, 1, 1, 2, "k\\two.bmp"}, {2, 2, -2, 0, "k\\base.bmp"},
+      {2, 2, 1, 2, ""},            {2, 0, -1, 0, ""},           {2, 1, 2, 1, ""},
+      {0, 0, 1, 0, ""},            {0, 0, 0, 0, ""},
+  };
+  constexpr int32_t kFormRow = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.forms) + " " + std::to_string(c.form) + " " +
+                 std::to_string(c.step));
+    std::filesystem::remove("VTLerrorlog.txt");
+    resetFighter();
+    fighter.form_count = c.forms;
+    fighter.form = c.form;
+    fighter.frames[kFormRow] = fighter.frames[1];
+    fighter.frames[kFormRow].event = 'l';
+    fighter.frames[kFormRow].sprite = c.step;
+    fighter.frames[kFormRow].dx = 1;  // then the stance, from its start
+    fighter.frames[kFormRow].dy = -1;
+    fighter.animations[kFormRow] = fighter.animations[1];
+    fighter.animations[kFormRow].steps[0] = kFormRow;
+    const bool changes = c.sheet[0] != '\0';
+    for (int pass = 0; pass < (changes ? 1 : 2); ++pass) {
+      fighter.status.anim = kFormRow;
+      fighter.status.anim_pos = -1;
+      fighter.hold_first_frame = 0;
+      fighter.Advance_Animation(foe);
+      EXPECT_EQ(fighter.form, c.formAfter);
+      EXPECT_STREQ(fighter.sheet.images[0].file, c.sheet);
+      EXPECT_EQ(fighter.status.anim, 1);
+      EXPECT_EQ(fighter.status.anim_pos, -1);
+    }
+    if (changes) {
+      expectSheet(c.sheet);
+      EXPECT_TRUE(logLines().empty());
+    } else {
+      EXPECT_EQ(foe.refresh_imports, 0);
+      const std::string line = "Tester: a form change by " + std::to_string(c.step) +
+                               " would reach form " + std::to_string(c.form + c.step) +
+                               ", which it does not have.";
+      EXPECT_EQ(logLines(), std::vector<std::string>{line});
+    }
   }
 }

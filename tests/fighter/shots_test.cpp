@@ -609,6 +609,40 @@ TEST_F(ShotsTest, PicturesWithoutASurfaceAreSkippedAndAFailedBlitStops) {
   EXPECT_EQ(backPixel(105, 150), 0);
 }
 
+// A picture that did not load leaves the shot in play where it is: placed as an empty
+// rectangle at its anchor (not at the slot's last shot), hitting, leaving at the bottom edge,
+// drawn as nothing and reported once.
+TEST_F(ShotsTest, AShotWhosePictureDidNotLoadIsPlacedWhereItIs) {
+  owner.sheet.images[3] = ImageEntry{"chars\\kael\\gone.bmp", 0, 0, 0};
+  owner.sheet.sprites[3] = SpriteEntry{3, -20, -5};
+  constexpr int32_t kUnloaded = 30;
+  owner.frames[kUnloaded] = frame('A', 'b', 0, 0, 3, 10);
+  setRow(65, {kUnloaded, kUnloaded}, 1);
+  setRow(66, {kStill}, 66);
+  target.status.dst_rect = {200, 100, 230, 180};
+
+  // The slot's last shot stood far from the target.
+  Shot& s = fire(0, 66, 100, 50, 0);
+  ASSERT_TRUE(tick());
+  ASSERT_TRUE(sameRect(s.dst_rect, {80, 45, 120, 55}));
+  ASSERT_TRUE(DDClearSurface(display.back));
+
+  fire(0, 65, 225, 140, 0);
+  ASSERT_TRUE(tick());
+  EXPECT_TRUE(sameRect(s.dst_rect, {205, 135, 205, 135}));
+  EXPECT_EQ(target.status.life, 290);
+  EXPECT_EQ(backPixel(205, 135), 0);
+  EXPECT_EQ(backPixel(100, 50), 0);
+
+  // Falling past the bottom edge ends it.
+  owner.frames[kUnloaded] = frame('M', 'x', 0, 10, 3);
+  fire(0, 65, 100, 200, 0);
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(s.active, 0);
+  EXPECT_EQ(logLines(),
+            std::vector<std::string>{"Kael: sprite 3 shows chars\\kael\\gone.bmp, which did not load."});
+}
+
 TEST_F(ShotsTest, RowsAndFramesThatDoNotExistStopTheShotOrShowTheStance) {
   struct Case {
     const char* name;

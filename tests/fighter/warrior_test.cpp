@@ -270,6 +270,7 @@ TEST_F(WarriorTest, DamagedFormsListsAndVtlFilesStopWithALine) {
   std::remove("VTLerrorlog.txt");
   writeFile("chars/kael/kael.frm", "1 chars\\kael\\gold.dat chars\\kael\\gold.ani "
                                    "chars\\kael\\kael.atk undefined");
+  std::strcpy(other.id.forms, "chars\\kael\\kael.frm");
   other.form = 2;
   EXPECT_FALSE(other.Load_Form());
   std::filesystem::remove("chars/kael/kael.frm");

@@ -86,6 +86,22 @@ TEST_F(OptionsTest, AHeldKeyBindsAtOnceAndTheNextPromptWaitsForEveryKeyToBeLetGo
   EXPECT_EQ(readText("player1.key"), kOldKeys);
 }
 
+// A held key keeps the screen waiting for it to be let go: each wait rests between its reads of
+// the keyboard rather than polling back to back.
+TEST_F(OptionsTest, WaitsForAKeyToBeLetGoRestBetweenReads) {
+  for (uint8_t key : {DIK_RETURN, DIK_SPACE, DIK_UP, DIK_DOWN}) {
+    const uint32_t t = screen.tickCount();
+    // Return and Space from the title menu are let go first; Up and Down move once, then wait.
+    screen.holdKey(key, t + (key == DIK_UP || key == DIK_DOWN ? 100 : 0), t + 1100);
+    screen.holdKey(DIK_ESCAPE, t + 1300, t + 1320);
+    EXPECT_TRUE(OptionsMenu()) << int(key);
+    EXPECT_GE(screen.tickCount() - t, 1300u) << int(key);
+    EXPECT_LE(screen.longestReadRun(), 2) << int(key);
+  }
+  EXPECT_EQ(readText("player1.key"), kOldKeys);
+  EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(OptionsTest, UpAndDownWrapAroundTheThreeEntries) {
   struct Case {
     std::vector<uint8_t> presses;

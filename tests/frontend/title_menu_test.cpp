@@ -119,6 +119,30 @@ TEST_F(TitleTest, HoldingUpMovesOnceAndShowsNoFrameUntilItIsLetGo) {
   EXPECT_EQ(highlighted(), kChoiceOptions);
 }
 
+// A player holding a key keeps the screen waiting for it to be let go: each wait rests between
+// its reads of the keyboard rather than polling back to back.
+TEST_F(TitleTest, WaitsForAKeyToBeLetGoRestBetweenReads) {
+  struct Case {
+    const char* wait;
+    std::vector<std::pair<uint8_t, uint32_t>> presses;  // key, from; each held for 1 s
+    int32_t choice;
+  } cases[] = {
+      {"Escape held on the title picture", {{DIK_ESCAPE, 0}}, kChoiceAttract},
+      {"Return held into the menu", {{DIK_RETURN, 0}}, kChoiceAttract},
+      {"Up held in the menu", {{kKeyA, 0}, {DIK_UP, 200}}, kChoiceAttract},
+      {"Down held in the menu", {{kKeyA, 0}, {DIK_DOWN, 200}}, kChoiceAttract},
+  };
+  uint32_t base = 0;
+  for (const Case& c : cases) {
+    for (const auto& [key, from] : c.presses) hold(key, base + from, base + from + 1000);
+    EXPECT_EQ(choose(), c.choice) << c.wait;
+    // The menu reads the keyboard twice in a frame, and a wait may begin straight after.
+    EXPECT_LE(screen.longestReadRun(), 3) << c.wait;
+    base = elapsed() + 1000;
+    screen.setClock(t0 + base);
+  }
+}
+
 TEST_F(TitleTest, EscapeInTheMenuGoesBackToTheTitleWhereASecondEscapeQuits) {
   hold(kKeyA, 0, 20);
   hold(DIK_ESCAPE, 200, 220);

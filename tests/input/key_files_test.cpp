@@ -50,24 +50,28 @@ TEST_F(KeyFilesTest, LayoutsAndCaseReadAlike) {
 }
 
 TEST_F(KeyFilesTest, DamagedFilesStopAndKeepTheLaterBindings) {
+  // A code past FF is one binding without a key; the codes after it are still read.
+  constexpr const char* kAboveFF = "k.key has a key code above FF; that binding has no key.";
   struct Case {
     const char* text;
     int read;
-    const char* line;  // nullptr: nothing logged
+    std::vector<int32_t> keys;  // the bindings after, 7 being the value before the read
+    const char* line;           // nullptr: nothing logged
   } cases[] = {
-      {"12 2D 1F zz 2 3 4 5 6 7", 3, nullptr},
-      {"12 2D", 2, nullptr},
-      {"", 0, nullptr},
-      {"12 2D 100 20", 2, "k.key has a key code above FF."},
-      {"12 -1 1F", 1, "k.key has a key code above FF."},
-      {"12 FFFFFFFFFFFF", 1, "k.key has a key code above FF."},
+      {"12 2D 1F zz 2 3 4 5 6 7", 3, {0x12, 0x2D, 0x1F, 7, 7, 7, 7, 7, 7, 7}, nullptr},
+      {"12 2D", 2, {0x12, 0x2D, 7, 7, 7, 7, 7, 7, 7, 7}, nullptr},
+      {"", 0, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, nullptr},
+      {"12 2D 100 20 2 3 4 5 6 7", 10, {0x12, 0x2D, 0, 0x20, 2, 3, 4, 5, 6, 7}, kAboveFF},
+      {"12 -1 1F", 3, {0x12, 0, 0x1F, 7, 7, 7, 7, 7, 7, 7}, kAboveFF},
+      {"12 FFFFFFFFFFFF 1FF 20", 4, {0x12, 0, 0, 0x20, 7, 7, 7, 7, 7, 7}, kAboveFF},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     std::remove("VTLerrorlog.txt");
     writeFile("k.key", c.text);
     std::vector<int32_t> keys(kKeyBindings, 7);
-    EXPECT_EQ(ReadKeyCodes("k.key", keys.data(), kKeyBindings), c.read) << c.text;
-    for (int i = c.read; i < kKeyBindings; ++i) EXPECT_EQ(keys[i], 7) << c.text;
+    EXPECT_EQ(ReadKeyCodes("k.key", keys.data(), kKeyBindings), c.read);
+    EXPECT_EQ(keys, c.keys);
     EXPECT_EQ(logLines(), c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
   }
   std::remove("VTLerrorlog.txt");

@@ -134,6 +134,27 @@ TEST_F(SdlMusicTest, PiecesReplaceEachOtherAndReleasingStopsOnlyTheOnePlaying) {
   backend_->releaseMusic(99);
 }
 
+// Each screen loads its piece and releases it: the table takes released slots back and never
+// grows; full, it refuses.
+TEST_F(SdlMusicTest, TheMusicTableKeepsItsSizeAndRefusesWhenFull) {
+  for (int screen = 0; screen < 100; ++screen) {
+    const uint32_t piece = backend_->loadMusic(onePath_.c_str());
+    ASSERT_EQ(piece, 1u) << screen;
+    backend_->releaseMusic(piece);
+  }
+  std::vector<uint32_t> pieces;
+  for (uint32_t i = 0; i < kMaxMusicPieces; ++i) pieces.push_back(backend_->loadMusic(onePath_.c_str()));
+  EXPECT_EQ(pieces.back(), kMaxMusicPieces);
+  EXPECT_EQ(backend_->loadMusic(onePath_.c_str()), 0u);
+  EXPECT_EQ(backend_->lastErrorText(), "Every one of the 16 music pieces is in use.");
+  backend_->releaseMusic(pieces[3]);
+  const uint32_t again = backend_->loadMusic(onePath_.c_str());
+  EXPECT_EQ(again, pieces[3]);
+  ASSERT_TRUE(backend_->playMusic(again, 0));
+  waitForSilence();
+  EXPECT_EQ(onsets(heard()), 1);
+}
+
 TEST_F(SdlMusicTest, OnlyStandardMidiFilesLoad) {
   const std::string wave = (folder_ / "sound.wav").string();
   const char riff[] = "RIFF\x24\0\0\0WAVEfmt ";

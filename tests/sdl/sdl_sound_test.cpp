@@ -1,5 +1,7 @@
 // Tests of the SDL backend's sounds, heard through SDL's disk audio driver.
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "sdl/sdl_disk_audio.h"
@@ -238,17 +240,43 @@ TEST_F(SdlSoundTest, EverySoundHasAChannelOfItsOwn) {
   for (const uint32_t handle : handles) ASSERT_EQ(backend_->playSound(handle), kOk);
   for (const uint32_t handle : handles) EXPECT_TRUE(backend_->soundPlaying(handle)) << handle;
 
-  // Released sounds give their channels to new ones.
+  // Released sounds give their handles and channels to new ones.
   const int channels = Mix_AllocateChannels(-1);
   for (int i = 0; i < 10; ++i) backend_->releaseSound(handles[size_t(i)]);
   for (int i = 0; i < 10; ++i) {
     const uint32_t handle = create(format, pcm);
-    EXPECT_GT(handle, uint32_t(kSounds)) << "handles are not reused";
+    EXPECT_LE(handle, uint32_t(kSounds)) << "a released slot is taken again";
     ASSERT_EQ(backend_->playSound(handle), kOk);
     EXPECT_TRUE(backend_->soundPlaying(handle));
   }
   EXPECT_EQ(Mix_AllocateChannels(-1), channels);
   for (int i = 10; i < kSounds; ++i) EXPECT_TRUE(backend_->soundPlaying(handles[size_t(i)]));
+}
+
+// A demonstration left running loads and releases a battle's sounds again and again: the table
+// takes released slots back and never grows; full, it refuses.
+TEST_F(SdlSoundTest, TheSoundTableKeepsItsSizeOverAThousandBattles) {
+  const WaveFormat format = pcmFormat(1, 22050, 8);
+  const std::vector<uint8_t> pcm(64, 128);
+  constexpr uint32_t kBattleSounds = 50;
+  uint32_t highestSound = 0;
+  for (int battle = 0; battle < 1000; ++battle) {
+    std::vector<uint32_t> handles;
+    for (uint32_t i = 0; i < kBattleSounds; ++i) handles.push_back(create(format, pcm));
+    for (const uint32_t h : handles) highestSound = std::max(highestSound, h);
+    for (const uint32_t h : handles) backend_->releaseSound(h);
+  }
+  EXPECT_EQ(highestSound, kBattleSounds);
+
+  std::vector<uint32_t> handles;
+  for (uint32_t i = 0; i < kMaxSounds; ++i) handles.push_back(create(format, pcm));
+  uint32_t handle = 99;
+  EXPECT_EQ(backend_->createSound(format, pcm.data(), uint32_t(pcm.size()), handle), kErrOutOfMemory);
+  EXPECT_EQ(handle, 0u);
+  EXPECT_EQ(backend_->lastErrorText(), "Every one of the 256 sounds is in use.");
+  backend_->releaseSound(handles[7]);
+  EXPECT_EQ(create(format, pcm), handles[7]);
+  EXPECT_EQ(Mix_AllocateChannels(-1), int(kMaxSounds));
 }
 
 TEST_F(SdlSoundTest, OddSoundsAndUnknownHandlesAreHandled) {
@@ -257,6 +285,7 @@ TEST_F(SdlSoundTest, OddSoundsAndUnknownHandlesAreHandled) {
     WaveFormat format;
   };
   std::vector<Case> refused = {{"compressed", pcmFormat(1, 22050, 16)},
+                               {"four channels", pcmFormat(4, 22050, 16)},
                                {"24-bit", pcmFormat(1, 22050, 24)},
                                {"32-bit", pcmFormat(1, 22050, 32)},
                                {"4-bit", pcmFormat(1, 22050, 4)},
@@ -268,8 +297,8 @@ TEST_F(SdlSoundTest, OddSoundsAndUnknownHandlesAreHandled) {
                                {"no block", pcmFormat(1, 22050, 16)},
                                {"no bytes per second", pcmFormat(1, 22050, 16)}};
   refused[0].format.formatTag = 2;
-  refused[9].format.blockAlign = 0;
-  refused[10].format.avgBytesPerSec = 0;
+  refused[10].format.blockAlign = 0;
+  refused[11].format.avgBytesPerSec = 0;
   const uint8_t pcm[64] = {};
   for (const Case& c : refused) {
     uint32_t handle = 99;
@@ -277,13 +306,18 @@ TEST_F(SdlSoundTest, OddSoundsAndUnknownHandlesAreHandled) {
     EXPECT_EQ(handle, 0u) << c.what;
   }
 
-  // No data, or less than a frame: a sound that ends as soon as it starts.
+  // No data, or less than a frame: a sound buffer cannot be empty.
   for (const uint32_t bytes : {0u, 3u}) {
-    uint32_t handle = 0;
-    ASSERT_EQ(backend_->createSound(pcmFormat(2, 22050, 16), pcm, bytes, handle), kOk);
-    EXPECT_EQ(backend_->playSound(handle), kOk);
-    EXPECT_EQ(waitForEnd(handle, 200), 0) << bytes << " bytes";
+    uint32_t handle = 99;
+    EXPECT_EQ(backend_->createSound(pcmFormat(2, 22050, 16), pcm, bytes, handle), 0x88780064u)
+        << bytes << " bytes";
+    EXPECT_EQ(handle, 0u);
   }
+  // One whole frame is a sound.
+  uint32_t shortest = 0;
+  ASSERT_EQ(backend_->createSound(pcmFormat(2, 22050, 16), pcm, 4, shortest), kOk);
+  EXPECT_EQ(backend_->playSound(shortest), kOk);
+  EXPECT_GE(waitForEnd(shortest, 200), 0);
 
   const uint32_t sound = create(pcmFormat(1, 22050, 8), std::vector<uint8_t>(2205, 200));
   backend_->releaseSound(sound);

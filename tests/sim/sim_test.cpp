@@ -74,6 +74,15 @@ TEST(SimArguments, RefusesBadCommandLines) {
     EXPECT_FALSE(sim::ParseArguments(args, o, error)) << args.size();
     EXPECT_FALSE(error.empty());
   }
+  // Asking for help is no mistake, wherever it stands.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--battle", "1", "2", "0", "--help"}}) {
+    sim::Options o;
+    std::string error;
+    EXPECT_TRUE(sim::ParseArguments(args, o, error)) << args.size();
+    EXPECT_TRUE(o.help);
+    EXPECT_TRUE(error.empty()) << error;
+  }
 }
 
 TEST(SimKeyScript, ReadsKeysJoysticksAndComments) {

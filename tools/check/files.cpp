@@ -6,6 +6,7 @@
 #include "audio/wave_file.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
+#include "platform/sound_buffer.h"
 
 namespace check {
 
@@ -78,8 +79,15 @@ void Files::wave(const std::string& path, const std::string& namedIn) {
     return;
   }
   WaveData data;
-  if (const char* reason = readWaveFile(path.c_str(), data))
+  if (const char* reason = readWaveFile(path.c_str(), data)) {
     report_.add(path, std::string("does not load as a sound: ") + reason);
+    return;
+  }
+  // What the game's sound device would refuse, exactly as both backends do.
+  const std::string problem =
+      platform::SoundFormatProblem(data.format, uint32_t(data.pcm.size()));
+  if (!problem.empty())
+    report_.add(path, "does not load as a sound: Could not create sound buffer: " + problem);
 }
 
 void Files::midi(const std::string& path, const std::string& namedIn) {

@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorel-sim: %s\n%s", error.c_str(), sim::Usage());
     return sim::kStatusBadArguments;
   }
+  if (options.help) {
+    std::fputs(sim::Usage(), stdout);
+    return 0;
+  }
   sim::Outcome outcome;
   if (!sim::Run(options, outcome, error)) {
     std::fprintf(stderr, "vantorel-sim: %s\n", error.c_str());

@@ -107,7 +107,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
       return true;
     };
     int64_t v = 0;
-    if (a == "--data") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return true;
+    } else if (a == "--data") {
       if (!take(o.data)) return false;
     } else if (a == "--keys") {
       if (!take(o.keys)) return false;

@@ -13,6 +13,7 @@ namespace sim {
 enum class Mode { None, Battle, Training, Program };
 
 struct Options {
+  bool help = false;  // --help: print the usage and run nothing
   std::string data;  // the data folder; empty: the current folder
   uint32_t seed = 1;
   std::string keys;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sound_buffer.h"
 #include "platform/surface.h"
 
 namespace platform {
@@ -55,6 +56,7 @@ Message HeadlessBackend::getMessage() {
 }
 
 void HeadlessBackend::waitMessage(uint32_t deadline) {
+  readRun_ = 0;
   if (peekMessage()) return;
   uint32_t until = deadline;
   if (!pending_.empty() && int32_t(pending_.front().at - until) < 0) until = pending_.front().at;
@@ -150,6 +152,7 @@ void HeadlessBackend::releaseJoystick(uint32_t id, uint32_t at) {
 
 HResult HeadlessBackend::readKeyboard(uint8_t (&state)[256]) {
   ++keyboardReads_;
+  if (++readRun_ > longestReadRun_) longestReadRun_ = readRun_;
   now_ += kKeyboardReadMs;
   if (faults.keyboardRead != kOk) return faults.keyboardRead;
   std::memset(state, 0, sizeof state);
@@ -185,12 +188,17 @@ HResult HeadlessBackend::createSound(const WaveFormat& format, const uint8_t*, u
                                      uint32_t& handle) {
   handle = 0;
   if (faults.createSound != kOk) return faults.createSound;
-  if (format.avgBytesPerSec == 0 || format.blockAlign == 0) return 0x88780064;  // bad format
-  Sound s;
+  if (!SoundFormatProblem(format, bytes).empty()) return DSERR_BADFORMAT;
+  // A released slot is taken again, as the game's own backend does.
+  size_t slot = 0;
+  while (slot < sounds_.size() && sounds_[slot].live) ++slot;
+  if (slot == kMaxSounds) return kErrOutOfMemory;
+  if (slot == sounds_.size()) sounds_.emplace_back();
+  Sound& s = sounds_[slot];
+  s = Sound();
   s.live = true;
   s.lengthMs = uint32_t(uint64_t(bytes) * 1000 / format.avgBytesPerSec);
-  sounds_.push_back(s);
-  handle = uint32_t(sounds_.size());
+  handle = uint32_t(slot) + 1;
   return kOk;
 }
 

@@ -86,6 +86,9 @@ class HeadlessBackend : public Backend {
   int32_t soundStarts(uint32_t handle) const;
   uint32_t soundLengthMs(uint32_t handle) const;
   int32_t keyboardReads() const { return keyboardReads_; }
+  // The most keyboard reads made one straight after another, with no wait between them: a loop
+  // that polls the keyboard without resting shows here as a long run.
+  int32_t longestReadRun() const { return longestReadRun_; }
 
   bool registerWindowClass(const char* className) override;
   WindowHandle createWindow(const char* className, const char* title) override;
@@ -161,9 +164,11 @@ class HeadlessBackend : public Backend {
 
   std::vector<HeldKey> keys_;
   std::vector<HeldJoystick> joysticks_;
-  std::vector<Sound> sounds_;  // handle - 1
+  std::vector<Sound> sounds_;  // handle - 1, at most kMaxSounds
   int32_t musicLoaded_ = 0;
   int32_t keyboardReads_ = 0;
+  int32_t readRun_ = 0;
+  int32_t longestReadRun_ = 0;
   uint32_t now_ = 0;
   std::deque<Pending> pending_;
   WindowHandle window_ = 0;

@@ -90,6 +90,12 @@ bool SdlBackend::openMusic() {
 
 uint32_t SdlBackend::loadMusic(const char* path) {
   if (!mixerOpen_ || path == nullptr) return 0;
+  size_t slot = 0;
+  while (slot < music_.size() && music_[slot] != nullptr) ++slot;
+  if (slot == music_.size()) {
+    lastError_ = "Every one of the " + std::to_string(kMaxMusicPieces) + " music pieces is in use.";
+    return 0;
+  }
   SDL_RWops* file = SDL_RWFromFile(path, "rb");
   if (file == nullptr) {
     keepError();
@@ -109,8 +115,8 @@ uint32_t SdlBackend::loadMusic(const char* path) {
     keepError();
     return 0;
   }
-  music_.push_back(music);
-  return uint32_t(music_.size());
+  music_[slot] = music;
+  return uint32_t(slot) + 1;
 }
 
 bool SdlBackend::playMusic(uint32_t handle, int32_t repeats) {
@@ -137,7 +143,6 @@ void SdlBackend::releaseMusic(uint32_t handle) {
 
 void SdlBackend::releaseAllMusic() {
   for (uint32_t handle = 1; handle <= music_.size(); ++handle) releaseMusic(handle);
-  music_.clear();
 }
 
 }  // namespace platform

@@ -101,7 +101,8 @@ class SdlBackend final : public Backend {
   void closeAudio();
   void releaseAllSounds();
   void releaseAllMusic();
-  int takeChannel();
+  bool haveChannel(int channel);  // the mixer has allocated that channel, growing if need be
+  int freeSlot() const;           // the first slot without a sound, -1 when all hold one
   Sound* sound(uint32_t handle);  // none for a handle not naming a live sound
 
   SDL_Window* window_ = nullptr;
@@ -164,19 +165,18 @@ class SdlBackend final : public Backend {
   std::array<JoystickSlot, 2> joysticks_{};
   bool joysticksStarted_ = false;
 
-  // Sounds by handle - 1, each a chunk on a mixer channel of its own.
+  // Sounds by handle - 1, each a chunk on the mixer channel of the same number; a released
+  // slot (no chunk) is taken by the next sound.
   struct Sound {
     Mix_Chunk* chunk = nullptr;
-    int channel = -1;
     bool paused = false;  // stopped part way: a play resumes it
   };
-  std::vector<Sound> sounds_;
-  std::vector<int> freeChannels_;
-  int channelsUsed_ = 0;
+  std::array<Sound, kMaxSounds> sounds_{};
   int channelsAllocated_ = 0;
 
-  // Music pieces by handle - 1 (none once released) and the one last started.
-  std::vector<Mix_Music*> music_;
+  // Music pieces by handle - 1 (none once released, and then taken again) and the one last
+  // started.
+  std::array<Mix_Music*, kMaxMusicPieces> music_{};
   uint32_t musicPlaying_ = 0;
 };
 

@@ -1,26 +1,21 @@
 // The SDL backend's sounds: PCM converted once to the mixer's format, each on its own channel.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "platform/sdl/sdl_backend_impl.h"
+#include "platform/sound_buffer.h"
 
 namespace platform {
 
 namespace {
 
-// Rates a sound may have; outside them a few bytes could turn into gigabytes once converted.
-constexpr uint32_t kMinRate = 100;
-constexpr uint32_t kMaxRate = 200000;
+// Sound slot n plays on mixer channel n.
+int channelOf(uint32_t handle) { return int(handle) - 1; }
 
-// The SDL sample format of a PCM layout, or 0 when the mixer cannot take it.
+// The SDL sample format of a layout SoundFormatProblem accepts.
 SDL_AudioFormat sampleFormat(const WaveFormat& format) {
-  if (format.formatTag != WAVE_FORMAT_PCM) return 0;
-  if (format.channels != 1 && format.channels != 2) return 0;
-  if (format.samplesPerSec < kMinRate || format.samplesPerSec > kMaxRate) return 0;
-  if (format.avgBytesPerSec == 0 || format.blockAlign == 0) return 0;
-  if (format.bitsPerSample == 8) return AUDIO_U8;
-  if (format.bitsPerSample == 16) return AUDIO_S16LSB;
-  return 0;
+  return format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
 }
 
 // The PCM data in the mixer's format, in memory from SDL_malloc; none when conversion fails.
@@ -56,28 +51,22 @@ Uint8* convertToMixer(SDL_AudioFormat from, const WaveFormat& format, const uint
 
 }  // namespace
 
-int SdlBackend::takeChannel() {
-  if (!freeChannels_.empty()) {
-    const int channel = freeChannels_.back();
-    freeChannels_.pop_back();
-    return channel;
-  }
-  if (channelsUsed_ == channelsAllocated_) {
-    // Grown in steps: a fighter's sound bank arrives one sound at a time.
-    const int wanted = std::max(16, channelsAllocated_ * 2);
-    if (Mix_AllocateChannels(wanted) != wanted) return -1;
-    channelsAllocated_ = wanted;
-  }
-  return channelsUsed_++;
+bool SdlBackend::haveChannel(int channel) {
+  if (channel < channelsAllocated_) return true;
+  // Grown in steps, up to one channel a slot: a fighter's sound bank arrives one at a time.
+  const int wanted = std::min(int(kMaxSounds), std::max({16, channelsAllocated_ * 2, channel + 1}));
+  if (Mix_AllocateChannels(wanted) != wanted) return false;
+  channelsAllocated_ = wanted;
+  return true;
 }
 
 HResult SdlBackend::createSound(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
                                 uint32_t& handle) {
   handle = 0;
   if (!mixerOpen_) return DSERR_UNINITIALIZED;
+  if (!SoundFormatProblem(format, bytes).empty()) return DSERR_BADFORMAT;
+  if (pcm == nullptr) return kErrInvalidArg;
   const SDL_AudioFormat from = sampleFormat(format);
-  if (from == 0) return DSERR_BADFORMAT;
-  if (pcm == nullptr && bytes != 0) return kErrInvalidArg;
   uint32_t converted = 0;
   Uint8* data = convertToMixer(from, format, pcm, bytes, converted);
   if (data == nullptr) return kErrOutOfMemory;
@@ -88,13 +77,14 @@ HResult SdlBackend::createSound(const WaveFormat& format, const uint8_t* pcm, ui
   }
   // The chunk owns the converted samples from now on: freeing it frees them.
   chunk->allocated = 1;
-  const int channel = takeChannel();
-  if (channel < 0) {
+  const int slot = freeSlot();
+  if (slot < 0 || !haveChannel(slot)) {
+    if (slot < 0) lastError_ = "Every one of the " + std::to_string(kMaxSounds) + " sounds is in use.";
     Mix_FreeChunk(chunk);
     return kErrOutOfMemory;
   }
-  sounds_.push_back(Sound{chunk, channel, false});
-  handle = uint32_t(sounds_.size());
+  sounds_[size_t(slot)] = Sound{chunk, false};
+  handle = uint32_t(slot) + 1;
   return kOk;
 }
 
@@ -105,20 +95,26 @@ SdlBackend::Sound* SdlBackend::sound(uint32_t handle) {
   return &sounds_[handle - 1];
 }
 
+int SdlBackend::freeSlot() const {
+  for (size_t i = 0; i < sounds_.size(); ++i)
+    if (sounds_[i].chunk == nullptr) return int(i);
+  return -1;
+}
+
 HResult SdlBackend::playSound(uint32_t handle) {
   Sound* s = sound(handle);
   if (s == nullptr) return DSERR_INVALIDCALL;
   if (s->paused) {
     s->paused = false;
     // A sound that ran out just as it was stopped has nothing left to resume.
-    if (Mix_Playing(s->channel)) {
-      Mix_Resume(s->channel);
+    if (Mix_Playing(channelOf(handle))) {
+      Mix_Resume(channelOf(handle));
       return kOk;
     }
   }
   // Still playing: it goes on; played out: it starts again from the beginning.
-  if (Mix_Playing(s->channel) || s->chunk->alen == 0) return kOk;
-  if (Mix_PlayChannel(s->channel, s->chunk, 0) < 0) {
+  if (Mix_Playing(channelOf(handle)) || s->chunk->alen == 0) return kOk;
+  if (Mix_PlayChannel(channelOf(handle), s->chunk, 0) < 0) {
     lastError_ = Mix_GetError();
     return kErrFail;
   }
@@ -127,37 +123,35 @@ HResult SdlBackend::playSound(uint32_t handle) {
 
 void SdlBackend::stopSound(uint32_t handle) {
   Sound* s = sound(handle);
-  if (s == nullptr || s->paused || !Mix_Playing(s->channel)) return;
-  Mix_Pause(s->channel);
+  if (s == nullptr || s->paused || !Mix_Playing(channelOf(handle))) return;
+  Mix_Pause(channelOf(handle));
   s->paused = true;
 }
 
 void SdlBackend::rewindSound(uint32_t handle) {
   Sound* s = sound(handle);
   if (s == nullptr) return;
-  const bool playing = !s->paused && Mix_Playing(s->channel);
-  Mix_HaltChannel(s->channel);
+  const bool playing = !s->paused && Mix_Playing(channelOf(handle));
+  Mix_HaltChannel(channelOf(handle));
   s->paused = false;
-  if (playing) Mix_PlayChannel(s->channel, s->chunk, 0);
+  if (playing) Mix_PlayChannel(channelOf(handle), s->chunk, 0);
 }
 
 bool SdlBackend::soundPlaying(uint32_t handle) {
   Sound* s = sound(handle);
-  return s != nullptr && !s->paused && Mix_Playing(s->channel);
+  return s != nullptr && !s->paused && Mix_Playing(channelOf(handle));
 }
 
 void SdlBackend::releaseSound(uint32_t handle) {
   Sound* s = sound(handle);
   if (s == nullptr) return;
-  Mix_HaltChannel(s->channel);
+  Mix_HaltChannel(channelOf(handle));
   Mix_FreeChunk(s->chunk);
-  freeChannels_.push_back(s->channel);
   *s = Sound{};
 }
 
 void SdlBackend::releaseAllSounds() {
   for (uint32_t handle = 1; handle <= sounds_.size(); ++handle) releaseSound(handle);
-  sounds_.clear();
 }
 
 }  // namespace platform

@@ -1,0 +1,11 @@
+# Runs vantorel-sim --help: it must succeed, print the usage on standard output and nothing else.
+execute_process(COMMAND ${SIM} --help RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "vantorel-sim --help ended with ${status}")
+endif()
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "vantorel-sim --help wrote to standard error: ${err}")
+endif()
+if(NOT out MATCHES "^usage: vantorel-sim ")
+  message(FATAL_ERROR "vantorel-sim --help printed: ${out}")
+endif()
