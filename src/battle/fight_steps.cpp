@@ -94,6 +94,7 @@ MenuWait WaitForMenuKey(void (*draw)(const Font&), const Font& font, uint8_t& ke
     if (KeyboardFailed()) return MenuWait::Failed;
     draw(font);
     if (!FlipOrLog()) return MenuWait::Failed;
+    KeyWaitRest();
   }
   key = DIGetKey();
   return MenuWait::Pressed;

@@ -165,8 +165,7 @@ void KeyConfig(const char* path) {
     // Every key can be bound, Escape and Return included; only a closed window (or a failed
     // keyboard) ends the wait.
     uint8_t code = 0;
-    while ((code = DIGetKey()) == 0 && !QuitPending() && !KeyboardFailed()) {
-    }
+    while ((code = DIGetKey()) == 0 && !QuitPending() && !KeyboardFailed()) KeyWaitRest();
     if (code == 0) break;
     std::fprintf(file, " %X", unsigned(code));
     // Each key reaches the disk as it is pressed.

@@ -32,6 +32,8 @@ constexpr bool isReportedKey(uint32_t code) {
 }
 
 constexpr uint32_t kDeadZoneLow = 0x4000;
+// The longest rest between two reads of a wait for the keyboard (a frame is 14 ms).
+constexpr uint32_t kKeyWaitRestMs = 10;
 constexpr uint32_t kDeadZoneHigh = 0xBFFF;
 
 }  // namespace
@@ -62,15 +64,18 @@ HResult DIReadKeys() {
 bool KeyboardFailed() { return lastReadFailed; }
 
 void KeyWaitRest() {
-  // The rest ends early for a window message, and the loops also stop on QuitPending(), so
-  // closing the window ends them at once.
+  // The rest ends early when a key goes down or up, so a wait still sees the key it waits for
+  // at once, and for a window message; the loops also stop on QuitPending(), so closing the
+  // window ends them at once.
   platform::Backend& b = platform::backend();
-  b.waitMessage(b.tickCount() + 1);
+  b.waitMessage(b.tickCount() + kKeyWaitRestMs);
 }
 
 uint8_t DIGetKey() {
-  // Menus wait for a press or a release by calling this back to back.
-  KeyWaitRest();
+  // A millisecond's rest before the read, as every caller reads the keyboard just before; the
+  // waits that call this again and again rest longer between calls (KeyWaitRest).
+  platform::Backend& b = platform::backend();
+  b.waitMessage(b.tickCount() + 1);
   if (DIReadKeys() != kOk) {
     LogError("Keyboard Fault.");
     return 0;
@@ -81,8 +86,7 @@ uint8_t DIGetKey() {
 }
 
 void WaitForNoKey() {
-  while (DIGetKey() != 0 && !QuitPending()) {
-  }
+  while (DIGetKey() != 0 && !QuitPending()) KeyWaitRest();
 }
 
 bool EscapeUp() {

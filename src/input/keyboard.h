@@ -45,13 +45,13 @@ void DIShutdown();
 // Screens and fighters: a fresh snapshot into keyState; the read's result (0 when read).
 HResult DIReadKeys();
 // Menus waiting for a key: the lowest code of a key held, or 0 when none is held or the
-// keyboard cannot be read ("Keyboard Fault." is then logged). It rests first (KeyWaitRest).
+// keyboard cannot be read ("Keyboard Fault." is then logged). It rests a millisecond first.
 // Loops that wait on it also stop when QuitPending() says the window was closed, so a closed
 // window never hangs them.
 uint8_t DIGetKey();
-// Every loop that reads the keyboard until a key is held or let go, between two reads: a
-// millisecond's rest, cut short by a window message, so a held key or a frozen game does not
-// keep a processor core busy.
+// Every loop that reads the keyboard until a key is held or let go, between two reads: a rest
+// of up to 10 ms, cut short by a key going down or up or a window message, so a held key or a
+// frozen game does not keep a processor core busy.
 void KeyWaitRest();
 // Menus and the pause freeze: reads (DIGetKey) until no key is held, or the window was closed.
 void WaitForNoKey();

@@ -65,7 +65,8 @@ class Backend {
   virtual bool peekMessage() = 0;
   // Takes the next message (Quit once the window was closed, and from then on).
   virtual Message getMessage() = 0;
-  // Sleeps until a message arrives or the tick count reaches deadline.
+  // Sleeps until a message arrives, a key is pressed or let go, or the tick count reaches
+  // deadline. Callers that want the whole wait wait again.
   virtual void waitMessage(uint32_t deadline) = 0;
 
   // Display device: open, exclusive use, modes, and showing the front surface.

@@ -238,8 +238,18 @@ INSTANTIATE_TEST_SUITE_P(QuitOrClose, SdlQuitTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Quit" : "WindowClose"; });
 
 TEST_F(SdlBackendTest, WaitSleepsUntilTheDeadlineThroughOtherEvents) {
-  // Events that are not messages (a key, an exposure) do not end the wait.
+  // Events that are neither messages nor a key going down or up (an exposure, a key's repeat)
+  // do not end the wait.
   pushKey(SDL_SCANCODE_A, KMOD_NONE);
+  uint8_t keys[256];
+  ASSERT_EQ(backend_->readKeyboard(keys), kOk);
+  SDL_Event repeat{};
+  repeat.type = SDL_KEYDOWN;
+  repeat.key.windowID = SDL_GetWindowID(gameWindow());
+  repeat.key.state = SDL_PRESSED;
+  repeat.key.repeat = 1;
+  repeat.key.keysym.scancode = SDL_SCANCODE_A;
+  ASSERT_EQ(SDL_PushEvent(&repeat), 1);
   SDL_Event expose{};
   expose.type = SDL_WINDOWEVENT;
   expose.window.event = SDL_WINDOWEVENT_EXPOSED;
@@ -262,6 +272,30 @@ TEST_F(SdlBackendTest, WaitSleepsUntilTheDeadlineThroughOtherEvents) {
     const uint32_t before = backend_->tickCount();
     backend_->waitMessage(past);
     EXPECT_LT(backend_->tickCount() - before, 50u);
+  }
+}
+
+// A wait for the keyboard sees a press or a release at once instead of sleeping on.
+TEST_F(SdlBackendTest, WaitWakesForAKeyGoingDownOrUp) {
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    const uint32_t start = backend_->tickCount();
+    std::thread presser([type] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      SDL_Event event{};
+      event.type = type;
+      event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.key.keysym.scancode = SDL_SCANCODE_B;
+      SDL_PushEvent(&event);
+    });
+    backend_->waitMessage(start + 5000);
+    const uint32_t woke = backend_->tickCount();
+    presser.join();
+    EXPECT_GE(woke - start, 40u) << type;
+    EXPECT_LT(woke - start, 2000u) << type;
+    EXPECT_FALSE(backend_->peekMessage());
+    uint8_t keys[256];
+    ASSERT_EQ(backend_->readKeyboard(keys), kOk);
+    EXPECT_EQ(keys[0x30] != 0, type == SDL_KEYDOWN) << type;  // B
   }
 }
 

@@ -34,3 +34,19 @@ TEST_F(FramePacingTest, AQuitMessageEndsTheWaitWithItsCodeAndStays) {
   EXPECT_FALSE(FrameWait(code));  // a closed window keeps ending every screen
   EXPECT_EQ(code, 3);
 }
+
+// A key going down or up wakes the backend's wait, but the frame still waits out its 14 ms.
+TEST_F(FramePacingTest, KeysPressedDuringTheWaitDoNotShortenIt) {
+  backend.setClock(2000);
+  backend.holdKey(0x1E, 2004, 2009);
+  BeginFrame();
+  int32_t code = -1;
+  EXPECT_TRUE(FrameWait(code));
+  EXPECT_EQ(backend.tickCount(), 2014u);
+  // The wait itself ends where a key changes.
+  backend.holdKey(0x1E, 2020, 2025);
+  backend.waitMessage(2100);
+  EXPECT_EQ(backend.tickCount(), 2020u);
+  backend.waitMessage(2100);
+  EXPECT_EQ(backend.tickCount(), 2025u);
+}

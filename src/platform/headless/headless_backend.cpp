@@ -60,6 +60,10 @@ void HeadlessBackend::waitMessage(uint32_t deadline) {
   if (peekMessage()) return;
   uint32_t until = deadline;
   if (!pending_.empty() && int32_t(pending_.front().at - until) < 0) until = pending_.front().at;
+  // A scripted key that goes down or up ends the wait there, as a real key's event would.
+  for (const HeldKey& k : keys_)
+    for (uint32_t at : {k.from, k.until})
+      if (int32_t(at - now_) > 0 && int32_t(at - until) < 0) until = at;
   if (int32_t(until - now_) > 0) now_ = until;
 }
 

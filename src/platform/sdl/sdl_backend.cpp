@@ -166,8 +166,9 @@ Message SdlBackend::getMessage() {
 }
 
 void SdlBackend::waitMessage(uint32_t deadline) {
+  const uint32_t keyChanges = keyChanges_;
   pumpEvents();
-  while (!quitting_) {
+  while (!quitting_ && keyChanges_ == keyChanges) {
     const int32_t left = int32_t(deadline - SDL_GetTicks());
     if (left <= 0) return;
     if (!videoStarted_) {

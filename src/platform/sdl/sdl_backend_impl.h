@@ -155,6 +155,7 @@ class SdlBackend final : public Backend {
   static constexpr uint8_t kKeyHeld = 1;
   static constexpr uint8_t kKeySwallowed = 2;  // the Enter of an Alt+Enter, until released
   std::array<uint8_t, SDL_NUM_SCANCODES> keys_{};
+  uint32_t keyChanges_ = 0;  // presses and releases so far: a change ends waitMessage
 
   // Joystick 0 and 1: the first two devices attached, each keeping its slot until pulled out.
   struct JoystickSlot {

@@ -28,6 +28,8 @@ void SdlBackend::handleKey(const SDL_KeyboardEvent& key) {
   const int scancode = key.keysym.scancode;
   if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES) return;
   uint8_t& held = keys_[size_t(scancode)];
+  // A press or a release ends a wait for the keyboard; a key's repeats change nothing.
+  if (key.type == SDL_KEYUP || key.repeat == 0) ++keyChanges_;
   if (key.type == SDL_KEYUP) {
     held = 0;
     return;
