@@ -32,9 +32,10 @@ constexpr bool isReportedKey(uint32_t code) {
 }
 
 constexpr uint32_t kDeadZoneLow = 0x4000;
-// The longest rest between two reads of a wait for the keyboard (a frame is 14 ms).
-constexpr uint32_t kKeyWaitRestMs = 10;
 constexpr uint32_t kDeadZoneHigh = 0xBFFF;
+// The longest rest between two reads of a wait for the keyboard. A key going down or up, or a
+// window message, ends it at once, so it is only the pace at which a waiting menu is redrawn.
+constexpr uint32_t kKeyWaitRestMs = 50;
 
 }  // namespace
 

@@ -50,7 +50,7 @@ HResult DIReadKeys();
 // window never hangs them.
 uint8_t DIGetKey();
 // Every loop that reads the keyboard until a key is held or let go, between two reads: a rest
-// of up to 10 ms, cut short by a key going down or up or a window message, so a held key or a
+// of up to 50 ms, cut short by a key going down or up or a window message, so a held key or a
 // frozen game does not keep a processor core busy.
 void KeyWaitRest();
 // Menus and the pause freeze: reads (DIGetKey) until no key is held, or the window was closed.
