@@ -16,6 +16,7 @@
 #include "kit_data_folder.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/program.h"
+#include "shell/random.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +48,7 @@ void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
   };
   uint32_t seed = 1;
   for (auto _ : state) {
-    std::srand(seed++);
+    SeedGameRandom(seed++);
     const int32_t before = backend.framesPresented();
     Clock::time_point start = Clock::now();
     benchmark::DoNotOptimize(RunBattle(first, second, 0));

@@ -15,6 +15,7 @@
 #include "kit_data_folder.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/program.h"
+#include "shell/random.h"
 #include "sim.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ void BM_BattleStart(benchmark::State& state) {
       seconds = std::chrono::duration<double>(Clock::now() - start).count();
       backend.postQuit(0, backend.tickCount());
     };
-    std::srand(1);
+    SeedGameRandom(1);
     start = Clock::now();
     RunBattle(int32_t(state.range(0)), int32_t(state.range(1)), 0);
     backend.onPresent = nullptr;

@@ -17,6 +17,7 @@
 #include "fighter/fighter_math.h"
 #include "graphics/display.h"
 #include "shell/error_log.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int32_t sparkRow(const WarriorStatus& attacker, const WarriorStatus& defender) {
     case 2:
     case 3:
     case 4:
-      return std::rand() % 3 + 1;
+      return GameRand() % 3 + 1;
     default:
       return kStrikeSpark;
   }

@@ -9,6 +9,7 @@
 #include "fighter/warrior.h"
 #include "graphics/display.h"
 #include "shell/error_log.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void Warrior::Play_Cue() {
     if (shown_anim == cue.animation && shown_pos == cue.position) {
       // A cue without sounds (or with a count past its room) is found but plays nothing.
       if (cue.soundCount > 0 && cue.soundCount <= kMaxCueSounds) {
-        platform::SoundBuffer* buffer = cueBuffer(*this, cue.sounds[std::rand() % cue.soundCount]);
+        platform::SoundBuffer* buffer = cueBuffer(*this, cue.sounds[GameRand() % cue.soundCount]);
         if (buffer != nullptr && !playing(buffer)) DSPlayWave(buffer, 0, 0, 0);
       }
       return;

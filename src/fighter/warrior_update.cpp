@@ -8,6 +8,7 @@
 #include "fighter/warrior.h"
 #include "opponent/computer_opponent.h"
 #include "shell/error_log.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -311,7 +312,7 @@ void Warrior::Advance_Animation(WarriorStatus& opponent) {
     const FrameRecord f = Shown_Frame();
     switch (f.event) {
       case 'R': {
-        int32_t chosen = std::rand() % 100 < 50 ? f.dy : f.dx;
+        int32_t chosen = GameRand() % 100 < 50 ? f.dy : f.dx;
         if (chosen != -1) {
           status.anim = rowOrStance(chosen);
           status.anim_pos = -1;

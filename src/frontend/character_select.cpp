@@ -15,6 +15,7 @@
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "shell/program.h"
+#include "shell/random.h"
 
 using platform::Surface;
 
@@ -299,7 +300,7 @@ platform::SoundBuffer* voiceOf(int32_t c) {
 // Both fighters face each other while each calls out its name; the box panel leaves first.
 Step present(int32_t humans) {
   for (int side = 0; side < 2; ++side) {
-    if (!screen.joined[side] && humans != 0) screen.cursor[side] = std::rand() % kGridCharacters;
+    if (!screen.joined[side] && humans != 0) screen.cursor[side] = GameRand() % kGridCharacters;
     if (!needPortrait(screen.cursor[side])) return Step::Stop;
   }
   platform::SoundBuffer* voice1 = voiceOf(screen.cursor[0]);
@@ -337,8 +338,8 @@ bool start(int32_t humans) {
     screen.cursor[0] = character1;
     screen.cursor[1] = character2;
   } else {
-    screen.cursor[0] = screen.joined[0] ? 0 : std::rand() % kGridCharacters;
-    screen.cursor[1] = screen.joined[1] ? 0 : std::rand() % kGridCharacters;
+    screen.cursor[0] = screen.joined[0] ? 0 : GameRand() % kGridCharacters;
+    screen.cursor[1] = screen.joined[1] ? 0 : GameRand() % kGridCharacters;
   }
   readSideKeys(0);
   readSideKeys(1);

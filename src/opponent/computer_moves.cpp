@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "opponent/computer_opponent.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void jump(Warrior& w, int32_t row) {
   s.anim = row;
   s.anim_pos = -1;
   s.state = 1;
-  if (std::rand() % 100 > 90 && s.ki > 10) {
+  if (GameRand() % 100 > 90 && s.ki > 10) {
     s.ki -= 10;
     s.state = 2;
   }
@@ -69,7 +70,7 @@ void airAttack(Warrior& w, int32_t row, bool jumping) {
 
 // The random entry of a move list of count entries, capped at the list's room.
 int32_t pickEntry(int32_t count, int32_t room) {
-  return std::rand() % std::min(count, room);
+  return GameRand() % std::min(count, room);
 }
 
 // The move a special, big ki attack or Meteo entry starts in flight: base and overlay at once.
@@ -243,7 +244,7 @@ void AI_Ground_Attack(Warrior& w) {
       kiShot(w);
       break;
     case 6:
-      if (w.Row(27).defined && std::rand() % 5 == 3) {
+      if (w.Row(27).defined && GameRand() % 5 == 3) {
         s.anim = 27;
         s.anim_pos = -1;
         s.state = 6;
@@ -268,7 +269,7 @@ void AI_Jump_Attack(Warrior& w) {
       break;
     case 5:
       // In a jump the ki shot code sometimes takes off into flight instead.
-      if (s.ki > 20 && std::rand() % 100 > 90) {
+      if (s.ki > 20 && GameRand() % 100 > 90) {
         s.anim = 9;
         s.anim_pos = -1;
         s.state = 3;

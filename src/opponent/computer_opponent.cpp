@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "shell/random.h"
+
 namespace {
 
 constexpr int32_t kMaxKi = 300;
@@ -22,7 +24,7 @@ bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround) {
   WarriorStatus& s = w.status;
   if (w.race != 1) return false;
   // The draw comes before the ki test and only when the first two conditions hold.
-  if (w.form < w.form_count && w.ki_regenerated && std::rand() % 10 == 9 && s.ki >= kMaxKi) {
+  if (w.form < w.form_count && w.ki_regenerated && GameRand() % 10 == 9 && s.ki >= kMaxKi) {
     ++w.form;
     w.Load_Form();
     w.Import_Reactions(opponent);
@@ -94,7 +96,7 @@ int32_t drawMove(const MoveSituation& at) {
   for (int32_t m = 0; m < 8; ++m)
     if (fits(m, true) >= 0) mustDiffer = true;
   for (;;) {
-    int32_t code = fits(std::rand() % 8, mustDiffer);
+    int32_t code = fits(GameRand() % 8, mustDiffer);
     if (code >= 0) return code;
   }
 }
@@ -123,7 +125,7 @@ void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
     MoveSituation at{flying, dx, dy, s.y > opponent.y, s.y < opponent.y, w.ai_move};
     w.ai_move = drawMove(at);
     w.ai_move_timer = kAiMovePeriod;
-    w.ai_guard = std::rand() % 4;
+    w.ai_guard = GameRand() % 4;
   }
 
   if (w.ai_attack_timer > 0) {
@@ -132,37 +134,37 @@ void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
     if (flying && dy > 40)
       w.ai_attack = 0;
     else if (dx < 80)
-      w.ai_attack = std::rand() % (flying ? 5 : 6);
+      w.ai_attack = GameRand() % (flying ? 5 : 6);
     else
-      w.ai_attack = std::rand() % 3 + 5;
+      w.ai_attack = GameRand() % 3 + 5;
     w.ai_attack_timer = kAiAttackPeriod;
   }
 
   if (w.ai_charge_timer > 0) {
     --w.ai_charge_timer;
   } else {
-    w.ai_charge = dx > 160 && s.ki < kMaxKi ? std::rand() % 2 : 0;
+    w.ai_charge = dx > 160 && s.ki < kMaxKi ? GameRand() % 2 : 0;
     w.ai_charge_timer = kAiChargePeriod;
   }
 
   if (w.ai_special_timer > 0) {
     --w.ai_special_timer;
   } else {
-    w.ai_special_ok = std::rand() % 2;
+    w.ai_special_ok = GameRand() % 2;
     w.ai_special_timer = kAiSpecialPeriod;
   }
 
   if (w.ai_bka_timer > 0) {
     --w.ai_bka_timer;
   } else {
-    w.ai_bka_ok = dx > 160 ? std::rand() % 2 : 0;
+    w.ai_bka_ok = dx > 160 ? GameRand() % 2 : 0;
     w.ai_bka_timer = kAiBigKiPeriod;
   }
 
   if (w.ai_meteo_timer > 0) {
     --w.ai_meteo_timer;
   } else {
-    w.ai_meteo_ok = std::rand() % 2;
+    w.ai_meteo_ok = GameRand() % 2;
     w.ai_meteo_timer = kAiMeteoPeriod;
   }
 
@@ -174,12 +176,12 @@ void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
 
 void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
   WarriorStatus& s = w.status;
-  int32_t r = std::rand() % 1000;
+  int32_t r = GameRand() % 1000;
   if (!enabled) return;
 
   if (s.state == 4 || s.state == 5) {
     if (s.state == 4) {
-      w.ai_guard = std::rand() % 3;
+      w.ai_guard = GameRand() % 3;
       if (w.ai_guard < 2) s.guarding = 1;
     }
     s.charging = 0;

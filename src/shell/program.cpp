@@ -11,6 +11,7 @@
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "shell/error_log.h"
+#include "shell/random.h"
 
 int32_t menuChoice = 0;
 int32_t character1 = 0;
@@ -27,7 +28,7 @@ constexpr int kExitFailure = 1;
 constexpr uint32_t kTimerId = 1;
 constexpr uint32_t kTimerMs = 33;
 
-int32_t randomCharacter() { return std::rand() % 8; }
+int32_t randomCharacter() { return GameRand() % 8; }
 
 // The screen a tool tracing the run sees, for as long as it runs.
 class ScreenName {
@@ -147,7 +148,7 @@ bool WinInit() {
 }
 
 int WinMain() {
-  if (seedFromClock) std::srand(unsigned(std::time(nullptr)));
+  if (seedFromClock) SeedGameRandom(unsigned(std::time(nullptr)));
   if (!StartUp()) return kExitFailure;
   if (!modeLoop()) return kExitFailure;
   ShutDown();

@@ -15,6 +15,7 @@
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "shell/random.h"
 #include "support/kit_data.h"
 #include "support/test_env.h"
 
@@ -49,7 +50,7 @@ class BattleTest : public GameTest {
     ASSERT_TRUE(DIInit());
     ASSERT_EQ(ReadRoster(), 1);
     WriteDefaultKeys();
-    std::srand(7);
+    SeedGameRandom(7);
     backend.onPresent = [this](const platform::Frame& f) {
       const BattleView& v = battleView;
       ASSERT_NE(v.warrior1, nullptr);

@@ -9,6 +9,7 @@
 #include "graphics/display.h"
 #include "input/keyboard.h"
 #include "shell/error_log.h"
+#include "shell/random.h"
 #include "support/test_env.h"
 
 using testenv::logLines;
@@ -139,11 +140,11 @@ TEST_F(EffectsTest, TheSparkRowFollowsTheKindAndTheBlock) {
     WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
     hits(attacker, c.kind, 'M');
     defender.state = c.defenderState;
-    std::srand(c.kind * 7 + 1);
+    SeedGameRandom(c.kind * 7 + 1);
     int32_t expected = c.row;
     if (c.special) {
-      expected = std::rand() % 3 + 1;
-      std::srand(c.kind * 7 + 1);
+      expected = GameRand() % 3 + 1;
+      SeedGameRandom(c.kind * 7 + 1);
     }
     ASSERT_TRUE(effects->Update(attacker, defender));
     EXPECT_EQ(effects->slots[0].anim, expected) << c.kind << " " << c.defenderState;

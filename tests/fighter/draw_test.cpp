@@ -5,6 +5,7 @@
 
 #include "fighter/tick_fixture.h"
 #include "shell/error_log.h"
+#include "shell/random.h"
 
 using testenv::logLines;
 using tickfix::frame;
@@ -274,15 +275,15 @@ TEST_F(CueTest, AThreeVariantCuePlaysOneAtRandomUnlessItStillPlays) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     stopAll();
-    std::srand(seed);
-    int k = std::rand() % 3;
+    SeedGameRandom(seed);
+    int k = GameRand() % 3;
     picked.insert(k);
-    std::srand(seed);
+    SeedGameRandom(seed);
     a.Play_Cue();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(playing(a.sound_buffers[i]), i == k);
     // Asked again while it plays, the same sound is not restarted.
     int32_t starts = backend.soundStarts(a.sound_buffers[k]->handle());
-    std::srand(seed);
+    SeedGameRandom(seed);
     a.Play_Cue();
     EXPECT_EQ(backend.soundStarts(a.sound_buffers[k]->handle()), starts);
   }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "fighter/tick_fixture.h"
+#include "shell/random.h"
 
 using testenv::logLines;
 using testenv::writeFile;
@@ -164,9 +165,9 @@ TEST_F(UpdateTest, RandomFramesBranchOrPassInTheSameTick) {
     std::set<int32_t> seen;
     for (unsigned seed = 1; seed <= 20; ++seed) {
       SCOPED_TRACE(testing::Message() << "dy " << c.dy << " seed " << seed);
-      std::srand(seed);
-      int32_t chosen = std::rand() % 100 < 50 ? c.dy : c.dx;
-      std::srand(seed);
+      SeedGameRandom(seed);
+      int32_t chosen = GameRand() % 100 < 50 ? c.dy : c.dx;
+      SeedGameRandom(seed);
       play(a, 40);
       ASSERT_TRUE(tick());
       seen.insert(chosen);

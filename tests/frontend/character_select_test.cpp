@@ -12,6 +12,7 @@
 #include "input/key_files.h"
 #include "shell/error_log.h"
 #include "shell/program.h"
+#include "shell/random.h"
 
 using namespace frontend_test;
 using testenv::logLines;
@@ -90,7 +91,7 @@ class SelectTest : public FrontendTest {
       std::snprintf(roster.entries[k].portPath, sizeof roster.entries[k].portPath,
                     "portraits\\p%d.bmp", k);
     }
-    std::srand(11);
+    SeedGameRandom(11);
   }
   void TearDown() override {
     // The roster outlives a screen in the game; here every test starts with a fresh one.
@@ -219,9 +220,9 @@ TEST_F(SelectTest, PickingEndsByItselfAfterFiveHundredFrames) {
 }
 
 TEST_F(SelectTest, EscapeBacksOutButStillWritesTheCursors) {
-  std::srand(5);
-  int32_t random2 = std::rand() % 8;
-  std::srand(5);
+  SeedGameRandom(5);
+  int32_t random2 = GameRand() % 8;
+  SeedGameRandom(5);
   character1 = 6;
   character2 = 6;
   hold(kKeyD, kPicking, kPicking + 20);
@@ -315,10 +316,10 @@ TEST_F(SelectTest, PlayerTwoAloneIsShownWhenTheComputersRandomPickSharesItsBox) 
   // A seed whose first pick for side 1 is box 0, where side 2 starts.
   unsigned seed = 1;
   for (;; ++seed) {
-    std::srand(seed);
-    if (std::rand() % 8 == 0) break;
+    SeedGameRandom(seed);
+    if (GameRand() % 8 == 0) break;
   }
-  std::srand(seed);
+  SeedGameRandom(seed);
   hold(DIK_RETURN, kPicking, kPicking + 20);
   EXPECT_EQ(CharacterSelect(2, 1), 2);
   EXPECT_EQ(character1, 0);

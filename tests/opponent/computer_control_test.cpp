@@ -1,6 +1,7 @@
 // The computer opponent's tick: what the random pick leads to, guarding, being hit, charging,
 // ki regeneration, exhaustion and the race 1 form rules.
 #include "opponent_fixture.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(ControlTest, DisabledControlsDrawOnceAndDoNothing) {
   allowEverything();
   fighter.status.anim = 2;
   chooseAll(fighter);
-  std::srand(11);
+  SeedGameRandom(11);
   AI_Control(fighter, 0, rival.status);
   EXPECT_EQ(drawnSince(11), 1);
   EXPECT_EQ(fighter.status.anim, 2);
@@ -172,7 +173,7 @@ TEST_F(ControlTest, GuardsOnlyAgainstAThreatWithAGuardChoice) {
         if (threat == kFollowUpFrame) rival.status.current_frame.event = 'H';
         if (threat == kDefendingFrame) rival.status.current_frame.event = 'D';
         if (threat == kLiveShot) rival.status.shots[17].live = 1;
-        std::srand(seed);
+        SeedGameRandom(seed);
         AI_Control(fighter, 1, rival.status);
         bool threatened = threat != kNone && threat != kDefendingFrame;
         EXPECT_EQ(fighter.status.guarding, choice < 2 ? 1 : 0);
@@ -220,7 +221,7 @@ TEST_F(ControlTest, AHitWhileStandingRerollsTheGuardFromThree) {
   build(fighter, 100);
   fighter.status.state = 5;
   fighter.ai_guard = 3;
-  std::srand(5);
+  SeedGameRandom(5);
   AI_Control(fighter, 1, rival.status);
   EXPECT_EQ(fighter.ai_guard, 3);
   EXPECT_EQ(drawnSince(5), 1);
@@ -295,7 +296,7 @@ TEST_F(ControlTest, RaceOneRisesAFormOnATenthOfItsChances) {
     fighter.form_count = 1;
     fighter.ki_regenerated = regenerated;
     fighter.status.ki = 299;
-    std::srand(3);
+    SeedGameRandom(3);
     AI_Control(fighter, 1, rival.status);
     EXPECT_EQ(fighter.form, 0);
     EXPECT_EQ(drawnSince(3), 1 + regenerated);
@@ -358,15 +359,15 @@ TEST_F(ControlTest, LongRunsOverDamagedContentStayInBoundsAndKeepKiInRange) {
     w.status.ki = 300;
     w.status.meteo = 100;
     chooseAll(w);
-    std::srand(seed);
+    SeedGameRandom(seed);
     for (int tick = 0; tick < 3000; ++tick) {
       // The world the update would make, shaken at random.
-      rival.status.x = std::rand() % 321;
-      rival.status.y = 60 + std::rand() % 121;
-      rival.status.current_frame.event = std::rand() % 4 == 0 ? 'A' : 'M';
-      w.status.y = std::rand() % 2 ? 180 : 60 + std::rand() % 120;
-      w.status.state = std::rand() % 7;
-      w.shown_anim = std::rand() % 3 == 0 ? 5000 : std::rand() % 100;
+      rival.status.x = GameRand() % 321;
+      rival.status.y = 60 + GameRand() % 121;
+      rival.status.current_frame.event = GameRand() % 4 == 0 ? 'A' : 'M';
+      w.status.y = GameRand() % 2 ? 180 : 60 + GameRand() % 120;
+      w.status.state = GameRand() % 7;
+      w.shown_anim = GameRand() % 3 == 0 ? 5000 : GameRand() % 100;
       if (tick % 50 == 0) w.status.meteo = 100;
       int32_t move = w.ai_move;
       bool chooses = w.ai_move_timer <= 0;

@@ -1,5 +1,6 @@
 // The computer opponent's picks from the move tables: specials, big ki attacks, Meteo combos.
 #include "opponent_fixture.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(SpecialsTest, OnlyWhenAllowedAndNotCharging) {
     fighter.ai_special_ok = c.ok;
     fighter.ai_charge = c.charge;
     fighter.attacks.special_count = c.count;
-    std::srand(2);
+    SeedGameRandom(2);
     AI_Special(fighter);
     EXPECT_EQ(fighter.ai_special_ok, c.okAfter);
     EXPECT_EQ(drawnSince(2), c.drawn);
@@ -112,7 +113,7 @@ TEST_F(SpecialsTest, EachTablePicksARandomEntry) {
     AI_Special(fighter);
     EXPECT_EQ(fighter.status.anim, kMoveRow + r % 3);
 
-    std::srand(seed);
+    SeedGameRandom(seed);
     fighter.ai_bka_ok = 1;
     fighter.attacks.bigkiattack_count = 2;
     for (int i = 0; i < 2; ++i)
@@ -120,7 +121,7 @@ TEST_F(SpecialsTest, EachTablePicksARandomEntry) {
     AI_Big_Ki_Attack(fighter);
     EXPECT_EQ(fighter.status.anim, 70 + r % 2);
 
-    std::srand(seed);
+    SeedGameRandom(seed);
     fighter.ai_meteo_ok = 1;
     fighter.status.meteo = 100;
     fighter.attacks.meteo_count = 2;
@@ -209,7 +210,7 @@ TEST_F(SpecialsTest, MeteoCombosNeedAFullGauge) {
     fighter.attacks.meteo_count = 1;
     fighter.attacks.meteos[0] = MeteoEntry{"t", 1, 80, c.kind};
     build(rival, 220);
-    std::srand(8);
+    SeedGameRandom(8);
     AI_Meteo(fighter, rival.status);
     bool acts = c.base || c.overlay;
     EXPECT_EQ(drawnSince(8), 1);

@@ -1,6 +1,7 @@
 // The computer opponent's actions: movement and jumps, plain attacks, specials, big ki attacks
 // and Meteo combos.
 #include "opponent_fixture.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(MovesTest, AFighterThatAlwaysFliesTakesOffInsteadOfJumping) {
     busy(ki);
     fighter.always_fly = 1;
     fighter.ai_move = 4;
-    std::srand(1);
+    SeedGameRandom(1);
     AI_Ground_Move(fighter);
     EXPECT_EQ(drawnSince(1), 0);
     expectOutcome({50, 5, ki ? 3 : 6, 1, ki});
@@ -126,7 +127,7 @@ TEST_F(MovesTest, StandsAfterAJumpUntilTheMovementIsChosenAgain) {
   rival.status.x = 250;
   fighter.ai_move = 3;
   fighter.ai_move_timer = kAiMovePeriod;
-  std::srand(9);
+  SeedGameRandom(9);
   AI_Ground_Move(fighter);
   ASSERT_EQ(fighter.ai_move, 6);
   for (int32_t tick = 1; tick <= kAiMovePeriod; ++tick) {
@@ -225,7 +226,7 @@ TEST_F(MovesTest, PlainAttacks) {
     fighter.status.attack_kind = 0;
     fighter.kishot_burst = c.burst;
     fighter.ai_attack = c.code;
-    std::srand(4);
+    SeedGameRandom(4);
     c.act(fighter);
     EXPECT_EQ(fighter.status.anim, c.anim);
     EXPECT_EQ(fighter.status.anim_pos, c.anim == 50 ? 5 : -1);
@@ -249,7 +250,7 @@ TEST_F(MovesTest, AttackCodeSevenStaysThroughAWholeAttackPeriod) {
     holdChoices(fighter);
     fighter.ai_attack = 7;
     fighter.ai_attack_timer = kAiAttackPeriod;
-    std::srand(seed);
+    SeedGameRandom(seed);
     for (int32_t tick = 0; tick < kAiAttackPeriod; ++tick) {
       AI_Control(fighter, 1, rival.status);
       AI_Ground_Attack(fighter);

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "opponent_fixture.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(PlanTest, MovementCodesFollowDistanceAndHeight) {
     rival.status.x = c.rivalX;
     std::set<int32_t> seen;
     for (unsigned seed = 1; seed <= 400; ++seed) {
-      std::srand(seed);
+      SeedGameRandom(seed);
       int32_t previous = -1;  // no earlier choice to differ from
       int32_t m = pick(previous);
       ASSERT_TRUE(c.allowed.count(m)) << "seed " << seed << " picked " << m;
@@ -70,7 +71,7 @@ TEST_F(PlanTest, TwoSuccessiveMovementChoicesDiffer) {
   const int32_t rivalXs[] = {120, 250, 320};
   const int32_t heights[][3] = {{0, 180, 180}, {0, 180, 120}, {3, 150, 100}, {3, 120, 120}};
   for (unsigned seed = 1; seed <= 50; ++seed) {
-    std::srand(seed);
+    SeedGameRandom(seed);
     for (int32_t x : rivalXs) {
       for (const auto& h : heights) {
         fighter.status.state = h[0];
@@ -90,7 +91,7 @@ TEST_F(PlanTest, FlyingWellAboveKeepsGoingDownRatherThanDrawingForever) {
   fighter.status.state = 3;
   fighter.status.y = 100;
   rival.status.y = 150;
-  std::srand(7);
+  SeedGameRandom(7);
   EXPECT_EQ(pick(2), 2);
   EXPECT_EQ(fighter.ai_move_timer, kAiMovePeriod);
 }
@@ -129,7 +130,7 @@ TEST_F(PlanTest, EachTimerRestartsAtItsPeriod) {
                                       &Warrior::ai_bka_timer,    &Warrior::ai_meteo_timer};
   const int32_t periods[] = {kAiMovePeriod,    kAiAttackPeriod, kAiChargePeriod,
                              kAiSpecialPeriod, kAiBigKiPeriod,  kAiMeteoPeriod};
-  std::srand(3);
+  SeedGameRandom(3);
   AI_Plan(fighter, rival.status);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(fighter.*timers[i], periods[i]);
   // A choice is made again on the tick after its timer reached 0, and only then.
@@ -163,7 +164,7 @@ TEST_F(PlanTest, AttackChoiceByDistanceAndFlight) {
     rival.status.y = c.rivalY;
     std::set<int32_t> seen;
     for (unsigned seed = 1; seed <= 200; ++seed) {
-      std::srand(seed);
+      SeedGameRandom(seed);
       fighter.ai_attack_timer = 0;
       AI_Plan(fighter, rival.status);
       seen.insert(fighter.ai_attack);
@@ -183,7 +184,7 @@ TEST_F(PlanTest, ChargeAndBigKiAttackOnlyFromAfar) {
     fighter.status.ki = c.ki;
     bool charged = false, bigKi = false;
     for (unsigned seed = 1; seed <= 100; ++seed) {
-      std::srand(seed);
+      SeedGameRandom(seed);
       fighter.ai_charge_timer = fighter.ai_bka_timer = 0;
       AI_Plan(fighter, rival.status);
       charged |= fighter.ai_charge == 1;

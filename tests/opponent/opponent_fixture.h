@@ -8,6 +8,7 @@
 
 #include "fighter/warrior.h"
 #include "opponent/computer_opponent.h"
+#include "shell/random.h"
 #include "support/test_env.h"
 
 // Rows 0..99 play frame 0 (control 1), except row kLockedRow, which plays frame 1 (control 0).
@@ -68,18 +69,18 @@ class OpponentTest : public GameTest {
 
   // The first n values the generator gives after seeding.
   static std::vector<int> draws(unsigned seed, int n) {
-    std::srand(seed);
+    SeedGameRandom(seed);
     std::vector<int> v;
-    for (int i = 0; i < n; ++i) v.push_back(std::rand());
-    std::srand(seed);
+    for (int i = 0; i < n; ++i) v.push_back(GameRand());
+    SeedGameRandom(seed);
     return v;
   }
   // How many values were drawn since seeding, judged by the next one.
   static int drawnSince(unsigned seed) {
-    int next = std::rand();
-    std::srand(seed);
+    int next = GameRand();
+    SeedGameRandom(seed);
     for (int i = 0; i < 64; ++i)
-      if (std::rand() == next) return i;
+      if (GameRand() == next) return i;
     return -1;
   }
 };

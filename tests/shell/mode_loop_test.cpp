@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "shell/program.h"
+#include "shell/random.h"
 #include "support/test_env.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_F(ModeLoopTest, TournamentPlayerTwoAndTwoPlayersAndAnEvenEnding) {
 }
 
 TEST_F(ModeLoopTest, ExhibitionKeepsTheWinnerOnUntilALoss) {
-  std::srand(7);
+  SeedGameRandom(7);
   script.picks = {{1, 3}};
   script.battles = {1, 1, 1, 2};
   RunExhibition();

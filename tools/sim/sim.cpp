@@ -15,6 +15,7 @@
 #include "key_script.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
+#include "shell/random.h"
 #include "trace.h"
 
 namespace fs = std::filesystem;
@@ -241,7 +242,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
 
   platform::HeadlessBackend backend;
   platform::installBackend(&backend);
-  std::srand(o.seed);
+  SeedGameRandom(o.seed);
   seedFromClock = false;
   Script script(std::move(events));
   script.applyTimed(backend);
