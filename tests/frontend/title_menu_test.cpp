@@ -122,23 +122,29 @@ TEST_F(TitleTest, HoldingUpMovesOnceAndShowsNoFrameUntilItIsLetGo) {
 // A player holding a key keeps the screen waiting for it to be let go: each wait rests between
 // its reads of the keyboard rather than polling back to back.
 TEST_F(TitleTest, WaitsForAKeyToBeLetGoRestBetweenReads) {
+  struct Press {
+    uint8_t key;
+    uint32_t from, until;
+  };
   struct Case {
     const char* wait;
-    std::vector<std::pair<uint8_t, uint32_t>> presses;  // key, from; each held for 1 s
-    int32_t choice;
+    std::vector<Press> presses;  // then Escape twice: back to the title, and quit
   } cases[] = {
-      {"Escape held on the title picture", {{DIK_ESCAPE, 0}}, kChoiceAttract},
-      {"Return held into the menu", {{DIK_RETURN, 0}}, kChoiceAttract},
-      {"Up held in the menu", {{kKeyA, 0}, {DIK_UP, 200}}, kChoiceAttract},
-      {"Down held in the menu", {{kKeyA, 0}, {DIK_DOWN, 200}}, kChoiceAttract},
+      {"Escape held on the title picture", {{DIK_ESCAPE, 0, 1000}}},
+      {"Return held into the menu", {{DIK_RETURN, 0, 1000}}},
+      {"Up held in the menu", {{kKeyA, 0, 20}, {DIK_UP, 200, 1000}}},
+      {"Down held in the menu", {{kKeyA, 0, 20}, {DIK_DOWN, 200, 1000}}},
   };
   uint32_t base = 0;
   for (const Case& c : cases) {
-    for (const auto& [key, from] : c.presses) hold(key, base + from, base + from + 1000);
-    EXPECT_EQ(choose(), c.choice) << c.wait;
+    for (const Press& p : c.presses) hold(p.key, base + p.from, base + p.until);
+    hold(DIK_ESCAPE, base + 1200, base + 1220);
+    hold(DIK_ESCAPE, base + 1400, base + 1420);
+    EXPECT_EQ(choose(), kChoiceQuit) << c.wait;
+    EXPECT_GE(elapsed(), base + 1200) << c.wait;
     // The menu reads the keyboard twice in a frame, and a wait may begin straight after.
     EXPECT_LE(screen.longestReadRun(), 3) << c.wait;
-    base = elapsed() + 1000;
+    base += 2000;
     screen.setClock(t0 + base);
   }
 }

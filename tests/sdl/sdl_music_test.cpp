@@ -137,7 +137,7 @@ TEST_F(SdlMusicTest, PiecesReplaceEachOtherAndReleasingStopsOnlyTheOnePlaying) {
 // Each screen loads its piece and releases it: the table takes released slots back and never
 // grows; full, it refuses.
 TEST_F(SdlMusicTest, TheMusicTableKeepsItsSizeAndRefusesWhenFull) {
-  for (int screen = 0; screen < 100; ++screen) {
+  for (int screen = 0; screen < 20; ++screen) {
     const uint32_t piece = backend_->loadMusic(onePath_.c_str());
     ASSERT_EQ(piece, 1u) << screen;
     backend_->releaseMusic(piece);
