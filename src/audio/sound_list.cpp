@@ -80,7 +80,8 @@ bool Get_SFX(SoundList& list, const char* path) {
                                .c_str());
       cue.soundCount = 0;
     } else if (cue.soundCount == 0) {
-      LogFileProblem(path, ("has a cue with no sound at " + where + ", which plays nothing").c_str());
+      LogFileProblem(path,
+                     ("has a cue with no sound at " + where + ", which plays nothing").c_str());
     }
     ++list.cueCount;
     if ((r = in.integer(animation)) != ReadResult::Ok) return refuse(path, r);

@@ -187,7 +187,9 @@ void Warrior::Draw_Shadow() {
 
 // Update, after the advance: the sound tied to the frame on show, and power-up sounds ended.
 void Warrior::Play_Cue() {
-  if (soundDisabled || sound_list.count <= 0) return;
+  // Without a sound device the cues are still looked up and their variant still drawn (there
+  // are no buffers to play), so a fight draws the same random numbers with or without one.
+  if (sound_list.count <= 0) return;
   int32_t cues = sound_list.cueCount < kMaxSoundCues ? sound_list.cueCount : kMaxSoundCues;
   for (int32_t i = 0; i < cues; ++i) {
     const SoundCue& cue = sound_list.cues[i];

@@ -177,8 +177,8 @@ void placeShots(Warrior& w, const ShownFrames shown) {
       }
     }
     platform::Rect src{0, 0, width, height};
-    int64_t left = mirroredSideways(s.mirror) ? int64_t(s.x) - offsetX - width
-                                              : int64_t(s.x) + offsetX;
+    int64_t left =
+        mirroredSideways(s.mirror) ? int64_t(s.x) - offsetX - width : int64_t(s.x) + offsetX;
     int64_t top = int64_t(s.y) + offsetY;
     platform::Rect dst{saturate(left), saturate(top), saturate(left + width),
                        saturate(top + height)};

@@ -12,8 +12,7 @@ std::string SoundFormatProblem(const WaveFormat& format, uint32_t bytes) {
   if (format.channels != 1 && format.channels != 2)
     return "it has " + std::to_string(format.channels) + " channels; a sound has 1 or 2";
   if (format.bitsPerSample != 8 && format.bitsPerSample != 16)
-    return "it has " + std::to_string(format.bitsPerSample) +
-           "-bit samples; a sound has 8 or 16";
+    return "it has " + std::to_string(format.bitsPerSample) + "-bit samples; a sound has 8 or 16";
   if (format.samplesPerSec < kMinSoundRate || format.samplesPerSec > kMaxSoundRate)
     return "it plays " + std::to_string(format.samplesPerSec) +
            " samples a second; a sound plays 100 to 200000";

@@ -28,7 +28,9 @@ constexpr int kExitFailure = 1;
 constexpr uint32_t kTimerId = 1;
 constexpr uint32_t kTimerMs = 33;
 
-int32_t randomCharacter() { return GameRand() % 8; }
+int32_t randomCharacter() {
+  return GameRand() % 8;
+}
 
 // The screen a tool tracing the run sees, for as long as it runs.
 class ScreenName {

@@ -47,6 +47,10 @@ Random SeededRandom(uint32_t seed) {
 
 Random gameRandom = SeededRandom(1);
 
-int32_t GameRand() { return gameRandom.next(); }
+int32_t GameRand() {
+  return gameRandom.next();
+}
 
-void SeedGameRandom(uint32_t seed) { gameRandom.seed(seed); }
+void SeedGameRandom(uint32_t seed) {
+  gameRandom.seed(seed);
+}

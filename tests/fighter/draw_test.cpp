@@ -290,6 +290,26 @@ TEST_F(CueTest, AThreeVariantCuePlaysOneAtRandomUnlessItStillPlays) {
   EXPECT_EQ(picked.size(), 3u);
 }
 
+// The variant's draw does not depend on a sound device: without one the cue plays nothing but
+// takes its random number all the same.
+TEST_F(CueTest, WithoutASoundDeviceACueStillDrawsItsVariant) {
+  cue(0, 15, 2, {0, 1, 2});
+  a.shown_anim = 15;
+  a.shown_pos = 2;
+  soundDisabled = true;
+  for (const bool matches : {true, false}) {
+    a.shown_pos = matches ? 2 : 3;
+    SeedGameRandom(5);
+    Random expected = SeededRandom(5);
+    if (matches) expected.next();
+    a.Play_Cue();
+    EXPECT_EQ(GameRand(), expected.next()) << matches;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(playing(a.sound_buffers[i])) << matches;
+  }
+  soundDisabled = false;
+  EXPECT_TRUE(testenv::logLines().empty());
+}
+
 TEST_F(CueTest, CuesWithNothingToPlayAreSkippedAndTheFirstMatchEndsTheScan) {
   struct Case {
     const char* what;

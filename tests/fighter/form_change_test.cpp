@@ -191,8 +191,8 @@ TEST_F(FormTest, AFormFrameNeverStepsOutsideTheFightersForms) {
     const char* sheet;  // loaded by the change; empty when nothing was loaded
   } cases[] = {
       {2, 0, 1, 1, "k\\one.bmp"}, {2, 1, 1, 2, "k\\two.bmp"}, {2, 2, -2, 0, "k\\base.bmp"},
-      {2, 2, 1, 2, ""},            {2, 0, -1, 0, ""},           {2, 1, 2, 1, ""},
-      {0, 0, 1, 0, ""},            {0, 0, 0, 0, ""},
+      {2, 2, 1, 2, ""},           {2, 0, -1, 0, ""},          {2, 1, 2, 1, ""},
+      {0, 0, 1, 0, ""},           {0, 0, 0, 0, ""},
   };
   constexpr int32_t kFormRow = 60;
   for (const Case& c : cases) {

@@ -639,8 +639,8 @@ TEST_F(ShotsTest, AShotWhosePictureDidNotLoadIsPlacedWhereItIs) {
   fire(0, 65, 100, 200, 0);
   ASSERT_TRUE(tick());
   EXPECT_EQ(s.active, 0);
-  EXPECT_EQ(logLines(),
-            std::vector<std::string>{"Kael: sprite 3 shows chars\\kael\\gone.bmp, which did not load."});
+  EXPECT_EQ(logLines(), std::vector<std::string>{
+                            "Kael: sprite 3 shows chars\\kael\\gone.bmp, which did not load."});
 }
 
 TEST_F(ShotsTest, RowsAndFramesThatDoNotExistStopTheShotOrShowTheStance) {

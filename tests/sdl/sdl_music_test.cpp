@@ -143,7 +143,8 @@ TEST_F(SdlMusicTest, TheMusicTableKeepsItsSizeAndRefusesWhenFull) {
     backend_->releaseMusic(piece);
   }
   std::vector<uint32_t> pieces;
-  for (uint32_t i = 0; i < kMaxMusicPieces; ++i) pieces.push_back(backend_->loadMusic(onePath_.c_str()));
+  for (uint32_t i = 0; i < kMaxMusicPieces; ++i)
+    pieces.push_back(backend_->loadMusic(onePath_.c_str()));
   EXPECT_EQ(pieces.back(), kMaxMusicPieces);
   EXPECT_EQ(backend_->loadMusic(onePath_.c_str()), 0u);
   EXPECT_EQ(backend_->lastErrorText(), "Every one of the 16 music pieces is in use.");

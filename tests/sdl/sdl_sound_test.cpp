@@ -271,7 +271,8 @@ TEST_F(SdlSoundTest, TheSoundTableKeepsItsSizeOverAThousandBattles) {
   std::vector<uint32_t> handles;
   for (uint32_t i = 0; i < kMaxSounds; ++i) handles.push_back(create(format, pcm));
   uint32_t handle = 99;
-  EXPECT_EQ(backend_->createSound(format, pcm.data(), uint32_t(pcm.size()), handle), kErrOutOfMemory);
+  EXPECT_EQ(backend_->createSound(format, pcm.data(), uint32_t(pcm.size()), handle),
+            kErrOutOfMemory);
   EXPECT_EQ(handle, 0u);
   EXPECT_EQ(backend_->lastErrorText(), "Every one of the 256 sounds is in use.");
   backend_->releaseSound(handles[7]);

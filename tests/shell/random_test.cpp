@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 TEST(RandomTest, GivesTheCLibrarysSequenceForEverySeed) {
-  for (const uint32_t seed : {0u, 1u, 2u, 7u, 1215u, 123456789u, 0x7FFFFFFFu, 0x80000000u,
-                              0xFFFFFFFFu}) {
+  for (const uint32_t seed :
+       {0u, 1u, 2u, 7u, 1215u, 123456789u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
     Random r = SeededRandom(seed);
     std::srand(seed);
     int mismatches = 0;

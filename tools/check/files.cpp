@@ -84,8 +84,7 @@ void Files::wave(const std::string& path, const std::string& namedIn) {
     return;
   }
   // What the game's sound device would refuse, exactly as both backends do.
-  const std::string problem =
-      platform::SoundFormatProblem(data.format, uint32_t(data.pcm.size()));
+  const std::string problem = platform::SoundFormatProblem(data.format, uint32_t(data.pcm.size()));
   if (!problem.empty())
     report_.add(path, "does not load as a sound: Could not create sound buffer: " + problem);
 }

@@ -11,7 +11,9 @@ namespace platform {
 namespace {
 
 // Sound slot n plays on mixer channel n.
-int channelOf(uint32_t handle) { return int(handle) - 1; }
+int channelOf(uint32_t handle) {
+  return int(handle) - 1;
+}
 
 // The SDL sample format of a layout SoundFormatProblem accepts.
 SDL_AudioFormat sampleFormat(const WaveFormat& format) {
@@ -79,7 +81,8 @@ HResult SdlBackend::createSound(const WaveFormat& format, const uint8_t* pcm, ui
   chunk->allocated = 1;
   const int slot = freeSlot();
   if (slot < 0 || !haveChannel(slot)) {
-    if (slot < 0) lastError_ = "Every one of the " + std::to_string(kMaxSounds) + " sounds is in use.";
+    if (slot < 0)
+      lastError_ = "Every one of the " + std::to_string(kMaxSounds) + " sounds is in use.";
     Mix_FreeChunk(chunk);
     return kErrOutOfMemory;
   }
