@@ -72,16 +72,17 @@ bool Get_SFX(SoundList& list, const char* path) {
     // A cue that cannot play is an author's mistake: it is reported, and kept without sounds so
     // it still marks its frame (only the first cue of a frame counts) while the rest of the
     // list, and the fighter, go on.
-    const std::string where =
-        "row " + std::to_string(cue.animation) + " position " + std::to_string(cue.position);
+    auto where = [&cue] {
+      return "row " + std::to_string(cue.animation) + " position " + std::to_string(cue.position);
+    };
     if (outside) {
-      LogFileProblem(path, ("has a sound number outside 0 to 19 in the cue of " + where +
+      LogFileProblem(path, ("has a sound number outside 0 to 19 in the cue of " + where() +
                             ", which plays nothing")
                                .c_str());
       cue.soundCount = 0;
     } else if (cue.soundCount == 0) {
       LogFileProblem(path,
-                     ("has a cue with no sound at " + where + ", which plays nothing").c_str());
+                     ("has a cue with no sound at " + where() + ", which plays nothing").c_str());
     }
     ++list.cueCount;
     if ((r = in.integer(animation)) != ReadResult::Ok) return refuse(path, r);

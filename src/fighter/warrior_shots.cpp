@@ -161,21 +161,14 @@ void placeShots(Warrior& w, const ShownFrames shown) {
     Shot& s = w.status.shots[i];
     if (!s.active || shown[i]->sprite == -1) continue;
     const FrameRecord& f = *shown[i];
-    int64_t offsetX = 0, offsetY = 0;
-    int32_t width = 0, height = 0;
-    if (const SpriteEntry* sprite = w.Drawable_Sprite(f)) {
-      const ImageEntry& img = w.sheet.images[sprite->image];
-      offsetX = sprite->offset_x;
-      offsetY = sprite->offset_y;
-      width = img.width;
-      height = img.height;
-    } else {
-      w.Report_Unloaded_Picture(f);
-      if (inTable(f.sprite, kMaxSprites)) {
-        offsetX = w.sheet.sprites[f.sprite].offset_x;
-        offsetY = w.sheet.sprites[f.sprite].offset_y;
-      }
-    }
+    const SpriteEntry* drawable = w.Drawable_Sprite(f);
+    if (drawable == nullptr) w.Report_Unloaded_Picture(f);
+    const SpriteEntry* sprite =
+        inTable(f.sprite, kMaxSprites) ? &w.sheet.sprites[f.sprite] : nullptr;
+    const int64_t offsetX = sprite != nullptr ? sprite->offset_x : 0;
+    const int64_t offsetY = sprite != nullptr ? sprite->offset_y : 0;
+    const int32_t width = drawable != nullptr ? w.sheet.images[drawable->image].width : 0;
+    const int32_t height = drawable != nullptr ? w.sheet.images[drawable->image].height : 0;
     platform::Rect src{0, 0, width, height};
     int64_t left =
         mirroredSideways(s.mirror) ? int64_t(s.x) - offsetX - width : int64_t(s.x) + offsetX;

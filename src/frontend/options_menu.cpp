@@ -125,10 +125,9 @@ bool runMenu(const Font& font) {
         return true;
       }
     }
-    while (held(DIK_UP) || held(DIK_DOWN)) {
-      KeyWaitRest();
-      if (!readKeys()) return false;
-      if (QuitPending()) break;
+    if ((held(DIK_UP) || held(DIK_DOWN)) && WaitWhileHeld(DIK_UP, DIK_DOWN) != kOk) {
+      LogError("Keyboard Fault.");
+      return false;
     }
     if (choice < 0) choice = kEntryCount - 1;
     if (choice >= kEntryCount) choice = 0;
@@ -188,13 +187,10 @@ bool OptionsMenu() {
   }
   // The Return or Space that chose this screen on the title menu is usually still down: let it
   // go first, or it would start the left player's key configuration at once.
-  for (;;) {
-    if (!readKeys()) {
-      Free_Font(font);
-      return false;
-    }
-    if (!(held(DIK_RETURN) || held(DIK_SPACE)) || QuitPending()) break;
-    KeyWaitRest();
+  if (WaitWhileHeld(DIK_RETURN, DIK_SPACE) != kOk) {
+    LogError("Keyboard Fault.");
+    Free_Font(font);
+    return false;
   }
   bool result = runMenu(font);
   Free_Font(font);

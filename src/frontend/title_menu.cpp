@@ -47,12 +47,12 @@ bool readKeys() {
 // Reads the keyboard until none of the keys is held. A closed window stops the wait: the next
 // frame wait then takes the quit message.
 bool waitUntilUp(uint8_t first, uint8_t second = 0) {
-  for (;;) {
-    if (!readKeys()) return false;
-    if (!held(first) && (second == 0 || !held(second))) return true;
-    if (QuitPending()) return true;
-    KeyWaitRest();
+  HResult r = WaitWhileHeld(first, second);
+  if (r != kOk) {
+    LogDIResult(r);
+    return false;
   }
+  return true;
 }
 
 bool copyPicture(const TitleScreen& s) {

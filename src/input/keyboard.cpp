@@ -90,6 +90,17 @@ void WaitForNoKey() {
   while (DIGetKey() != 0 && !QuitPending()) KeyWaitRest();
 }
 
+HResult WaitWhileHeld(uint8_t first, uint8_t second) {
+  for (;;) {
+    const HResult r = DIReadKeys();
+    if (r != kOk) return r;
+    const bool held =
+        (input.keyState[first] & 0x80) || (second != 0 && (input.keyState[second] & 0x80));
+    if (!held || QuitPending()) return kOk;
+    KeyWaitRest();
+  }
+}
+
 bool EscapeUp() {
   uint8_t state[256];
   HResult r = input.keyboard ? platform::backend().readKeyboard(state) : DIERR_NOTINITIALIZED;

@@ -55,6 +55,10 @@ uint8_t DIGetKey();
 void KeyWaitRest();
 // Menus and the pause freeze: reads (DIGetKey) until no key is held, or the window was closed.
 void WaitForNoKey();
+// The title and options menus: reads the keyboard into keyState until neither key is held
+// (second 0: only the first), resting between reads; a closed window ends the wait too. kOk, or
+// the result of the read that failed (not logged: each screen reports it its own way).
+HResult WaitWhileHeld(uint8_t first, uint8_t second = 0);
 // File readers between items: true while Escape is not held; false when it is held or the
 // keyboard cannot be read (its result name is logged).
 bool EscapeUp();
