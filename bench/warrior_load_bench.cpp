@@ -21,7 +21,7 @@ constexpr int kImagesPerForm = 150;
 constexpr int kRows = 300;
 constexpr int kSounds = 20;
 
-Warrior warrior;
+FighterContent warrior;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));

@@ -2,6 +2,7 @@
 #include "battle/battle.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "audio/music.h"
@@ -31,12 +32,14 @@ Face face;
 alignas(Effects) unsigned char effectsStorage[sizeof(Effects)];
 Effects* effects = nullptr;
 
-FightSet fightSet() { return {&warrior1, &warrior2, &stage, &face, effects}; }
+FightSet fightSet(FighterContent* content) {
+  return {&warrior1, &warrior2, &content[0], &content[1], &stage, &face, effects};
+}
 
 // Releases what a battle loaded. Also used when a battle fails after loading, so the next
 // battle does not load over surfaces and sounds nobody holds any more.
-void releaseAll(Font& font) {
-  FightSet set = fightSet();
+void releaseAll(Font& font, FighterContent* content) {
+  FightSet set = fightSet(content);
   ReleaseFight(set);
   Free_Font(font);
 }
@@ -86,12 +89,14 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   const int32_t human2 = (humans == 2 || humans == 3) ? 1 : 0;
   bool warrior1First = false;
 
+  // Both fighters' files, read at the start and only read during the fight.
+  auto content = std::make_unique<FighterContent[]>(2);
   auto fail = [&]() {
-    releaseAll(font);
+    releaseAll(font, content.get());
     battleView = {};
     return 0;
   };
-  FightSet set = fightSet();
+  FightSet set = fightSet(content.get());
   if (!LoadFight(set, first, second)) return fail();
   warrior1.Reset(0, warrior2.status);
   warrior2.Reset(1, warrior1.status);
@@ -101,7 +106,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
     return fail();
   }
   effects->Reset();
-  if (const char* music = FightMusic(warrior1, warrior2); music != nullptr) {
+  if (const char* music = FightMusic(content[0], content[1]); music != nullptr) {
     if (!DMStartMusic(music, kBattleMusicRepeats)) return fail();
   }
 
@@ -164,7 +169,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
       return fail();
     case FrameEnd::Message:
       // The window is closing: nothing more is drawn, and what was loaded goes with the program.
-      releaseAll(font);
+      releaseAll(font, content.get());
       battleView = {};
       return exitCode;
     case FrameEnd::Quit:
@@ -179,7 +184,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   }
   battleView.phase = BattlePhase::End;
   if (!DMStopMusic()) return fail();
-  releaseAll(font);
+  releaseAll(font, content.get());
   battleView = {};
   return result;
 }

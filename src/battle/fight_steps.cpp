@@ -12,8 +12,8 @@
 namespace {
 
 // The identity file of a roster entry; an entry the roster does not hold loads nothing.
-bool loadFighter(Warrior& w, int32_t index, const char* failure) {
-  if (index < 0 || index >= roster.count || !w.get_data(roster.entries[index].idPath)) {
+bool loadFighter(FighterContent& c, int32_t index, const char* failure) {
+  if (index < 0 || index >= roster.count || !c.get_data(roster.entries[index].idPath)) {
     LogError(failure);
     return false;
   }
@@ -25,10 +25,12 @@ bool defined(const char* path) { return path[0] != '\0' && std::string_view(path
 }  // namespace
 
 bool LoadFight(FightSet& set, int32_t first, int32_t second) {
-  Warrior& w1 = *set.warrior1;
-  Warrior& w2 = *set.warrior2;
+  FighterContent& w1 = *set.content1;
+  FighterContent& w2 = *set.content2;
   if (!loadFighter(w1, first, "warrior1 get_data failed!")) return false;
   if (!loadFighter(w2, second, "warrior2 get_data failed!")) return false;
+  set.warrior1->Bind(w1, &w2);
+  set.warrior2->Bind(w2, &w1);
   if (!w1.get_images()) {
     LogError("warrior1 get_images failed!");
     return false;
@@ -49,15 +51,15 @@ bool LoadFight(FightSet& set, int32_t first, int32_t second) {
 
 void ReleaseFight(FightSet& set) {
   set.face->Release();
-  set.warrior1->free_images();
-  set.warrior2->free_images();
-  set.warrior1->Free_Sound_Bank();
-  set.warrior2->Free_Sound_Bank();
+  set.content1->free_images();
+  set.content2->free_images();
+  set.content1->Free_Sound_Bank();
+  set.content2->Free_Sound_Bank();
   set.stage->Release();
   set.effects->ReleaseImages();
 }
 
-const char* FightMusic(const Warrior& warrior1, const Warrior& warrior2) {
+const char* FightMusic(const FighterContent& warrior1, const FighterContent& warrior2) {
   if (defined(warrior2.id.bgm)) return warrior2.id.bgm;
   if (defined(warrior1.id.bgm)) return warrior1.id.bgm;
   return nullptr;

@@ -14,6 +14,8 @@
 struct FightSet {
   Warrior* warrior1;
   Warrior* warrior2;
+  FighterContent* content1;
+  FighterContent* content2;
   Stage* stage;
   Face* face;
   Effects* effects;
@@ -29,7 +31,7 @@ void ReleaseFight(FightSet& set);
 
 // The battle and training: the music file of a fight (the second fighter's, else the first
 // fighter's), or none.
-const char* FightMusic(const Warrior& warrior1, const Warrior& warrior2);
+const char* FightMusic(const FighterContent& fighter1, const FighterContent& fighter2);
 
 // The battle and training, once a frame: picks the update order (a fighter being hit goes
 // first, warrior 2 when both are, otherwise the order of the last frame holds), then updates

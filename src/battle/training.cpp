@@ -3,6 +3,7 @@
 #include "battle/training.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "audio/music.h"
@@ -136,7 +137,9 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
   Targets targets;
   int32_t menuCode = kTrainingBackToFight;
 
-  FightSet set = {&warrior1, &warrior2, &stage, &face, effects};
+  // Both fighters' files, read at the start and only read during the fight.
+  auto content = std::make_unique<FighterContent[]>(2);
+  FightSet set = {&warrior1, &warrior2, &content[0], &content[1], &stage, &face, effects};
   auto fail = [&]() {
     ReleaseFight(set);
     battleView = {};
@@ -150,7 +153,7 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
     return fail();
   }
   effects->Reset();
-  if (const char* music = FightMusic(warrior1, warrior2); music != nullptr) {
+  if (const char* music = FightMusic(content[0], content[1]); music != nullptr) {
     if (!DMStartMusic(music, kBattleMusicRepeats)) return fail();
   }
 

@@ -69,20 +69,37 @@ void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
   content_fault_logged = 0;
 }
 
+void Warrior::Bind(const FighterContent& own, const FighterContent* opponent) {
+  content = &own;
+  rival = opponent;
+  race = own.race;
+  form_count = own.form_count;
+  always_fly = own.always_fly;
+  has_forms = own.has_forms;
+  status.meteo_rule = own.meteo_rule;
+  std::memcpy(status.name, own.id.name, sizeof status.name);
+  form = sheet_form = animation_form = attacks_form = sounds_form = bank_form = 0;
+  std::memset(status.exported_rows, -1, sizeof status.exported_rows);
+  std::memset(status.exported_frames, -1, sizeof status.exported_frames);
+  std::memset(imported_rows, -1, sizeof imported_rows);
+  std::memset(imported_frames, -1, sizeof imported_frames);
+  Export_Reactions();
+  blt_fx.size = 100;
+}
+
 void Warrior::Import_Reactions(const WarriorStatus& opponent) {
-  std::memcpy(&animations[kFirstReactionRow], opponent.exported_animations,
-              sizeof opponent.exported_animations);
-  std::memcpy(&frames[kFirstReactionFrame], opponent.exported_frames,
-              sizeof opponent.exported_frames);
+  std::memcpy(imported_rows, opponent.exported_rows, sizeof imported_rows);
+  std::memcpy(imported_frames, opponent.exported_frames, sizeof imported_frames);
 }
 
 void Warrior::Export_Reactions() {
+  const LoadedForm& played = content->forms[animation_form];
   for (int i = 0; i < kReactionRows; ++i)
-    if (animations[kFirstReactionRow + i].defined)
-      status.exported_animations[i] = animations[kFirstReactionRow + i];
+    if (played.animations[kFirstReactionRow + i].defined)
+      status.exported_rows[i] = int8_t(animation_form);
   for (int i = 0; i < kReactionFrames; ++i)
-    if (frames[kFirstReactionFrame + i].sprite != -1)
-      status.exported_frames[i] = frames[kFirstReactionFrame + i];
+    if (played.frames[kFirstReactionFrame + i].sprite != -1)
+      status.exported_frames[i] = int8_t(animation_form);
 }
 
 void Warrior::ReadKeys(const char* path) { ReadKeyCodes(path, keys, kKeyBindings); }
@@ -114,20 +131,39 @@ FrameRecord blankFrame() {
 }
 const FrameRecord kBlankFrame = blankFrame();
 
+// What a reaction row or frame the opponent does not lend reads as.
+const AnimationRow kNoRow = {};
+const FrameRecord kNoFrame = {};
+
 bool inTable(int32_t n, int32_t size) { return n >= 0 && n < size; }
 
 }  // namespace
 
 const AnimationRow& Warrior::Row(int32_t anim) const {
-  return inTable(anim, kMaxAnimations) ? animations[anim] : kEmptyRow;
+  if (!inTable(anim, kMaxAnimations)) return kEmptyRow;
+  const int32_t reaction = anim - kFirstReactionRow;
+  if (inTable(reaction, kReactionRows)) {
+    const int32_t f = imported_rows[reaction];
+    return f >= 0 && rival != nullptr ? rival->forms[f].animations[anim] : kNoRow;
+  }
+  return content->forms[animation_form].animations[anim];
+}
+
+const FrameRecord* Warrior::Frame_Number(int32_t frame) const {
+  if (!inTable(frame, kMaxFrames)) return nullptr;
+  const int32_t reaction = frame - kFirstReactionFrame;
+  if (inTable(reaction, kReactionFrames)) {
+    const int32_t f = imported_frames[reaction];
+    return f >= 0 && rival != nullptr ? &rival->forms[f].frames[frame] : &kNoFrame;
+  }
+  return &content->forms[animation_form].frames[frame];
 }
 
 const FrameRecord& Warrior::Frame_At(int32_t anim, int32_t pos) {
   // A row chosen on a tick whose advance is held back is still at -1: it shows its start.
   if (pos == -1) pos = 0;
   if (inTable(anim, kMaxAnimations) && inTable(pos, kRowValues)) {
-    int32_t frame = animations[anim].steps[pos];
-    if (inTable(frame, kMaxFrames)) return frames[frame];
+    if (const FrameRecord* f = Frame_Number(Row(anim).steps[pos])) return *f;
   }
   if (!content_fault_logged) {
     content_fault_logged = 1;
@@ -135,12 +171,22 @@ const FrameRecord& Warrior::Frame_At(int32_t anim, int32_t pos) {
                        " position " + std::to_string(pos) + " names no frame.";
     LogError(line.c_str());
   }
-  int32_t stance = animations[1].steps[0];
-  return inTable(stance, kMaxFrames) ? frames[stance] : kBlankFrame;
+  const FrameRecord* stance = Frame_Number(Row(1).steps[0]);
+  return stance != nullptr ? *stance : kBlankFrame;
+}
+
+platform::SoundBuffer* Warrior::Sound_Buffer(int32_t number) const {
+  return inTable(number, kSoundBuffers) ? content->forms[bank_form].sound_buffers[number] : nullptr;
+}
+
+platform::Surface* Warrior::Image_Surface(int32_t f, int32_t image) const {
+  if (!inTable(f, kFormRows) || !inTable(image, kSurfacesPerForm)) return nullptr;
+  return content->image_surfaces[f][image];
 }
 
 const SpriteEntry* Warrior::Drawable_Sprite(const FrameRecord& frame) const {
   if (!inTable(frame.sprite, kMaxSprites)) return nullptr;
+  const SpriteSheet& sheet = Sheet();
   const SpriteEntry& s = sheet.sprites[frame.sprite];
   if (!inTable(s.image, kMaxImages) || !sheet.images[s.image].loaded) return nullptr;
   return &s;

@@ -4,18 +4,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "audio/sound_list.h"
-#include "content/animation.h"
-#include "content/attacks.h"
-#include "content/roster.h"
-#include "content/sprite_sheet.h"
+#include "fighter/fighter_content.h"
 #include "platform/sound_buffer.h"
 #include "platform/surface.h"
 
-constexpr int kFormRows = 3;          // forms 0, 1 and 2 have surfaces
-constexpr int kMaxForms = kFormRows - 1;  // forms above the base form
-constexpr int kSurfacesPerForm = 200;
-constexpr int kSoundBuffers = 20;
 constexpr int kShots = 20;
 constexpr int kHistory = 20;
 constexpr int kReactionRows = 26;     // rows 200..225
@@ -76,8 +68,10 @@ struct WarriorStatus {
   char name[kTextField];
   platform::Rect dst_rect;
   platform::Rect src_rect;
-  AnimationRow exported_animations[kReactionRows];
-  FrameRecord exported_frames[kReactionFrames];
+  // The form whose animation file gave each reaction row and frame the fighter lends its
+  // opponent (the last file read that defines it), -1 for none.
+  int8_t exported_rows[kReactionRows];
+  int8_t exported_frames[kReactionFrames];
   FrameRecord current_frame;
   int32_t refresh_imports;
   int32_t guarding;
@@ -89,17 +83,23 @@ struct WarriorStatus {
   int32_t timed_form;
 };
 
+// A fighter's live state: everything its tick changes. What it plays from (sheets, rows,
+// frames, attacks, sounds of every form) is its FighterContent, bound for the fight.
 struct Warrior {
+  const FighterContent* content;  // this fighter's loaded files
+  const FighterContent* rival;    // the opponent's, which lends the reaction rows and frames
+  // Copied from the content when it is bound.
   int32_t race;
-  platform::Surface* image_surfaces[kFormRows][kSurfacesPerForm];
-  platform::SoundBuffer* sound_buffers[kSoundBuffers];
-  SpriteSheet sheet;  // images, last_image, sprites and colour_key of the form being played
-  AnimationRow animations[kMaxAnimations];
-  FrameRecord frames[kMaxFrames];
-  AttackTable attacks;
-  SoundList sound_list;
-  int32_t form;
   int32_t form_count;
+  int32_t always_fly;
+  int32_t has_forms;
+  int32_t form;
+  // The form whose file each part of the content in play was read from: a form change reads
+  // only the files that differ from the base form's, so they can come from different forms.
+  int32_t sheet_form, animation_form, attacks_form, sounds_form, bank_form;
+  // The form of the opponent whose file gave each reaction row and frame in play (-1: none).
+  int8_t imported_rows[kReactionRows];
+  int8_t imported_frames[kReactionFrames];
 
   // Drawing work values.
   int32_t src_top, src_left, src_bottom, src_right;
@@ -120,12 +120,10 @@ struct Warrior {
   int32_t flick_cooldown;
   int32_t shots_fired;
   int32_t next_shot;
-  int32_t always_fly;
   int32_t fly_ki_timer;
   int32_t fist_latch, foot_latch, kishot_latch;
   int32_t air_move;
   int32_t form_up_chord, form_down_chord;
-  int32_t image_count[4];
   int32_t timed_form_active, timed_form_timer;
   int32_t in_forward, in_back, in_up, in_down, in_fist, in_foot, in_kishot, in_powerup,
       in_travel, in_flickstep;
@@ -137,7 +135,6 @@ struct Warrior {
   int32_t half_speed_phase;
   int32_t ki_regenerated;
   float vx, vy;
-  int32_t has_forms;
   // The computer opponent's choices and timers.
   int32_t ai_move, ai_guard, ai_attack;
   int32_t ai_special_ok, ai_bka_ok, ai_charge, ai_meteo_ok;
@@ -147,27 +144,17 @@ struct Warrior {
   // A row or frame the content names but does not have was reported this battle.
   int32_t content_fault_logged;
 
-  IdRecord id;
   WarriorStatus status;
 
-  // Battle and training, before a fight: loads a character in its fixed order.
-  bool get_data(const char* idPath);
-  // Battle and training, after both loads: the surfaces of the base form. Always true.
-  bool get_images();
-  // get_data, for a character with forms: the surfaces of forms 1 and up.
-  bool get_form_images();
-  // Battle and training end: gives up the surfaces of every form.
-  void free_images();
+  // Battle and training, after both fighters loaded: plays from own, lending reaction rows to
+  // and borrowing them from the opponent's rival (none: it borrows nothing).
+  void Bind(const FighterContent& own, const FighterContent* opponent);
   // Form changes: the files of the current form, skipping those equal to the base form's.
   bool Load_Form();
   // Form changes: the files of the current form, all of them.
   bool Reload_Form();
   // Form changes: the base form's files, whatever the form.
   bool Load_Base_Form();
-  // Battle start and form changes: one sound buffer per name of the sound list.
-  void Load_Sound_Bank();
-  // Form changes and battle end: gives up every sound buffer.
-  void Free_Sound_Bank();
   // Battle and training, after both fighters loaded: the reset values of a side (0 left).
   void Reset(int32_t side, const WarriorStatus& opponent);
   // Reset and form changes: takes the opponent's reaction rows and frames.
@@ -175,13 +162,14 @@ struct Warrior {
   // Reset: the ten key bindings from a key file.
   void ReadKeys(const char* path);
 
-  // Copies the defined reaction rows and the reaction frames that have a sprite into status.
+  // Lends the defined reaction rows and the reaction frames that have a sprite of the animation
+  // file in play.
   void Export_Reactions();
   // Every loader: stops all shots and ends the after-image.
   void Stop_Shots_And_Shadow();
-  // Form loaders: a sound list path ("undefined" empties the list) and its sound bank; false
-  // after logging failure when the list cannot be read.
-  bool Swap_Sounds(const char* path, const char* failure);
+  // Form loaders: the sound list of form f ("undefined" empties the list) and its sound bank;
+  // false after logging failure when the list could not be read.
+  bool Swap_Sounds(int32_t f, const char* failure);
 
   // One tick of the fighter; false when drawing failed.
   bool Update(int32_t enabled, int32_t human, WarriorStatus& opponent);
@@ -225,8 +213,18 @@ struct Warrior {
   // The shots, once per frame after both fighters' updates; false when drawing failed.
   bool UpdateShots(WarriorStatus& opponent);
 
+  // The content in play.
+  const SpriteSheet& Sheet() const { return content->forms[sheet_form].sheet; }
+  const AttackTable& Attacks() const { return content->forms[attacks_form].attacks; }
+  const SoundList& Sounds() const { return content->forms[sounds_form].sound_list; }
+  // The buffer of a sound number of the bank in play; none outside it.
+  platform::SoundBuffer* Sound_Buffer(int32_t number) const;
+  // The surface of an image of a form; none when the form, the number or the surface is missing.
+  platform::Surface* Image_Surface(int32_t f, int32_t image) const;
   // A row by number; a number outside the table gives an empty row (not defined, next 1).
   const AnimationRow& Row(int32_t anim) const;
+  // A frame by number (reaction frames are the opponent's); none outside the table.
+  const FrameRecord* Frame_Number(int32_t frame) const;
   // The frame at a position of a row. A row, position or frame number outside its table is
   // reported once per battle ("... names no frame.") and gives the stance's first frame, or a
   // blank frame (no sprite, no event) when that is missing too.
@@ -247,6 +245,3 @@ static_assert(std::is_trivially_copyable_v<WarriorStatus>);
 bool Rects_Touch(const platform::Rect& a, const platform::Rect& b);
 // The reaction row a hit's letter picks: 'B'..'Z' rows 201..225, anything else 200.
 int32_t Reaction_Anim(char letter);
-
-// get_data: reads a VTL file into the warrior's always_fly, meteo_rule, has_forms and id.forms.
-bool Get_VTL(Warrior& warrior, const char* path);

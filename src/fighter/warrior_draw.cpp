@@ -24,8 +24,7 @@ constexpr int32_t kFullMeteo = 100;
 // The surface of an image in the current form's row; none when the form, the number or the
 // surface is missing, and then nothing is drawn.
 platform::Surface* imageSurface(const Warrior& w, int32_t image) {
-  if (w.form < 0 || w.form >= kFormRows || image < 0 || image >= kSurfacesPerForm) return nullptr;
-  return w.image_surfaces[w.form][image];
+  return w.Image_Surface(w.form, image);
 }
 
 HResult blitSprite(platform::Surface* source, const platform::Rect& src, const platform::Rect& dst,
@@ -47,7 +46,7 @@ bool isPowerUpRow(int32_t anim) {
 
 // The buffer a cue's sound number names; none for a number outside the bank or an empty one.
 platform::SoundBuffer* cueBuffer(Warrior& w, int32_t number) {
-  return number >= 0 && number < kSoundBuffers ? w.sound_buffers[number] : nullptr;
+  return w.Sound_Buffer(number);
 }
 
 bool playing(platform::SoundBuffer* buffer) {
@@ -67,7 +66,7 @@ void Warrior::Update_Mirror() {
 void Warrior::Place_Frame() {
   const SpriteEntry* s = Drawable_Sprite(Shown_Frame());
   if (s == nullptr) return;
-  const ImageEntry& img = sheet.images[s->image];
+  const ImageEntry& img = Sheet().images[s->image];
   bool flipped = mirroredSideways(mirror);
 
   // Worked out wide: sprite offsets may be anything a file holds.
@@ -121,6 +120,7 @@ void Warrior::Place_Frame() {
 
 void Warrior::Report_Unloaded_Picture(const FrameRecord& frame) {
   if (content_fault_logged || frame.sprite < 0 || frame.sprite >= kMaxSprites) return;
+  const SpriteSheet& sheet = Sheet();
   int32_t image = sheet.sprites[frame.sprite].image;
   if (image < 0 || image >= kMaxImages || sheet.images[image].loaded) return;
   content_fault_logged = 1;
@@ -189,6 +189,7 @@ void Warrior::Draw_Shadow() {
 void Warrior::Play_Cue() {
   // Without a sound device the cues are still looked up and their variant still drawn (there
   // are no buffers to play), so a fight draws the same random numbers with or without one.
+  const SoundList& sound_list = Sounds();
   if (sound_list.count <= 0) return;
   int32_t cues = sound_list.cueCount < kMaxSoundCues ? sound_list.cueCount : kMaxSoundCues;
   for (int32_t i = 0; i < cues; ++i) {

@@ -322,7 +322,7 @@ void Warrior::Charge_Release() {
   int32_t release = status.ki <= 100 ? 0 : status.ki <= 200 ? 1 : 2;
   // charge_bka was set by the matcher from the list; a bad one ends the charge in the stance.
   bool known = charge_bka >= 0 && charge_bka < kMaxBigKiAttacks;
-  status.anim = known ? attacks.bigkiattacks[charge_bka].charge_anims[release] : 1;
+  status.anim = known ? Attacks().bigkiattacks[charge_bka].charge_anims[release] : 1;
   status.anim_pos = -1;
   status.ki = 0;
 }
@@ -340,9 +340,9 @@ bool Warrior::Guard(const WarriorStatus& opponent) {
 }
 
 void Warrior::Match_Specials() {
-  int32_t count = listCount(attacks.special_count, kMaxSpecials);
+  int32_t count = listCount(Attacks().special_count, kMaxSpecials);
   for (int32_t i = 0; i < count; ++i) {
-    const SpecialEntry& move = attacks.specials[i];
+    const SpecialEntry& move = Attacks().specials[i];
     if (!completed(move, inputs, commands)) continue;
     if (move.seq[sequenceLength(move) - 1] == '3') {
       // A move started by a ki shot uses up the burst, or pays for one once it is used.
@@ -377,9 +377,9 @@ void Warrior::Match_Specials() {
 }
 
 void Warrior::Match_Bigkiattacks() {
-  int32_t count = listCount(attacks.bigkiattack_count, kMaxBigKiAttacks);
+  int32_t count = listCount(Attacks().bigkiattack_count, kMaxBigKiAttacks);
   for (int32_t i = 0; i < count; ++i) {
-    const bigkiattack& move = attacks.bigkiattacks[i];
+    const bigkiattack& move = Attacks().bigkiattacks[i];
     if (!completed(move, inputs, commands)) continue;
     int32_t price = 100 * move.cost - 5;
     if (status.ki <= price) continue;
@@ -414,9 +414,9 @@ void Warrior::Match_Bigkiattacks() {
 }
 
 void Warrior::Match_Meteos(WarriorStatus& opponent) {
-  int32_t count = listCount(attacks.meteo_count, kMaxMeteos);
+  int32_t count = listCount(Attacks().meteo_count, kMaxMeteos);
   for (int32_t i = 0; i < count; ++i) {
-    const MeteoEntry& move = attacks.meteos[i];
+    const MeteoEntry& move = Attacks().meteos[i];
     if (!completed(move, inputs, commands)) continue;
     if (status.meteo < 99) continue;
     const bool raisesForm = move.kind == 'L' || move.kind == 'S';

@@ -37,8 +37,7 @@ bool inTable(int32_t n, int32_t size) {
 // trailing values stand there); the lookup there must neither index outside nor report.
 const FrameRecord* peekFrame(const Warrior& w, int32_t anim, int32_t pos) {
   if (!inTable(anim, kMaxAnimations) || !inTable(pos, kRowValues)) return nullptr;
-  int32_t frame = w.animations[anim].steps[pos];
-  return inTable(frame, kMaxFrames) ? &w.frames[frame] : nullptr;
+  return w.Frame_Number(w.Row(anim).steps[pos]);
 }
 
 void reportMissingRow(Warrior& w, int32_t anim) {
@@ -164,11 +163,11 @@ void placeShots(Warrior& w, const ShownFrames shown) {
     const SpriteEntry* drawable = w.Drawable_Sprite(f);
     if (drawable == nullptr) w.Report_Unloaded_Picture(f);
     const SpriteEntry* sprite =
-        inTable(f.sprite, kMaxSprites) ? &w.sheet.sprites[f.sprite] : nullptr;
+        inTable(f.sprite, kMaxSprites) ? &w.Sheet().sprites[f.sprite] : nullptr;
     const int64_t offsetX = sprite != nullptr ? sprite->offset_x : 0;
     const int64_t offsetY = sprite != nullptr ? sprite->offset_y : 0;
-    const int32_t width = drawable != nullptr ? w.sheet.images[drawable->image].width : 0;
-    const int32_t height = drawable != nullptr ? w.sheet.images[drawable->image].height : 0;
+    const int32_t width = drawable != nullptr ? w.Sheet().images[drawable->image].width : 0;
+    const int32_t height = drawable != nullptr ? w.Sheet().images[drawable->image].height : 0;
     platform::Rect src{0, 0, width, height};
     int64_t left =
         mirroredSideways(s.mirror) ? int64_t(s.x) - offsetX - width : int64_t(s.x) + offsetX;
@@ -248,8 +247,7 @@ void hitShots(Warrior& w, const ShownFrames shown, WarriorStatus& opponent) {
 
 // The owner's current form and image, or none when no surface was made for them.
 platform::Surface* shotSurface(const Warrior& w, const SpriteEntry& sprite) {
-  if (!inTable(w.form, kFormRows) || !inTable(sprite.image, kSurfacesPerForm)) return nullptr;
-  return w.image_surfaces[w.form][sprite.image];
+  return w.Image_Surface(w.form, sprite.image);
 }
 
 // A 'C' shot is cut where it met the opponent; the whole picture is squeezed into what is left.

@@ -60,7 +60,7 @@ int32_t rowEntry(const Warrior& w, int32_t anim, int32_t pos) {
 }
 
 bool anySoundPlaying(Warrior& w) {
-  for (platform::SoundBuffer* buffer : w.sound_buffers) {
+  for (platform::SoundBuffer* buffer : w.content->forms[w.bank_form].sound_buffers) {
     uint32_t status = 0;
     if (buffer != nullptr && buffer->GetStatus(&status) == kOk &&
         (status & platform::DSBSTATUS_PLAYING))
@@ -422,6 +422,7 @@ void Warrior::Keep_Apart(const WarriorStatus& opponent) {
   // No sprite, or a sprite or image number outside the sheet: nothing to measure. The height is
   // that of the image the sprite names, loaded or not.
   if (f.sprite < 0 || f.sprite >= kMaxSprites) return;
+  const SpriteSheet& sheet = Sheet();
   int32_t image = sheet.sprites[f.sprite].image;
   if (image < 0 || image >= kMaxImages) return;
   int32_t h = sheet.images[image].height;

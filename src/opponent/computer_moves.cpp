@@ -312,8 +312,9 @@ void AI_Special(Warrior& w) {
   WarriorStatus& s = w.status;
   if (!w.ai_special_ok || w.ai_charge) return;
   w.ai_special_ok = 0;
-  if (w.attacks.special_count <= 0) return;
-  const SpecialEntry& e = w.attacks.specials[pickEntry(w.attacks.special_count, kMaxSpecials - 1)];
+  if (w.Attacks().special_count <= 0) return;
+  const SpecialEntry& e =
+      w.Attacks().specials[pickEntry(w.Attacks().special_count, kMaxSpecials - 1)];
 
   if (e.len > 0 && e.len <= int32_t(sizeof e.seq) && e.seq[e.len - 1] == '3') {
     if (w.kishot_burst < 3) {
@@ -344,9 +345,9 @@ void AI_Big_Ki_Attack(Warrior& w) {
   WarriorStatus& s = w.status;
   if (!w.ai_bka_ok || w.ai_charge) return;
   w.ai_bka_ok = 0;
-  if (w.attacks.bigkiattack_count <= 0) return;
-  int32_t i = pickEntry(w.attacks.bigkiattack_count, kMaxBigKiAttacks - 1);
-  const bigkiattack& e = w.attacks.bigkiattacks[i];
+  if (w.Attacks().bigkiattack_count <= 0) return;
+  int32_t i = pickEntry(w.Attacks().bigkiattack_count, kMaxBigKiAttacks - 1);
+  const bigkiattack& e = w.Attacks().bigkiattacks[i];
   int32_t price = 100 * e.cost - 5;
   if (s.ki <= price) return;
 
@@ -378,9 +379,9 @@ void AI_Meteo(Warrior& w, WarriorStatus& opponent) {
   WarriorStatus& s = w.status;
   if (!w.ai_meteo_ok || w.ai_charge) return;
   w.ai_meteo_ok = 0;
-  if (w.attacks.meteo_count <= 0) return;
+  if (w.Attacks().meteo_count <= 0) return;
   // A copy: raising the form reloads the move lists.
-  MeteoEntry e = w.attacks.meteos[pickEntry(w.attacks.meteo_count, kMaxMeteos - 1)];
+  MeteoEntry e = w.Attacks().meteos[pickEntry(w.Attacks().meteo_count, kMaxMeteos - 1)];
   if (s.meteo < 99) return;
 
   bool anywhere = e.kind == 'A';

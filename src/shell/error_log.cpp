@@ -19,6 +19,23 @@ void SetLogSink(LogSink sink, void* context) {
   logSinkContext = context;
 }
 
+LogCapture::LogCapture(std::vector<std::string>& into)
+    : into_(into), savedSink_(logSink), savedContext_(logSinkContext) {
+  SetLogSink(&LogCapture::collect, this);
+}
+
+LogCapture::~LogCapture() {
+  SetLogSink(savedSink_, savedContext_);
+}
+
+void LogCapture::collect(const char* text, void* context) {
+  static_cast<LogCapture*>(context)->into_.emplace_back(text);
+}
+
+void LogLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) LogError(line.c_str());
+}
+
 void LogError(const char* text) {
   if (logSink != nullptr) {
     logSink(text != nullptr ? text : "", logSinkContext);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/result_codes.h"
 
@@ -15,6 +17,25 @@ void LogError(const char* text);
 using LogSink = void (*)(const char* text, void* context);
 // The content checker: sends every later report to sink (none: back to the log file).
 void SetLogSink(LogSink sink, void* context);
+
+// Collects every report in place of logging it while it lives (files read ahead of their use,
+// whose reports belong to the moment they are used).
+class LogCapture {
+ public:
+  explicit LogCapture(std::vector<std::string>& into);
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+ private:
+  static void collect(const char* text, void* context);
+  std::vector<std::string>& into_;
+  LogSink savedSink_;
+  void* savedContext_;
+};
+
+// Reports lines a LogCapture kept, in their order.
+void LogLines(const std::vector<std::string>& lines);
 
 // WinInit, when the window class cannot be registered: the system's reason in a message box.
 void ShowSystemError();

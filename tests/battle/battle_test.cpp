@@ -102,7 +102,9 @@ TEST_F(BattleTest, ComputerFightRunsItsFourPhasesInOrder) {
   const auto& j = backend.journal();
   auto load = std::find_if(j.begin(), j.end(), [](const std::string& e) { return e.rfind("music load ", 0) == 0; });
   ASSERT_NE(load, j.end());
-  std::string bgm = BattleWarrior2().id.bgm;
+  static IdRecord second;
+  ASSERT_TRUE(Get_Id(second, roster.entries[5].idPath));
+  std::string bgm = second.bgm;
   std::replace(bgm.begin(), bgm.end(), '\\', '/');
   EXPECT_EQ(*load, "music load " + bgm);
   EXPECT_TRUE(journalHas("music stop"));
@@ -144,8 +146,9 @@ TEST_F(BattleTest, StageIsAlwaysTheSecondFightersPicture) {
   testenv::copyKitEntry("stages");
   std::vector<uint32_t> colours;
   for (int32_t i = 0; i < roster.count; ++i) {
-    ASSERT_TRUE(Get_Id(BattleWarrior1().id, roster.entries[i].idPath));
-    std::string path = BattleWarrior1().id.bmp;
+    static IdRecord id;
+    ASSERT_TRUE(Get_Id(id, roster.entries[i].idPath));
+    std::string path = id.bmp;
     std::replace(path.begin(), path.end(), '\\', '/');
     uint32_t rgb = uint32_t(0x100000 * (i + 1) + 0x0800 * i + 0x10);
     colours.push_back(rgb);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fighter/command_fixture.h"
+#include "support/fighter_content.h"
 
 using namespace cmd;
 
@@ -46,7 +47,7 @@ TEST_F(CommandTest, HeldMovesKeepTheirRowAndStrikesRestartIt) {
     EXPECT_EQ(fighter.status.attack_kind, c.attackKind);
   }
   // Without row 27 the Fist+Foot stance is not taken.
-  fighter.animations[27].defined = 0;
+  testenv::formOf(fighter).animations[27].defined = 0;
   fighter.status.state = 0;
   fighter.fist_latch = fighter.foot_latch = 0;
   hold({kFist, kFoot}, now, now + 1);
@@ -168,7 +169,7 @@ TEST_F(CommandTest, KiPowerupChargesTwoATickThroughItsThreeRows) {
   EXPECT_EQ(fighter.status.ki, 103);
   // A row the file does not define gives no ki.
   resetFighter();
-  fighter.animations[18].defined = 0;
+  testenv::formOf(fighter).animations[18].defined = 0;
   fighter.status.ki = 50;
   hold(kPowerup, now, now + 1);
   tick();

@@ -1,5 +1,6 @@
 // Body hits between the fighters, knock-outs, follow-up animations and the meteo gauge.
 #include "fighter/tick_fixture.h"
+#include "support/fighter_content.h"
 
 using tickfix::frame;
 using tickfix::hit;
@@ -16,7 +17,7 @@ class CombatTest : public tickfix::FighterTest {
   }
   // The attacker shows attack frame f for the hit test alone, its picture at 80..120.
   void strike(const FrameRecord& f) {
-    a.frames[90] = f;
+    testenv::formOf(a).frames[90] = f;
     setRow(a, 90, {90}, 1);
     a.shown_anim = 90;
     a.shown_pos = 0;
@@ -96,7 +97,7 @@ TEST_F(CombatTest, AHitPutsTheDefenderIntoItsReactionFacingTheAttacker) {
 }
 
 TEST_F(CombatTest, EveryTickInContactHitsAgain) {
-  a.frames[92] = hit(10);
+  testenv::formOf(a).frames[92] = hit(10);
   setRow(a, 91, {92, 92, 92}, 1);
   play(a, 91);
   for (int32_t life : {90, 80, 70, 70}) {
@@ -197,7 +198,7 @@ TEST_F(CombatTest, MeteoGainsFromHitsByRule) {
   a.status.meteo_rule = b.status.meteo_rule = 3;
   strike(hit(10));
   std::swap(a.status.dst_rect, b.status.dst_rect);
-  b.frames[90] = hit(10);
+  testenv::formOf(b).frames[90] = hit(10);
   setRow(b, 90, {90}, 1);
   b.shown_anim = 90;
   b.shown_pos = 0;
@@ -239,9 +240,9 @@ TEST_F(CombatTest, LifeBelowZeroIsSeenOnTheDefendersNextTick) {
 }
 
 TEST_F(CombatTest, HFramesStartTheirFollowUpOnAHitAndPassItOnAMiss) {
-  a.frames[94] = hit(10, 'B', 'H');
-  a.frames[96] = frame();
-  a.frames[97] = frame();
+  testenv::formOf(a).frames[94] = hit(10, 'B', 'H');
+  testenv::formOf(a).frames[96] = frame();
+  testenv::formOf(a).frames[97] = frame();
   setRow(a, 93, {94, 95, 96}, 1);  // 95: the follow-up
   setRow(a, 95, {97}, 1);
   setRow(a, 98, {94, 900, 96}, 1);  // a follow-up entry that names no row

@@ -8,6 +8,7 @@
 #include "content/image_cache.h"
 #include "fighter/warrior.h"
 #include "input/keyboard.h"
+#include "support/fighter_content.h"
 #include "support/test_env.h"
 
 namespace cmd {
@@ -32,10 +33,12 @@ constexpr int32_t kLockedRow = 41;
 // Both are far too big for the stack.
 inline Warrior fighter;
 inline WarriorStatus foe;
+// Only its address is used: it keys the content that lends the fighter its reaction rows.
+inline Warrior foeWarrior;
 
 // Move list entries, as an attack file would give them.
 inline void setSpecial(int i, const char* seq, int32_t animation, char kind) {
-  SpecialEntry& e = fighter.attacks.specials[i];
+  SpecialEntry& e = testenv::formOf(fighter).attacks.specials[i];
   std::strcpy(e.seq, seq);
   e.len = int32_t(std::strlen(seq));
   e.animation = animation;
@@ -43,7 +46,7 @@ inline void setSpecial(int i, const char* seq, int32_t animation, char kind) {
 }
 
 inline void setBigKi(int i, const char* seq, int32_t animation, char kind, int32_t cost) {
-  bigkiattack& e = fighter.attacks.bigkiattacks[i];
+  bigkiattack& e = testenv::formOf(fighter).attacks.bigkiattacks[i];
   std::strcpy(e.seq, seq);
   e.len = int32_t(std::strlen(seq));
   e.animation = animation;
@@ -52,7 +55,7 @@ inline void setBigKi(int i, const char* seq, int32_t animation, char kind, int32
 }
 
 inline void setMeteo(int i, const char* seq, int32_t animation, char kind) {
-  MeteoEntry& e = fighter.attacks.meteos[i];
+  MeteoEntry& e = testenv::formOf(fighter).attacks.meteos[i];
   std::strcpy(e.seq, seq);
   e.len = int32_t(std::strlen(seq));
   e.animation = animation;
@@ -80,10 +83,10 @@ class CommandTest : public GameTest {
   virtual void resetFighter() {
     ground_y = 180;
     Warrior& w = cmd::fighter;
-    std::memset(static_cast<void*>(&w), 0, sizeof w);  // trivially copyable
+    testenv::bindEmpty(w);
     std::strcpy(w.status.name, "Tester");
     for (int32_t row = 1; row <= cmd::kLockedRow; ++row) {
-      AnimationRow& r = w.animations[row];
+      AnimationRow& r = testenv::formOf(w).animations[row];
       r.steps[0] = row == cmd::kLockedRow ? 2 : 1;
       r.steps[1] = 1;
       r.steps[2] = -1;
@@ -91,10 +94,10 @@ class CommandTest : public GameTest {
       r.next = 1;
     }
     for (int32_t f = 1; f <= 2; ++f) {
-      w.frames[f].sprite = -1;
-      w.frames[f].event = 'M';
-      w.frames[f].hit_class = 'x';
-      w.frames[f].control = f == 1 ? 1 : 0;
+      testenv::formOf(w).frames[f].sprite = -1;
+      testenv::formOf(w).frames[f].event = 'M';
+      testenv::formOf(w).frames[f].hit_class = 'x';
+      testenv::formOf(w).frames[f].control = f == 1 ? 1 : 0;
     }
     const int32_t keys[10] = {cmd::kUp,   cmd::kDown,   cmd::kLeft,    cmd::kRight,  cmd::kFist,
                               cmd::kFoot, cmd::kKiShot, cmd::kPowerup, cmd::kTravel, cmd::kFlick};

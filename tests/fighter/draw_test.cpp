@@ -6,6 +6,7 @@
 #include "fighter/tick_fixture.h"
 #include "shell/error_log.h"
 #include "shell/random.h"
+#include "support/fighter_content.h"
 
 using testenv::logLines;
 using tickfix::frame;
@@ -19,8 +20,8 @@ class DrawTest : public tickfix::FighterTest {
   bool tick() { return a.Update(0, 1, b.status); }
   // Shows frame 2 (sprite 1) with the given orientation.
   void show(char orientation) {
-    a.frames[2] = frame(1);
-    a.frames[2].orientation = orientation;
+    testenv::formOf(a).frames[2] = frame(1);
+    testenv::formOf(a).frames[2].orientation = orientation;
     setRow(a, 2, {2}, 1);
     a.shown_anim = 2;
     a.shown_pos = 0;
@@ -71,8 +72,8 @@ TEST_F(DrawTest, PlaceFrameClipsSourceAndDestinationAlike) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mirror << " at " << c.x << ", " << c.y);
     show('N');
-    a.sheet.sprites[1] = {1, c.offsetX, c.offsetY};
-    a.sheet.images[1] = {"", c.width, c.height, 1};
+    testenv::formOf(a).sheet.sprites[1] = {1, c.offsetX, c.offsetY};
+    testenv::formOf(a).sheet.images[1] = {"", c.width, c.height, 1};
     a.mirror = c.mirror;
     a.status.x = c.x;
     a.status.y = c.y;
@@ -90,12 +91,12 @@ TEST_F(DrawTest, APictureWhollyOffScreenBlitsNothing) {
   a.status.x = 300;
   b.status.x = 320;  // the fighter faces right
   for (int32_t offsetX : {40, -400}) {
-    a.sheet.sprites[0].offset_x = offsetX;
+    testenv::formOf(a).sheet.sprites[0].offset_x = offsetX;
     ASSERT_TRUE(DDClearSurface(display.back));
     EXPECT_TRUE(tick());
     EXPECT_TRUE(backIsBlack());
   }
-  a.sheet.sprites[0].offset_x = -20;
+  testenv::formOf(a).sheet.sprites[0].offset_x = -20;
   ASSERT_TRUE(DDClearSurface(display.back));
   EXPECT_FALSE(tick());
   EXPECT_EQ(logLines(), (std::vector<std::string>{"Warrior::Drawing Handler Failed!",
@@ -118,16 +119,16 @@ TEST_F(DrawTest, MissingFormsImagesAndSurfacesDrawNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     a.form = c.form;
-    a.sheet.sprites[0].image = c.image;
-    a.sheet.images[c.image] = {"", 40, 30, 1};
-    platform::Surface* kept = a.image_surfaces[0][0];
-    if (c.dropSurface) a.image_surfaces[0][0] = nullptr;
+    testenv::formOf(a).sheet.sprites[0].image = c.image;
+    testenv::formOf(a).sheet.images[c.image] = {"", 40, 30, 1};
+    platform::Surface* kept = testenv::contentOf(a).image_surfaces[0][0];
+    if (c.dropSurface) testenv::contentOf(a).image_surfaces[0][0] = nullptr;
     ASSERT_TRUE(DDClearSurface(display.back));
     EXPECT_TRUE(tick());
     EXPECT_TRUE(backIsBlack());
-    a.image_surfaces[0][0] = kept;
+    testenv::contentOf(a).image_surfaces[0][0] = kept;
     a.form = 0;
-    a.sheet.sprites[0].image = 0;
+    testenv::formOf(a).sheet.sprites[0].image = 0;
   }
   EXPECT_TRUE(logLines().empty());
 }
@@ -179,7 +180,7 @@ TEST_F(DrawTest, ShadowsOfHighJumpsMeteoMovesAndTravel) {
 }
 
 TEST_F(DrawTest, TheScreenShowsPlainMirroredAndClippedFighters) {
-  a.image_surfaces[0][0]->row(5)[5] = tickfix::kKey;
+  testenv::contentOf(a).image_surfaces[0][0]->row(5)[5] = tickfix::kKey;
   play(a, 1);
   struct Probe {
     int32_t x, y;
@@ -226,19 +227,19 @@ class CueTest : public DrawTest {
     DrawTest::SetUp();
     tickfix::writeWave("a.wav", 100);
     for (int i = 0; i < 3; ++i) {
-      a.sound_buffers[i] = DSLoadWave("a.wav");
-      ASSERT_NE(a.sound_buffers[i], nullptr);
+      testenv::formOf(a).sound_buffers[i] = DSLoadWave("a.wav");
+      ASSERT_NE(testenv::formOf(a).sound_buffers[i], nullptr);
     }
-    a.sound_list.count = 3;
+    testenv::formOf(a).sound_list.count = 3;
   }
   void cue(int32_t i, int32_t anim, int32_t pos, const std::vector<int32_t>& sounds) {
-    SoundCue& c = a.sound_list.cues[i];
+    SoundCue& c = testenv::formOf(a).sound_list.cues[i];
     c = {anim, pos, {}, 0};
     for (int32_t s : sounds) c.sounds[c.soundCount++] = s;
-    if (a.sound_list.cueCount <= i) a.sound_list.cueCount = i + 1;
+    if (testenv::formOf(a).sound_list.cueCount <= i) testenv::formOf(a).sound_list.cueCount = i + 1;
   }
   void stopAll() {
-    for (int i = 0; i < 3; ++i) a.sound_buffers[i]->Stop();
+    for (int i = 0; i < 3; ++i) testenv::formOf(a).sound_buffers[i]->Stop();
   }
 };
 
@@ -250,21 +251,21 @@ TEST_F(CueTest, LeavingAPowerUpStopsItsSoundButAFormChangeDoesNot) {
   } cases[] = {{1, false}, {25, false}, {0, true}, {18, true}, {20, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    ASSERT_TRUE(DSPlayWave(a.sound_buffers[1], 0, 0, 0));
+    ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[1], 0, 0, 0));
     backend.advance(10);
     a.shown_anim = c.shown;
     a.shown_pos = 3;
     a.Play_Cue();
-    EXPECT_EQ(playing(a.sound_buffers[1]), c.stillPlaying);
+    EXPECT_EQ(playing(testenv::formOf(a).sound_buffers[1]), c.stillPlaying);
   }
   // Stopped sounds start again from the beginning: a full 100 ms.
-  ASSERT_TRUE(DSPlayWave(a.sound_buffers[1], 0, 0, 0));
+  ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[1], 0, 0, 0));
   backend.advance(10);
   a.shown_anim = 1;
   a.Play_Cue();
-  ASSERT_TRUE(DSPlayWave(a.sound_buffers[1], 0, 0, 0));
+  ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[1], 0, 0, 0));
   backend.advance(99);
-  EXPECT_TRUE(playing(a.sound_buffers[1]));
+  EXPECT_TRUE(playing(testenv::formOf(a).sound_buffers[1]));
 }
 
 TEST_F(CueTest, AThreeVariantCuePlaysOneAtRandomUnlessItStillPlays) {
@@ -280,12 +281,12 @@ TEST_F(CueTest, AThreeVariantCuePlaysOneAtRandomUnlessItStillPlays) {
     picked.insert(k);
     SeedGameRandom(seed);
     a.Play_Cue();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(playing(a.sound_buffers[i]), i == k);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(playing(testenv::formOf(a).sound_buffers[i]), i == k);
     // Asked again while it plays, the same sound is not restarted.
-    int32_t starts = backend.soundStarts(a.sound_buffers[k]->handle());
+    int32_t starts = backend.soundStarts(testenv::formOf(a).sound_buffers[k]->handle());
     SeedGameRandom(seed);
     a.Play_Cue();
-    EXPECT_EQ(backend.soundStarts(a.sound_buffers[k]->handle()), starts);
+    EXPECT_EQ(backend.soundStarts(testenv::formOf(a).sound_buffers[k]->handle()), starts);
   }
   EXPECT_EQ(picked.size(), 3u);
 }
@@ -304,7 +305,8 @@ TEST_F(CueTest, WithoutASoundDeviceACueStillDrawsItsVariant) {
     if (matches) expected.next();
     a.Play_Cue();
     EXPECT_EQ(GameRand(), expected.next()) << matches;
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(playing(a.sound_buffers[i])) << matches;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_FALSE(playing(testenv::formOf(a).sound_buffers[i])) << matches;
   }
   soundDisabled = false;
   EXPECT_TRUE(testenv::logLines().empty());
@@ -321,27 +323,27 @@ TEST_F(CueTest, CuesWithNothingToPlayAreSkippedAndTheFirstMatchEndsTheScan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     stopAll();
-    a.sound_list.cueCount = 0;
+    testenv::formOf(a).sound_list.cueCount = 0;
     cue(0, 15, 0, c.sounds);
     cue(1, 15, 0, {0});  // never reached: the first cue of the frame is the one
     a.shown_anim = 15;
     a.shown_pos = 0;
     a.Play_Cue();
-    EXPECT_FALSE(playing(a.sound_buffers[0]));
+    EXPECT_FALSE(playing(testenv::formOf(a).sound_buffers[0]));
   }
   EXPECT_TRUE(logLines().empty());
 
   // No sound device, or no names: nothing at all.
-  a.sound_list.cueCount = 0;
+  testenv::formOf(a).sound_list.cueCount = 0;
   cue(0, 15, 0, {0});
   for (bool disabled : {true, false}) {
     soundDisabled = disabled;
-    a.sound_list.count = disabled ? 3 : 0;
+    testenv::formOf(a).sound_list.count = disabled ? 3 : 0;
     a.Play_Cue();
-    EXPECT_FALSE(playing(a.sound_buffers[0]));
+    EXPECT_FALSE(playing(testenv::formOf(a).sound_buffers[0]));
   }
   soundDisabled = false;
-  a.sound_list.count = 3;
+  testenv::formOf(a).sound_list.count = 3;
   a.Play_Cue();
-  EXPECT_TRUE(playing(a.sound_buffers[0]));
+  EXPECT_TRUE(playing(testenv::formOf(a).sound_buffers[0]));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fighter/command_fixture.h"
+#include "support/fighter_content.h"
 
 using namespace cmd;
 using testenv::logLines;
@@ -26,27 +27,40 @@ class FormTest : public CommandTest {
     writeFile("k/k.frm",
               "2 k\\one.dat k\\base.ani k\\base.atk undefined "
               "k\\two.dat k\\base.ani k\\base.atk undefined");
+    resetFighter();
   }
   void resetFighter() override {
     CommandTest::resetFighter();
-    IdRecord& id = fighter.id;
+    FighterContent& content = testenv::contentOf(fighter);
+    IdRecord& id = content.id;
     std::strcpy(id.dat, "k\\base.dat");
     std::strcpy(id.ani, "k\\base.ani");
     std::strcpy(id.atk, "k\\base.atk");
     std::strcpy(id.sfx, "undefined");
     std::strcpy(id.forms, "k\\k.frm");
     fighter.race = 1;
-    fighter.form_count = 2;
+    content.form_count = fighter.form_count = 2;
     fighter.has_forms = 1;
-    foe.exported_animations[5].defined = 1;
-    foe.exported_animations[5].steps[0] = 77;
+    // The files are written after the first reset of the fixture.
+    if (std::filesystem::exists("k/base.dat")) {
+      ASSERT_TRUE(Get_Dat(content.forms[0].sheet, id.dat));
+      content.readForms();
+    }
+    // The opponent lends reaction row 205 from its base form.
+    testenv::clearContent(lender);
+    lender.forms[0].animations[205].defined = 1;
+    lender.forms[0].animations[205].steps[0] = 77;
+    fighter.rival = &lender;
+    foe.exported_rows[5] = 0;
   }
+
+  FighterContent& lender = testenv::contentFor(cmd::foeWarrior);
 
   // Which form's sprite sheet the fighter holds now, and that the opponent's reactions and
   // the opponent's re-import came with it.
   void expectSheet(const char* image) {
-    EXPECT_STREQ(fighter.sheet.images[0].file, image);
-    EXPECT_EQ(fighter.animations[205].steps[0], 77);
+    EXPECT_STREQ(fighter.Sheet().images[0].file, image);
+    EXPECT_EQ(fighter.Row(205).steps[0], 77);
     EXPECT_EQ(foe.refresh_imports, 1);
   }
 };
@@ -141,7 +155,7 @@ TEST_F(FormTest, KeyChordsRaiseAndDropTheForm) {
     bool changed = c.formAfter != c.form;
     EXPECT_EQ(fighter.ki_regenerated, changed ? 0 : c.regenerated);
     if (!changed) continue;
-    EXPECT_EQ(fighter.animations[205].steps[0], 77);
+    EXPECT_EQ(fighter.Row(205).steps[0], 77);
     EXPECT_EQ(foe.refresh_imports, 1);
     bool up = c.formAfter > c.form;
     EXPECT_EQ(fighter.status.freeze_opponent, up ? 1 : 0);
@@ -149,7 +163,7 @@ TEST_F(FormTest, KeyChordsRaiseAndDropTheForm) {
       EXPECT_EQ(fighter.status.anim, 0);
       EXPECT_EQ(fighter.status.anim_pos, 0);
     }
-    EXPECT_STREQ(fighter.sheet.images[0].file, c.image);
+    EXPECT_STREQ(fighter.Sheet().images[0].file, c.image);
   }
 }
 
@@ -163,7 +177,7 @@ TEST_F(FormTest, MeteoMovesRaiseTheForm) {
     SCOPED_TRACE(std::string(1, c.kind) + std::to_string(c.ki));
     resetFighter();
     setMeteo(0, "2", 80, c.kind);
-    fighter.attacks.meteo_count = 1;
+    testenv::formOf(fighter).attacks.meteo_count = 1;
     fighter.status.meteo = 99;
     fighter.status.ki = c.ki;
     fighter.status.life = 200;
@@ -188,7 +202,7 @@ TEST_F(FormTest, MeteoMovesRaiseTheForm) {
 TEST_F(FormTest, AFormFrameNeverStepsOutsideTheFightersForms) {
   struct Case {
     int32_t forms, form, step, formAfter;
-    const char* sheet;  // loaded by the change; empty when nothing was loaded
+    const char* sheet;  // put in play by the change; empty when nothing changed
   } cases[] = {
       {2, 0, 1, 1, "k\\one.bmp"}, {2, 1, 1, 2, "k\\two.bmp"}, {2, 2, -2, 0, "k\\base.bmp"},
       {2, 2, 1, 2, ""},           {2, 0, -1, 0, ""},          {2, 1, 2, 1, ""},
@@ -202,21 +216,22 @@ TEST_F(FormTest, AFormFrameNeverStepsOutsideTheFightersForms) {
     resetFighter();
     fighter.form_count = c.forms;
     fighter.form = c.form;
-    fighter.frames[kFormRow] = fighter.frames[1];
-    fighter.frames[kFormRow].event = 'l';
-    fighter.frames[kFormRow].sprite = c.step;
-    fighter.frames[kFormRow].dx = 1;  // then the stance, from its start
-    fighter.frames[kFormRow].dy = -1;
-    fighter.animations[kFormRow] = fighter.animations[1];
-    fighter.animations[kFormRow].steps[0] = kFormRow;
+    testenv::formOf(fighter).frames[kFormRow] = testenv::formOf(fighter).frames[1];
+    testenv::formOf(fighter).frames[kFormRow].event = 'l';
+    testenv::formOf(fighter).frames[kFormRow].sprite = c.step;
+    testenv::formOf(fighter).frames[kFormRow].dx = 1;  // then the stance, from its start
+    testenv::formOf(fighter).frames[kFormRow].dy = -1;
+    testenv::formOf(fighter).animations[kFormRow] = testenv::formOf(fighter).animations[1];
+    testenv::formOf(fighter).animations[kFormRow].steps[0] = kFormRow;
     const bool changes = c.sheet[0] != '\0';
+    const std::string before = fighter.Sheet().images[0].file;
     for (int pass = 0; pass < (changes ? 1 : 2); ++pass) {
       fighter.status.anim = kFormRow;
       fighter.status.anim_pos = -1;
       fighter.hold_first_frame = 0;
       fighter.Advance_Animation(foe);
       EXPECT_EQ(fighter.form, c.formAfter);
-      EXPECT_STREQ(fighter.sheet.images[0].file, c.sheet);
+      EXPECT_EQ(fighter.Sheet().images[0].file, changes ? std::string(c.sheet) : before);
       EXPECT_EQ(fighter.status.anim, 1);
       EXPECT_EQ(fighter.status.anim_pos, -1);
     }

@@ -5,6 +5,7 @@
 
 #include "fighter/command_fixture.h"
 #include "shell/error_log.h"
+#include "support/fighter_content.h"
 
 using namespace cmd;
 using testenv::logLines;
@@ -128,7 +129,7 @@ TEST_F(CommandTest, HeldKiShotRepeatsWhileChargingAndReleasingPicksTheRowByKi) {
   fighter.status.charging = 1;
   fighter.status.charge_pending = 1;
   fighter.charge_bka = 1;
-  int32_t(&anims)[3] = fighter.attacks.bigkiattacks[1].charge_anims;
+  int32_t(&anims)[3] = testenv::formOf(fighter).attacks.bigkiattacks[1].charge_anims;
   anims[0] = 60, anims[1] = 61, anims[2] = 62;
   fighter.shown_anim = kLockedRow;
   fighter.status.ki = 98;
@@ -206,7 +207,7 @@ TEST_F(CommandTest, AKeyboardReadErrorIsLoggedAndTheJoystickStillCounts) {
 
 TEST_F(CommandTest, ASpecialIsRecognisedWhenItsCommandsFallWithinTwentyTicks) {
   setSpecial(0, "1fd", 50, 'N');
-  fighter.attacks.special_count = 1;
+  testenv::formOf(fighter).attacks.special_count = 1;
   struct Case {
     const char* what;
     int down, forward, fist;
@@ -248,7 +249,7 @@ TEST_F(CommandTest, AMoveTakesEffectOnlyInTheStatesItsKindAllows) {
     resetFighter();
     setSpecial(0, "2", 90, 'N');  // never matches: its command is not this tick's
     setSpecial(1, "1d", 50, c.kind);
-    fighter.attacks.special_count = 2;
+    testenv::formOf(fighter).attacks.special_count = 2;
     if (c.state != 0) airborne(c.state);
     fighter.vx = fighter.vy = 3;
     preload("d");
@@ -272,7 +273,7 @@ TEST_F(CommandTest, AMoveTakesEffectOnlyInTheStatesItsKindAllows) {
 TEST_F(CommandTest, AMoveStartedByAKiShotSpendsTheBurst) {
   setSpecial(0, "3f3", 50, 'N');
   setSpecial(1, "3", 51, 'N');
-  fighter.attacks.special_count = 2;
+  testenv::formOf(fighter).attacks.special_count = 2;
   struct Case {
     int32_t burst, ki;
     int32_t anim, kiAfter, burstAfter, timerAfter;
@@ -300,9 +301,9 @@ TEST_F(CommandTest, AMoveStartedByAKiShotSpendsTheBurst) {
 
 TEST_F(CommandTest, ABigKiAttackNeedsMoreKiThanItsPrice) {
   setBigKi(0, "1", 90, 'N', 1);
-  int32_t(&anims)[3] = fighter.attacks.bigkiattacks[1].charge_anims;
+  int32_t(&anims)[3] = testenv::formOf(fighter).attacks.bigkiattacks[1].charge_anims;
   anims[0] = 61, anims[1] = 62, anims[2] = 63;
-  fighter.attacks.bigkiattack_count = 2;
+  testenv::formOf(fighter).attacks.bigkiattack_count = 2;
   struct Case {
     char kind;
     int32_t state, ki;
@@ -343,7 +344,7 @@ TEST_F(CommandTest, ABigKiAttackNeedsMoreKiThanItsPrice) {
 TEST_F(CommandTest, AMeteoMoveNeedsAFullGauge) {
   setMeteo(0, "2", 80, 'N');
   setMeteo(1, "2", 81, 'L');  // raises a form the fighter does not have: passed over
-  fighter.attacks.meteo_count = 2;
+  testenv::formOf(fighter).attacks.meteo_count = 2;
   for (int32_t meteo : {98, 99, 100}) {
     SCOPED_TRACE(meteo);
     fighter.status.meteo = meteo;
@@ -357,7 +358,7 @@ TEST_F(CommandTest, AMeteoMoveNeedsAFullGauge) {
     EXPECT_EQ(fighter.status.attack_kind, taken ? 4 : 1);
   }
   setMeteo(0, "2", 81, 'L');
-  fighter.attacks.meteo_count = 1;
+  testenv::formOf(fighter).attacks.meteo_count = 1;
   fighter.status.meteo = 100;
   fighter.foot_latch = 0;
   hold(kFoot, now, now + 1);
@@ -452,15 +453,15 @@ TEST_F(CommandTest, GuardingNeedsAnAttackOrALiveShotComing) {
 TEST_F(CommandTest, NumbersFromFilesNeverReachOutsideTheirTables) {
   fighter.keys[0] = 999;
   fighter.keys[1] = -1;
-  fighter.attacks.special_count = 1000;
-  fighter.attacks.bigkiattack_count = 1000;
-  fighter.attacks.meteo_count = 1000;
-  for (SpecialEntry& e : fighter.attacks.specials) {
+  testenv::formOf(fighter).attacks.special_count = 1000;
+  testenv::formOf(fighter).attacks.bigkiattack_count = 1000;
+  testenv::formOf(fighter).attacks.meteo_count = 1000;
+  for (SpecialEntry& e : testenv::formOf(fighter).attacks.specials) {
     std::memset(e.seq, '1', sizeof e.seq);  // no terminator
     e.len = 40;
     e.kind = 'Z';
   }
-  for (bigkiattack& e : fighter.attacks.bigkiattacks) e.len = -4;
+  for (bigkiattack& e : testenv::formOf(fighter).attacks.bigkiattacks) e.len = -4;
   fighter.status.meteo = 100;
   hold({kUp, kDown, kFist}, 0, 1);
   tick();

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fighter/tick_fixture.h"
+#include "support/fighter_content.h"
 
 using tickfix::FighterTest;
 using tickfix::frame;
@@ -41,16 +42,16 @@ class ScriptedFightTest : public FighterTest {
 }  // namespace
 
 TEST_F(ScriptedFightTest, AFighterWalksJumpsPunchesAndFliesAsItsRowsSay) {
-  a.frames[20] = frame(0, 3, 0);  // walk: 3 pixels forward a tick
+  testenv::formOf(a).frames[20] = frame(0, 3, 0);  // walk: 3 pixels forward a tick
   setRow(a, 2, {20, 20}, 2);
-  a.frames[21] = frame(0, 0, -6);  // jump: 3 ticks up, 3 down
-  a.frames[22] = frame(0, 0, 6);
-  a.frames[21].control = a.frames[22].control = 0;
+  testenv::formOf(a).frames[21] = frame(0, 0, -6);  // jump: 3 ticks up, 3 down
+  testenv::formOf(a).frames[22] = frame(0, 0, 6);
+  testenv::formOf(a).frames[21].control = testenv::formOf(a).frames[22].control = 0;
   setRow(a, 5, {21, 21, 21, 22, 22, 22}, 1);
-  a.frames[24] = hit(10);
-  a.frames[24].control = 0;
+  testenv::formOf(a).frames[24] = hit(10);
+  testenv::formOf(a).frames[24].control = 0;
   setRow(a, 15, {24, 24}, 1);
-  a.frames[23] = frame(0);
+  testenv::formOf(a).frames[23] = frame(0);
   setRow(a, 9, {23}, 9);
   setRow(a, 8, {23}, 8);
   a.status.ki = 100;
@@ -90,13 +91,13 @@ TEST_F(ScriptedFightTest, AFighterWalksJumpsPunchesAndFliesAsItsRowsSay) {
 
 TEST_F(ScriptedFightTest, PunchesKnockTheOpponentOutWithThePredictedLife) {
   // Player one's punch shows its hitting frame once, then two locked frames.
-  a.frames[24] = hit(30, 'A');
-  a.frames[25] = frame(0);
-  a.frames[24].control = a.frames[25].control = 0;
+  testenv::formOf(a).frames[24] = hit(30, 'A');
+  testenv::formOf(a).frames[25] = frame(0);
+  testenv::formOf(a).frames[24].control = testenv::formOf(a).frames[25].control = 0;
   setRow(a, 15, {24, 25, 25}, 1);
   // The reaction player one makes its opponents play, and the knocked-out row.
-  a.frames[200] = frame(0);
-  a.frames[200].control = 0;
+  testenv::formOf(a).frames[200] = frame(0);
+  testenv::formOf(a).frames[200].control = 0;
   setRow(a, 200, {200, 200}, 1);
   a.Export_Reactions();
   b.Import_Reactions(a.status);

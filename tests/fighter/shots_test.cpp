@@ -8,6 +8,7 @@
 #include "fighter/warrior.h"
 #include "graphics/display.h"
 #include "shell/error_log.h"
+#include "support/fighter_content.h"
 #include "support/test_env.h"
 
 using testenv::logLines;
@@ -51,7 +52,7 @@ FrameRecord frame(char event, char hitClass, int32_t dx, int32_t dy, int32_t spr
 
 // A row as the animation reader leaves it: the frames, the following row, the end marker.
 void setRow(int32_t anim, std::initializer_list<int32_t> steps, int32_t next) {
-  AnimationRow& row = owner.animations[anim];
+  AnimationRow& row = testenv::formOf(owner).animations[anim];
   int32_t k = 0;
   for (int32_t s : steps) row.steps[k++] = s;
   row.steps[k] = next;
@@ -110,29 +111,29 @@ class ShotsTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     openDisplay();
-    owner = Warrior{};
-    target = Warrior{};
+    testenv::bindEmpty(owner);
+    testenv::bindEmpty(target);
     std::strcpy(owner.status.name, "Kael");
-    for (FrameRecord& f : owner.frames) f = frame('M', 'x', 0, 0, -1);
-    for (AnimationRow& row : owner.animations) row.next = 1;
+    for (FrameRecord& f : testenv::formOf(owner).frames) f = frame('M', 'x', 0, 0, -1);
+    for (AnimationRow& row : testenv::formOf(owner).animations) row.next = 1;
     setRow(1, {1}, 1);
-    owner.frames[kStep] = frame('M', 'x', 3, 1, -1);
-    owner.frames[kAimStep] = frame('M', 'x', 4, 2, -1);
-    owner.frames[kStill] = frame('M', 'x', 0, 0, 0);
-    owner.frames[kFly] = frame('M', 'x', 5, 0, 0);
-    owner.frames[kPass] = frame('A', 'a', 0, 0, 0, 10);
-    owner.frames[kHit] = frame('A', 'b', 0, 0, 0, 10);
-    owner.frames[kCut] = frame('A', 'C', 0, 0, 0, 4);
-    owner.frames[kFollowUp] = frame('H', 'b', 0, 0, 0, 10);
+    testenv::formOf(owner).frames[kStep] = frame('M', 'x', 3, 1, -1);
+    testenv::formOf(owner).frames[kAimStep] = frame('M', 'x', 4, 2, -1);
+    testenv::formOf(owner).frames[kStill] = frame('M', 'x', 0, 0, 0);
+    testenv::formOf(owner).frames[kFly] = frame('M', 'x', 5, 0, 0);
+    testenv::formOf(owner).frames[kPass] = frame('A', 'a', 0, 0, 0, 10);
+    testenv::formOf(owner).frames[kHit] = frame('A', 'b', 0, 0, 0, 10);
+    testenv::formOf(owner).frames[kCut] = frame('A', 'C', 0, 0, 0, 4);
+    testenv::formOf(owner).frames[kFollowUp] = frame('H', 'b', 0, 0, 0, 10);
 
     // Sprite 0 draws image 0 (40 by 10) 20 pixels left of the anchor and 5 above it; sprite 1's
     // image says 40 pixels but its surface has 20; sprite 2's image has no surface.
     for (int32_t i = 0; i < 3; ++i) {
-      owner.sheet.images[i] = ImageEntry{"shot.bmp", 40, 10, 1};
-      owner.sheet.sprites[i] = SpriteEntry{i, -20, -5};
+      testenv::formOf(owner).sheet.images[i] = ImageEntry{"shot.bmp", 40, 10, 1};
+      testenv::formOf(owner).sheet.sprites[i] = SpriteEntry{i, -20, -5};
     }
-    owner.image_surfaces[0][0] = picture(40);
-    owner.image_surfaces[0][1] = picture(20);
+    testenv::contentOf(owner).image_surfaces[0][0] = picture(40);
+    testenv::contentOf(owner).image_surfaces[0][1] = picture(20);
     owner.status.attack_kind = 2;
 
     WarriorStatus& t = target.status;
@@ -146,7 +147,7 @@ class ShotsTest : public GameTest {
     ASSERT_TRUE(DDClearSurface(display.back));
   }
   void TearDown() override {
-    for (platform::Surface*& s : owner.image_surfaces[0]) {
+    for (platform::Surface*& s : testenv::contentOf(owner).image_surfaces[0]) {
       if (s != nullptr) s->Release();
       s = nullptr;
     }
@@ -182,7 +183,7 @@ TEST_F(ShotsTest, RowsEndOnTheStanceAndLoopIntoAnyOtherRow) {
   EXPECT_EQ(looping.active, 1);
 
   // A row filling all 200 steps has nothing behind its last frame to read when the shot ends.
-  AnimationRow& full = owner.animations[43];
+  AnimationRow& full = testenv::formOf(owner).animations[43];
   for (int32_t& s : full.steps) s = kStep;
   full.last = kRowValues - 1;
   full.next = 1;
@@ -304,7 +305,7 @@ TEST_F(ShotsTest, PlacementMirrorsAndClipsEdgeByEdgeInItsOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    owner.frames[kStill].orientation = c.orientation;
+    testenv::formOf(owner).frames[kStill].orientation = c.orientation;
     Shot& s = fire(0, 46, c.x, c.y, c.facingLeft);
     s.mirror = c.was;
     s.blt_fx.ddfx = c.was == 'b' ? 6 : 0;
@@ -593,7 +594,7 @@ TEST_F(ShotsTest, PicturesWithoutASurfaceAreSkippedAndAFailedBlitStops) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove(kErrorLogName);
-    owner.frames[kStill].sprite = c.sprite;
+    testenv::formOf(owner).frames[kStill].sprite = c.sprite;
     owner.form = c.form;
     fire(0, 61, 100, 50, 0);
     EXPECT_EQ(tick(), c.result);
@@ -601,8 +602,8 @@ TEST_F(ShotsTest, PicturesWithoutASurfaceAreSkippedAndAFailedBlitStops) {
     EXPECT_EQ(backPixel(100, 50), 0);
   }
   // The failure stops at once: the slots after it are not drawn.
-  owner.frames[kStill].sprite = 1;
-  owner.frames[kFly].sprite = 0;
+  testenv::formOf(owner).frames[kStill].sprite = 1;
+  testenv::formOf(owner).frames[kFly].sprite = 0;
   setRow(62, {kFly}, 62);
   fire(1, 62, 100, 150, 0);
   EXPECT_FALSE(tick());
@@ -613,10 +614,10 @@ TEST_F(ShotsTest, PicturesWithoutASurfaceAreSkippedAndAFailedBlitStops) {
 // rectangle at its anchor (not at the slot's last shot), hitting, leaving at the bottom edge,
 // drawn as nothing and reported once.
 TEST_F(ShotsTest, AShotWhosePictureDidNotLoadIsPlacedWhereItIs) {
-  owner.sheet.images[3] = ImageEntry{"chars\\kael\\gone.bmp", 0, 0, 0};
-  owner.sheet.sprites[3] = SpriteEntry{3, -20, -5};
+  testenv::formOf(owner).sheet.images[3] = ImageEntry{"chars\\kael\\gone.bmp", 0, 0, 0};
+  testenv::formOf(owner).sheet.sprites[3] = SpriteEntry{3, -20, -5};
   constexpr int32_t kUnloaded = 30;
-  owner.frames[kUnloaded] = frame('A', 'b', 0, 0, 3, 10);
+  testenv::formOf(owner).frames[kUnloaded] = frame('A', 'b', 0, 0, 3, 10);
   setRow(65, {kUnloaded, kUnloaded}, 1);
   setRow(66, {kStill}, 66);
   target.status.dst_rect = {200, 100, 230, 180};
@@ -635,7 +636,7 @@ TEST_F(ShotsTest, AShotWhosePictureDidNotLoadIsPlacedWhereItIs) {
   EXPECT_EQ(backPixel(100, 50), 0);
 
   // Falling past the bottom edge ends it.
-  owner.frames[kUnloaded] = frame('M', 'x', 0, 10, 3);
+  testenv::formOf(owner).frames[kUnloaded] = frame('M', 'x', 0, 10, 3);
   fire(0, 65, 100, 200, 0);
   ASSERT_TRUE(tick());
   EXPECT_EQ(s.active, 0);

@@ -14,6 +14,7 @@
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "support/fighter_content.h"
 #include "support/test_env.h"
 
 namespace platform {
@@ -68,7 +69,7 @@ inline FrameRecord hit(int32_t damage, char reaction = 'B', char event = 'A') {
 
 // Row n plays values (frames, and the data entries behind 'H' and 'F' frames), then next.
 inline void setRow(Warrior& w, int32_t n, std::initializer_list<int32_t> values, int32_t next) {
-  AnimationRow& row = w.animations[n];
+  AnimationRow& row = testenv::formOf(w).animations[n];
   row = AnimationRow{};
   int32_t k = 0;
   for (int32_t v : values) row.steps[k++] = v;
@@ -87,38 +88,39 @@ inline void giveImage(Warrior& w, int32_t image, int32_t width, int32_t height) 
     for (int32_t x = 0; x < width; ++x) s->row(y)[x] = imagePixel(x, y);
   platform::ColorKey key{kKey, kKey};
   s->SetColorKey(platform::DDCKEY_SRCBLT, &key);
-  if (w.image_surfaces[0][image] != nullptr) w.image_surfaces[0][image]->Release();
-  w.image_surfaces[0][image] = s;
+  if (testenv::contentOf(w).image_surfaces[0][image] != nullptr)
+    testenv::contentOf(w).image_surfaces[0][image]->Release();
+  testenv::contentOf(w).image_surfaces[0][image] = s;
 }
 
 // A fighter with nothing but a stance: row 1 plays frame 1, showing sprite 0, a 40 by 30
 // image hung from the anchor's bottom centre.
 inline void makeFighter(Warrior& w, const char* name) {
-  std::memset(static_cast<void*>(&w), 0, sizeof w);
-  for (AnimationRow& row : w.animations) row.next = 1;
-  for (FrameRecord& f : w.frames) {
+  testenv::bindEmpty(w);
+  for (AnimationRow& row : testenv::formOf(w).animations) row.next = 1;
+  for (FrameRecord& f : testenv::formOf(w).frames) {
     f.sprite = -1;
     f.event = 'M';
     f.hit_class = 'x';
   }
   std::strcpy(w.status.name, name);
-  w.frames[1] = frame(0);
+  testenv::formOf(w).frames[1] = frame(0);
   setRow(w, 1, {1}, 1);
-  w.sheet.sprites[0] = {0, -kWidth / 2, -kHeight};
-  w.sheet.images[0] = {"", kWidth, kHeight, 1};
+  testenv::formOf(w).sheet.sprites[0] = {0, -kWidth / 2, -kHeight};
+  testenv::formOf(w).sheet.images[0] = {"", kWidth, kHeight, 1};
   w.blt_fx.size = 100;
   w.mirror = 'n';
   giveImage(w, 0, kWidth, kHeight);
 }
 
 inline void releaseFighter(Warrior& w) {
-  for (auto& form : w.image_surfaces)
+  for (auto& form : testenv::contentOf(w).image_surfaces)
     for (platform::Surface*& s : form)
       if (s != nullptr) {
         s->Release();
         s = nullptr;
       }
-  w.Free_Sound_Bank();
+  testenv::contentOf(w).Free_Sound_Bank();
 }
 
 // Sets the base animation to start at pos on the next advance.
@@ -160,6 +162,7 @@ class FighterTest : public GameTest {
     WriteDefaultKeys();
     makeFighter(a, "Ayla");
     makeFighter(b, "Brann");
+    testenv::makeRivals(a, b);
     a.Reset(0, b.status);
     b.Reset(1, a.status);
     ground_y = 180;

@@ -5,6 +5,7 @@
 
 #include "fighter/tick_fixture.h"
 #include "shell/random.h"
+#include "support/fighter_content.h"
 
 using testenv::logLines;
 using testenv::writeFile;
@@ -18,8 +19,8 @@ class UpdateTest : public tickfix::FighterTest {
 };
 
 TEST_F(UpdateTest, HighJumpShowsEachFrameTwiceWhileTheOverlayRunsEveryTick) {
-  for (int32_t f : {10, 11, 12}) a.frames[f] = frame();
-  for (int32_t f : {20, 21, 22, 23}) a.frames[f] = frame();
+  for (int32_t f : {10, 11, 12}) testenv::formOf(a).frames[f] = frame();
+  for (int32_t f : {20, 21, 22, 23}) testenv::formOf(a).frames[f] = frame();
   setRow(a, 5, {10, 11, 12}, 1);
   setRow(a, 23, {20, 21, 22, 23}, 1);
   a.status.state = 2;
@@ -53,7 +54,7 @@ TEST_F(UpdateTest, HighJumpShowsEachFrameTwiceWhileTheOverlayRunsEveryTick) {
 }
 
 TEST_F(UpdateTest, AnAnimationEndingInTheAirFliesFallsOrStands) {
-  a.frames[40] = frame();
+  testenv::formOf(a).frames[40] = frame();
   setRow(a, 40, {40}, 1);
   struct Case {
     int32_t state, attack_kind, y, ki;
@@ -86,8 +87,8 @@ TEST_F(UpdateTest, AnAnimationEndingInTheAirFliesFallsOrStands) {
 }
 
 TEST_F(UpdateTest, AFallShowsTheReactionsLastFrameUntilItLands) {
-  a.frames[40] = frame();
-  a.frames[41] = frame();
+  testenv::formOf(a).frames[40] = frame();
+  testenv::formOf(a).frames[41] = frame();
   setRow(a, 200, {40, 41}, 1);
   a.status.state = 4;
   a.status.attack_kind = 0;
@@ -113,10 +114,10 @@ TEST_F(UpdateTest, AFallShowsTheReactionsLastFrameUntilItLands) {
 }
 
 TEST_F(UpdateTest, RowEndsFollowNextExceptWhileChargingOrKnockedOut) {
-  a.frames[40] = frame();
+  testenv::formOf(a).frames[40] = frame();
   setRow(a, 40, {40}, 41);
   setRow(a, 41, {40}, 1);
-  a.frames[46] = frame();
+  testenv::formOf(a).frames[46] = frame();
   setRow(a, 300, {46}, 1);
 
   play(a, 40, 0);
@@ -149,10 +150,10 @@ TEST_F(UpdateTest, RowEndsFollowNextExceptWhileChargingOrKnockedOut) {
 }
 
 TEST_F(UpdateTest, RandomFramesBranchOrPassInTheSameTick) {
-  a.frames[30] = frame(0, 0, 0, 'R');
-  a.frames[31] = frame();
-  a.frames[32] = frame();
-  a.frames[33] = frame();
+  testenv::formOf(a).frames[30] = frame(0, 0, 0, 'R');
+  testenv::formOf(a).frames[31] = frame();
+  testenv::formOf(a).frames[32] = frame();
+  testenv::formOf(a).frames[33] = frame();
   setRow(a, 40, {30, 31}, 1);
   setRow(a, 41, {32}, 1);
   setRow(a, 42, {33}, 1);
@@ -160,8 +161,8 @@ TEST_F(UpdateTest, RandomFramesBranchOrPassInTheSameTick) {
     int32_t dx, dy;
   } cases[] = {{41, -1}, {41, 42}};
   for (const Case& c : cases) {
-    a.frames[30].dx = c.dx;
-    a.frames[30].dy = c.dy;
+    testenv::formOf(a).frames[30].dx = c.dx;
+    testenv::formOf(a).frames[30].dy = c.dy;
     std::set<int32_t> seen;
     for (unsigned seed = 1; seed <= 20; ++seed) {
       SCOPED_TRACE(testing::Message() << "dy " << c.dy << " seed " << seed);
@@ -185,8 +186,8 @@ TEST_F(UpdateTest, RandomFramesBranchOrPassInTheSameTick) {
 }
 
 TEST_F(UpdateTest, PowerUpFramesAddLifeAndKiUpTo300) {
-  a.frames[33] = frame(0, 50, 30, 'p');
-  a.frames[34] = frame();
+  testenv::formOf(a).frames[33] = frame(0, 50, 30, 'p');
+  testenv::formOf(a).frames[34] = frame();
   setRow(a, 43, {33, 34}, 1);
   struct Case {
     int32_t life, ki, wantLife, wantKi;
@@ -203,8 +204,8 @@ TEST_F(UpdateTest, PowerUpFramesAddLifeAndKiUpTo300) {
 }
 
 TEST_F(UpdateTest, WarpFramesLandInFrontOfOrBehindTheOpponent) {
-  a.frames[36] = frame(0, 0, 0, '@');
-  a.frames[37] = frame();
+  testenv::formOf(a).frames[36] = frame(0, 0, 0, '@');
+  testenv::formOf(a).frames[37] = frame();
   setRow(a, 45, {36, 37}, 1);
   b.status.x = 200;
   b.status.y = 120;
@@ -216,8 +217,8 @@ TEST_F(UpdateTest, WarpFramesLandInFrontOfOrBehindTheOpponent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dx " << c.dx << " facing left " << c.facing_left);
-    a.frames[36].dx = c.dx;
-    a.frames[36].dy = c.dy;
+    testenv::formOf(a).frames[36].dx = c.dx;
+    testenv::formOf(a).frames[36].dy = c.dy;
     a.status.x = 100;
     a.status.y = 180;
     a.status.facing_left = c.facing_left;
@@ -230,10 +231,10 @@ TEST_F(UpdateTest, WarpFramesLandInFrontOfOrBehindTheOpponent) {
 }
 
 TEST_F(UpdateTest, FiringFramesFillTheShotSlotsFromTheRow) {
-  a.frames[38] = frame(0, 0, 0, 'F');
-  a.frames[38].shot_count = 2;
-  a.frames[38].shot_kind = 'V';
-  a.frames[39] = frame();
+  testenv::formOf(a).frames[38] = frame(0, 0, 0, 'F');
+  testenv::formOf(a).frames[38].shot_count = 2;
+  testenv::formOf(a).frames[38].shot_kind = 'V';
+  testenv::formOf(a).frames[39] = frame();
   setRow(a, 46, {38, 50, 51, 39}, 1);
   a.status.attack_kind = 2;
   b.status.y = 150;
@@ -275,7 +276,7 @@ TEST_F(UpdateTest, FiringFramesFillTheShotSlotsFromTheRow) {
 
   // Fired from an air overlay, the entries come from the overlay's row.
   setRow(a, 47, {38, 52, 53, 39}, 1);
-  a.frames[38].shot_kind = 'S';
+  testenv::formOf(a).frames[38].shot_kind = 'S';
   a.status.shots[1].dir_x = 7;
   a.status.state = 3;
   a.status.y = 100;
@@ -306,12 +307,19 @@ TEST_F(UpdateTest, FormFramesAndTheEndOfATimedFormReloadTheFighter) {
   writeFile("chars/kael/kael.atk", "");
   writeFile("chars/kael/kael.frm",
             "1 " + w + "gold.dat " + w + "gold.ani " + w + "kael.atk undefined");
-  std::strcpy(a.id.dat, (w + "kael.dat").c_str());
-  std::strcpy(a.id.ani, (w + "kael.ani").c_str());
-  std::strcpy(a.id.atk, (w + "kael.atk").c_str());
-  std::strcpy(a.id.forms, (w + "kael.frm").c_str());
-  std::strcpy(a.id.sfx, "undefined");
-  a.form_count = 1;
+  FighterContent& content = testenv::contentOf(a);
+  IdRecord& id = content.id;
+  std::strcpy(id.dat, (w + "kael.dat").c_str());
+  std::strcpy(id.ani, (w + "kael.ani").c_str());
+  std::strcpy(id.atk, (w + "kael.atk").c_str());
+  std::strcpy(id.forms, (w + "kael.frm").c_str());
+  std::strcpy(id.sfx, "undefined");
+  LoadedForm& base = content.forms[0];
+  ASSERT_TRUE(Get_Dat(base.sheet, id.dat) && Get_Ani(base.animations, base.frames, id.ani) &&
+              Get_Atk(base.attacks, id.atk));
+  base.sounds_undefined = true;
+  content.form_count = a.form_count = 1;
+  content.readForms();
   ASSERT_TRUE(a.Load_Base_Form()) << testing::PrintToString(logLines());
 
   a.status.timed_form = 1;
@@ -319,7 +327,7 @@ TEST_F(UpdateTest, FormFramesAndTheEndOfATimedFormReloadTheFighter) {
   play(a, 44);
   ASSERT_TRUE(tick());
   EXPECT_EQ(a.form, 1);
-  EXPECT_STREQ(a.sheet.images[0].file, "chars\\kael\\gold.bmp");
+  EXPECT_STREQ(a.Sheet().images[0].file, "chars\\kael\\gold.bmp");
   EXPECT_EQ(a.status.anim, 2);
   EXPECT_EQ(a.status.anim_pos, 0);
   EXPECT_EQ(a.shown_anim, 44);  // the form frame itself is what this tick showed
@@ -334,7 +342,7 @@ TEST_F(UpdateTest, FormFramesAndTheEndOfATimedFormReloadTheFighter) {
   a.timed_form_active = 1;
   ASSERT_TRUE(tick());
   EXPECT_EQ(a.form, 0);
-  EXPECT_STREQ(a.sheet.images[0].file, "chars\\kael\\kael.bmp");
+  EXPECT_STREQ(a.Sheet().images[0].file, "chars\\kael\\kael.bmp");
   EXPECT_EQ(a.shown_anim, 298);
   EXPECT_EQ(a.shown_pos, 0);
   EXPECT_EQ(a.timed_form_active, 0);
@@ -344,7 +352,7 @@ TEST_F(UpdateTest, FormFramesAndTheEndOfATimedFormReloadTheFighter) {
   a.timed_form_active = 1;
   ASSERT_TRUE(tick());
   EXPECT_EQ(a.form, 0);
-  EXPECT_STREQ(a.sheet.images[0].file, "chars\\kael\\kael.bmp");
+  EXPECT_STREQ(a.Sheet().images[0].file, "chars\\kael\\kael.bmp");
   EXPECT_EQ(a.shown_anim, 298);
   EXPECT_TRUE(logLines().empty());
 }
@@ -365,12 +373,12 @@ TEST_F(UpdateTest, ATimedFormGivesALifePointEvery76Ticks) {
 
 TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
   tickfix::writeWave("boom.wav", 100);
-  a.sound_buffers[3] = DSLoadWave("boom.wav");
-  ASSERT_NE(a.sound_buffers[3], nullptr);
-  a.frames[41] = frame();
-  a.frames[42] = frame();
+  testenv::formOf(a).sound_buffers[3] = DSLoadWave("boom.wav");
+  ASSERT_NE(testenv::formOf(a).sound_buffers[3], nullptr);
+  testenv::formOf(a).frames[41] = frame();
+  testenv::formOf(a).frames[42] = frame();
   setRow(a, 60, {41, 42}, 1);
-  b.frames[43] = frame(0, 5);
+  testenv::formOf(b).frames[43] = frame(0, 5);
   setRow(b, 61, {43, 43}, 1);
   play(b, 61, 0);
   b.shown_anim = 61;
@@ -379,7 +387,7 @@ TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
 
   a.status.freeze_opponent = 1;
   play(a, 60, 1);
-  ASSERT_TRUE(DSPlayWave(a.sound_buffers[3], 0, 0, 0));
+  ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[3], 0, 0, 0));
   for (int t = 0; t < 3; ++t) {
     ASSERT_TRUE(tick());
     EXPECT_EQ(a.shown_anim, 60);
@@ -479,7 +487,7 @@ TEST_F(UpdateTest, FlightDrainsKiEvery16TicksOr61WithAlwaysFly) {
 }
 
 TEST_F(UpdateTest, FrameStepsStayOnScreenAndCornersPushTheAttacker) {
-  a.frames[44] = frame();
+  testenv::formOf(a).frames[44] = frame();
   setRow(a, 70, {44, 44, 44}, 1);
   struct Case {
     int32_t state, x, y, facing_left, dx, dy, oppX;
@@ -496,8 +504,8 @@ TEST_F(UpdateTest, FrameStepsStayOnScreenAndCornersPushTheAttacker) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " x " << c.x);
-    a.frames[44].dx = c.dx;
-    a.frames[44].dy = c.dy;
+    testenv::formOf(a).frames[44].dx = c.dx;
+    testenv::formOf(a).frames[44].dy = c.dy;
     a.status.state = c.state;
     a.status.x = c.x;
     a.status.y = c.y;
@@ -512,7 +520,7 @@ TEST_F(UpdateTest, FrameStepsStayOnScreenAndCornersPushTheAttacker) {
 }
 
 TEST_F(UpdateTest, LandingEndsTheAirRowAndAlwaysFlyFightersFly) {
-  a.frames[45] = frame(0, 0, 4);
+  testenv::formOf(a).frames[45] = frame(0, 0, 4);
   setRow(a, 9, {45, 45}, 8);
   setRow(a, 10, {45, 45}, 10);
   struct Case {
@@ -576,7 +584,7 @@ TEST_F(UpdateTest, FightersOnOneSpotArePushedApartLeftHalfFirst) {
   b.status.dst_rect = {140, 150, 180, 180};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
-    a.frames[1].vulnerable = c.ownVulnerable;
+    testenv::formOf(a).frames[1].vulnerable = c.ownVulnerable;
     b.status.current_frame.vulnerable = c.oppVulnerable;
     a.status.x = c.x;
     a.status.y = c.y;
@@ -587,9 +595,9 @@ TEST_F(UpdateTest, FightersOnOneSpotArePushedApartLeftHalfFirst) {
 }
 
 TEST_F(UpdateTest, ContentNamingMissingRowsFallsBackToTheStance) {
-  a.frames[30] = frame(0, 900, 900, 'R');
-  a.frames[38] = frame(0, 0, 0, 'F');
-  a.frames[39] = frame();
+  testenv::formOf(a).frames[30] = frame(0, 900, 900, 'R');
+  testenv::formOf(a).frames[38] = frame(0, 0, 0, 'F');
+  testenv::formOf(a).frames[39] = frame();
   setRow(a, 40, {39}, 5000);
   setRow(a, 41, {30}, 1);
   setRow(a, 46, {38, 777}, 1);
@@ -600,12 +608,12 @@ TEST_F(UpdateTest, ContentNamingMissingRowsFallsBackToTheStance) {
   play(a, 41);
   ASSERT_TRUE(tick());
   EXPECT_EQ(a.shown_anim, 1);
-  a.frames[38].shot_count = 1;
+  testenv::formOf(a).frames[38].shot_count = 1;
   play(a, 46);
   ASSERT_TRUE(tick());
   EXPECT_EQ(a.status.shots[0].anim, 1);
   // Far more shots than any row has entries: the count stops at a row's length.
-  a.frames[38].shot_count = 1000000;
+  testenv::formOf(a).frames[38].shot_count = 1000000;
   play(a, 46);
   ASSERT_TRUE(tick());
   EXPECT_EQ(a.next_shot, (1 + kRowValues) % kShots);
@@ -614,7 +622,7 @@ TEST_F(UpdateTest, ContentNamingMissingRowsFallsBackToTheStance) {
 }
 
 TEST_F(UpdateTest, ARowOfEventsWithNoFrameToShowEndsTheTick) {
-  a.frames[47] = frame(0, 0, 0, 'p');
+  testenv::formOf(a).frames[47] = frame(0, 0, 0, 'p');
   setRow(a, 48, {47}, 48);
   play(a, 48);
   ASSERT_TRUE(tick());
@@ -625,15 +633,15 @@ TEST_F(UpdateTest, ARowOfEventsWithNoFrameToShowEndsTheTick) {
 
 TEST_F(UpdateTest, ExtremeNumbersFromContentStayInRange) {
   constexpr int32_t kBig = INT32_MAX;
-  a.frames[50] = frame(0, 0, 0, 'p');
-  a.frames[50].dx = a.frames[50].dy = kBig;
-  a.frames[51] = frame(0, kBig, INT32_MIN);
-  a.frames[52] = frame(0, 0, 0, 'l');
-  a.frames[52].dx = 2;
-  a.frames[52].dy = kBig;  // no row has that position
+  testenv::formOf(a).frames[50] = frame(0, 0, 0, 'p');
+  testenv::formOf(a).frames[50].dx = testenv::formOf(a).frames[50].dy = kBig;
+  testenv::formOf(a).frames[51] = frame(0, kBig, INT32_MIN);
+  testenv::formOf(a).frames[52] = frame(0, 0, 0, 'l');
+  testenv::formOf(a).frames[52].dx = 2;
+  testenv::formOf(a).frames[52].dy = kBig;  // no row has that position
   setRow(a, 49, {50, 51}, 1);
   setRow(a, 53, {52}, 1);
-  a.sheet.sprites[0].offset_x = kBig;
+  testenv::formOf(a).sheet.sprites[0].offset_x = kBig;
   a.status.state = 4;  // knocked about: the corner push passes half of dx on
   a.status.x = 315;
   b.status.x = kBig - 100;  // as far out as the step takes the fighter
@@ -646,7 +654,7 @@ TEST_F(UpdateTest, ExtremeNumbersFromContentStayInRange) {
   EXPECT_EQ(b.status.x, INT32_MAX);
   EXPECT_GE(a.status.dst_rect.left, 320);  // placed past the right edge, not drawn
 
-  a.sheet.sprites[0].offset_x = -20;
+  testenv::formOf(a).sheet.sprites[0].offset_x = -20;
   a.status.state = 0;
   play(a, 53);
   ASSERT_TRUE(tick());  // a step of 0 forms loads nothing

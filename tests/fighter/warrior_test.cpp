@@ -8,6 +8,7 @@
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "support/fighter_content.h"
 #include "support/test_env.h"
 
 using testenv::logLines;
@@ -71,53 +72,66 @@ class WarriorTest : public GameTest {
     input = {};
     ASSERT_TRUE(DIInit());
     sound = {};
+    for (FighterContent* c : {&firstContent, &secondContent, &otherContent})
+      testenv::clearContent(*c);
     first = second = other = Warrior{};
     ground_y = 0;
     ClearImageCache();
   }
   void TearDown() override {
-    for (Warrior* w : {&first, &second, &other}) {
-      w->free_images();
-      w->Free_Sound_Bank();
+    for (FighterContent* c : {&firstContent, &secondContent, &otherContent}) {
+      c->free_images();
+      c->Free_Sound_Bank();
     }
     ClearImageCache();
     GameTest::TearDown();
   }
+
+  FighterContent& firstContent = testenv::contentFor(first);
+  FighterContent& secondContent = testenv::contentFor(second);
+  FighterContent& otherContent = testenv::contentFor(other);
 };
 
 TEST_F(WarriorTest, LoadsACharacterInItsOrder) {
   writeCharacter();
-  ASSERT_TRUE(first.get_data("chars\\kael\\kael.id"));
+  ASSERT_TRUE(firstContent.get_data("chars\\kael\\kael.id"));
+  first.Bind(firstContent, nullptr);
   EXPECT_STREQ(first.status.name, "Kael");
   EXPECT_EQ(first.race, 1);
   EXPECT_EQ(first.status.meteo_rule, 2);
   EXPECT_EQ(first.has_forms, 1);
   EXPECT_EQ(first.form_count, 1);
-  EXPECT_EQ(first.sheet.last_image, 1);
-  EXPECT_EQ(first.attacks.special_count, 1);
-  EXPECT_EQ(first.sound_list.count, 2);
-  // Its own reactions go out through the status: row 205 and frame 250.
-  EXPECT_EQ(first.status.exported_animations[5].defined, 1);
-  EXPECT_EQ(first.status.exported_frames[50].sprite, 1);
-  EXPECT_EQ(first.status.exported_animations[6].defined, 0);
-  ASSERT_TRUE(first.get_images());
-  ASSERT_NE(first.image_surfaces[0][0], nullptr);
-  ASSERT_NE(first.image_surfaces[1][0], nullptr);
-  EXPECT_EQ(first.image_surfaces[0][0]->colorKey(), 0xF81F);
-  EXPECT_EQ(first.image_count[0], 1);
-  EXPECT_EQ(first.image_count[1], 1);
+  EXPECT_EQ(first.Sheet().last_image, 1);
+  EXPECT_EQ(first.Attacks().special_count, 1);
+  EXPECT_EQ(first.Sounds().count, 2);
+  // Its own reactions are lent from the base form: row 205 and frame 250.
+  EXPECT_EQ(first.status.exported_rows[5], 0);
+  EXPECT_EQ(first.status.exported_frames[50], 0);
+  EXPECT_EQ(first.status.exported_rows[6], -1);
+  // Form 1's files were read ahead, over the base form's.
+  const LoadedForm& gold = firstContent.forms[1];
+  EXPECT_TRUE(gold.sheet_read.ok && gold.animation_read.ok && gold.attacks_read.ok);
+  EXPECT_STREQ(gold.sheet.images[0].file, "chars\\kael\\gold.bmp");
+  EXPECT_EQ(gold.animations[205].defined, 0);
+  EXPECT_TRUE(gold.sounds_undefined);
+  ASSERT_TRUE(firstContent.get_images());
+  ASSERT_NE(firstContent.image_surfaces[0][0], nullptr);
+  ASSERT_NE(firstContent.image_surfaces[1][0], nullptr);
+  EXPECT_EQ(firstContent.image_surfaces[0][0]->colorKey(), 0xF81F);
+  EXPECT_EQ(firstContent.image_count[0], 1);
+  EXPECT_EQ(firstContent.image_count[1], 1);
   EXPECT_EQ(first.blt_fx.size, 100u);
   EXPECT_TRUE(logLines().empty());
-  first.free_images();
-  EXPECT_EQ(first.image_surfaces[0][0], nullptr);
-  EXPECT_EQ(first.image_surfaces[1][1], nullptr);
+  firstContent.free_images();
+  EXPECT_EQ(firstContent.image_surfaces[0][0], nullptr);
+  EXPECT_EQ(firstContent.image_surfaces[1][1], nullptr);
 }
 
 TEST_F(WarriorTest, EachImageFileIsDecodedOncePerLoad) {
   writeCharacter();
   int before = ImageDecodeCount();
-  ASSERT_TRUE(first.get_data("chars\\kael\\kael.id"));
-  ASSERT_TRUE(first.get_images());
+  ASSERT_TRUE(firstContent.get_data("chars\\kael\\kael.id"));
+  ASSERT_TRUE(firstContent.get_images());
   // stand and hurt for the base form, gold and hurt again for form 1: four surfaces.
   EXPECT_EQ(ImageDecodeCount() - before, 4);
 }
@@ -139,6 +153,8 @@ TEST_F(WarriorTest, EachFailingLoadStepLogsItsLines) {
         "Warrior::Get_SFX failed:"}},
       {"chars/kael/gold.dat", {"Warrior Get_Dat Failed!", "chars\\kael\\gold.dat"}},
       {"chars/kael/gold.bmp", {"Warrior DDLoadBitmap Loop Failed!", "chars\\kael\\gold.bmp"}},
+      // A form's animation file is read ahead; its failure waits for the form (see below).
+      {"chars/kael/gold.ani", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remove);
@@ -146,19 +162,40 @@ TEST_F(WarriorTest, EachFailingLoadStepLogsItsLines) {
     std::remove("VTLerrorlog.txt");
     writeCharacter();
     std::filesystem::remove(c.remove);
-    Warrior& w = other;
-    w.free_images();
+    otherContent.free_images();
     bool formOnly = std::string(c.remove).find("gold") != std::string::npos;
-    EXPECT_EQ(w.get_data("chars\\kael\\kael.id"), formOnly);  // a form's failure is not fatal
+    // A form's failure is not fatal.
+    EXPECT_EQ(otherContent.get_data("chars\\kael\\kael.id"), formOnly);
     EXPECT_EQ(logLines(), c.lines);
   }
+}
+
+TEST_F(WarriorTest, AFormWhoseFileFailedReportsItWhenEntered) {
+  writeCharacter();
+  writeFile("chars/kael/gold.ani", "0 0 1 -1\n-1\n0 0 0 0 MNv");  // ends inside a frame line
+  ASSERT_TRUE(firstContent.get_data("chars\\kael\\kael.id"));
+  EXPECT_TRUE(logLines().empty());
+  first.Bind(firstContent, nullptr);
+  first.form = 1;
+  EXPECT_FALSE(first.Load_Form());
+  // The sheet read and is in play; the animations stay the base form's.
+  EXPECT_EQ(first.sheet_form, 1);
+  EXPECT_EQ(first.animation_form, 0);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"chars\\kael\\gold.ani ended early.",
+                                                  "Warrior Get_Mov Failed!"}));
+  // Each entry reports it again, as each read of the file did.
+  std::remove("VTLerrorlog.txt");
+  EXPECT_FALSE(first.Reload_Form());
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"chars\\kael\\gold.ani ended early.",
+                                                  "Warrior Get_Mov Failed!"}));
 }
 
 TEST_F(WarriorTest, ResetGivesEachSideItsPlaceKeysAndTheOpponentsReactions) {
   writeCharacter();
   WriteDefaultKeys();
-  ASSERT_TRUE(first.get_data("chars\\kael\\kael.id"));
-  second.status.exported_animations[6].defined = 0;  // a fresh opponent exported nothing there
+  ASSERT_TRUE(firstContent.get_data("chars\\kael\\kael.id"));
+  first.Bind(firstContent, &secondContent);
+  second.Bind(secondContent, &firstContent);  // an opponent with no rows lends nothing
   first.Reset(0, second.status);
   second.Reset(1, first.status);
   EXPECT_EQ(first.status.x, 100);
@@ -183,19 +220,24 @@ TEST_F(WarriorTest, ResetGivesEachSideItsPlaceKeysAndTheOpponentsReactions) {
   EXPECT_EQ(first.keys[0], 0x12);
   EXPECT_EQ(first.keys[9], 0x07);
   EXPECT_EQ(second.keys[0], 0xC8);
-  // The second fighter plays the first one's row 205 and frame 250, and keeps zeros in 206.
-  EXPECT_EQ(second.animations[205].defined, 1);
-  EXPECT_EQ(second.animations[205].steps[0], 250);
-  EXPECT_EQ(second.frames[250].sprite, 1);
-  EXPECT_EQ(second.animations[206].defined, 0);
+  // The second fighter plays the first one's row 205 and frame 250, and zeros in 206.
+  EXPECT_EQ(second.Row(205).defined, 1);
+  EXPECT_EQ(second.Row(205).steps[0], 250);
+  EXPECT_EQ(second.Frame_Number(250)->sprite, 1);
+  EXPECT_EQ(second.Row(206).defined, 0);
+  EXPECT_EQ(second.Row(206).steps[0], 0);
+  // The first fighter borrows nothing from an opponent that defines no reactions.
+  EXPECT_EQ(first.Row(205).defined, 0);
+  EXPECT_EQ(first.Frame_Number(250)->sprite, 0);
 }
 
 TEST_F(WarriorTest, FormLoadersSwapOnlyWhatDiffersFromTheBase) {
   writeCharacter();
-  ASSERT_TRUE(first.get_data("chars\\kael\\kael.id"));
-  first.Load_Sound_Bank();
-  ASSERT_NE(first.sound_buffers[0], nullptr);
-  EXPECT_EQ(first.sound_buffers[1], nullptr);
+  ASSERT_TRUE(firstContent.get_data("chars\\kael\\kael.id"));
+  firstContent.Load_Sound_Bank();
+  first.Bind(firstContent, nullptr);
+  ASSERT_NE(first.Sound_Buffer(0), nullptr);
+  EXPECT_EQ(first.Sound_Buffer(1), nullptr);
   first.status.shots[3].active = 1;
   first.status.shadow.frames_left = 9;
 
@@ -203,24 +245,21 @@ TEST_F(WarriorTest, FormLoadersSwapOnlyWhatDiffersFromTheBase) {
   EXPECT_TRUE(first.Load_Form());
   EXPECT_EQ(first.status.shots[3].active, 0);
   EXPECT_EQ(first.status.shadow.frames_left, 0);
-  EXPECT_STREQ(first.sheet.images[0].file, "chars\\kael\\gold.bmp");
-  EXPECT_EQ(first.animations[205].defined, 0);  // the form's own file has no reactions
-  EXPECT_EQ(first.status.exported_animations[5].defined, 1);  // exports keep the earlier ones
-  EXPECT_EQ(first.sound_list.count, 0);  // "undefined" empties the list
+  EXPECT_STREQ(first.Sheet().images[0].file, "chars\\kael\\gold.bmp");
+  EXPECT_EQ(first.animation_form, 1);
+  EXPECT_EQ(first.status.exported_rows[5], 0);  // exports keep the earlier ones
+  EXPECT_EQ(first.Sounds().count, 0);           // "undefined" empties the list...
+  EXPECT_NE(first.Sound_Buffer(0), nullptr);    // ...and keeps the bank
 
-  // Reload_Form of form 0 does exactly what Load_Base_Form does. The copy shares the first
-  // fighter's surfaces, so it gives them back to nobody.
-  first.Free_Sound_Bank();
-  std::memcpy(&second, &first, sizeof first);
+  // Reload_Form of form 0 does exactly what Load_Base_Form does.
+  second = first;
   first.form = 0;
   EXPECT_TRUE(first.Reload_Form());
   second.form = 0;
   EXPECT_TRUE(second.Load_Base_Form());
-  first.Free_Sound_Bank();
-  second.Free_Sound_Bank();
   EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
-  std::memset(second.image_surfaces, 0, sizeof second.image_surfaces);
-  EXPECT_STREQ(first.sheet.images[0].file, "chars\\kael\\stand.bmp");
+  EXPECT_STREQ(first.Sheet().images[0].file, "chars\\kael\\stand.bmp");
+  // The sound that does not load is reported at the start and at each return to the base form.
   EXPECT_EQ(logLines(), (std::vector<std::string>{
                             "DSLoadWave Returned:", "Couldn't open the WAV file:",
                             "chars\\kael\\gone.wav", "Failed to load sound.", "chars\\kael\\gone.wav",
@@ -257,25 +296,12 @@ TEST_F(WarriorTest, DamagedFormsListsAndVtlFilesStopWithALine) {
     std::remove("VTLerrorlog.txt");
     writeCharacter();
     writeFile(c.file, c.text);
-    other.free_images();
-    other.form_count = 0;
-    other.get_data("chars\\kael\\kael.id");
-    EXPECT_EQ(other.form_count, c.formCount);
+    otherContent.free_images();
+    otherContent.get_data("chars\\kael\\kael.id");
+    EXPECT_EQ(otherContent.form_count, c.formCount);
     std::vector<std::string> lines = logLines();
     // Loading the second form of a cut-down list may add its own lines after the first.
     if (lines.size() > c.lines.size()) lines.resize(c.lines.size());
     EXPECT_EQ(lines, c.lines);
   }
-  // A form the list has no line for: Load_Form and Reload_Form fail, the latter's way.
-  std::remove("VTLerrorlog.txt");
-  writeFile("chars/kael/kael.frm", "1 chars\\kael\\gold.dat chars\\kael\\gold.ani "
-                                   "chars\\kael\\kael.atk undefined");
-  std::strcpy(other.id.forms, "chars\\kael\\kael.frm");
-  other.form = 2;
-  EXPECT_FALSE(other.Load_Form());
-  std::filesystem::remove("chars/kael/kael.frm");
-  EXPECT_FALSE(other.Load_Form());
-  EXPECT_FALSE(other.Reload_Form());
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"chars\\kael\\kael.frm has no line for form 2.",
-                                                  "Coulnd't open forms."}));
 }

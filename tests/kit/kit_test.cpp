@@ -1,5 +1,7 @@
 // The default game data: made the same way every time, and every file loads with the game's
 // own readers without a log line.
+#include "kit.h"
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -9,18 +11,18 @@
 #include <sstream>
 
 #include "audio/sound.h"
+#include "content/animation.h"
 #include "content/image_cache.h"
 #include "content/roster.h"
-#include "fighter/warrior.h"
-#include "content/animation.h"
 #include "content/sprite_sheet.h"
+#include "fighter/warrior.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
-#include "input/keyboard.h"
 #include "input/key_files.h"
-#include "kit.h"
+#include "input/keyboard.h"
 #include "move_table.h"
 #include "platform/paths.h"
+#include "support/fighter_content.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -197,17 +199,20 @@ TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
                           17, 18, 19, 20, 21, 22, 23, 24, 27, 30, 31, 32, 33, 298, 300};
   int raceOne = 0;
   std::set<std::string> seen;  // the mechanics the roster's content reaches
+  FighterContent& kc = testenv::contentFor(fighter);
+  testenv::clearContent(kc);
   for (int c = 0; c < roster.count; ++c) {
     const RosterEntry& e = roster.entries[c];
     SCOPED_TRACE(e.name);
-    fighter.free_images();
-    fighter.Free_Sound_Bank();
+    kc.free_images();
+    kc.Free_Sound_Bank();
     ClearImageCache();
-    ASSERT_TRUE(fighter.get_data(e.idPath));
-    ASSERT_TRUE(fighter.get_images());
-    fighter.Load_Sound_Bank();
-    EXPECT_GT(fighter.sound_list.count, 0);
-    for (int i = 0; i < fighter.sound_list.count; ++i) EXPECT_NE(fighter.sound_buffers[i], nullptr);
+    ASSERT_TRUE(kc.get_data(e.idPath));
+    ASSERT_TRUE(kc.get_images());
+    kc.Load_Sound_Bank();
+    fighter.Bind(kc, nullptr);
+    EXPECT_GT(fighter.Sounds().count, 0);
+    for (int i = 0; i < fighter.Sounds().count; ++i) EXPECT_NE(fighter.Sound_Buffer(i), nullptr);
     for (int name = 0; e.name[name]; ++name) EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(e.name[name])));
     int forms = fighter.race == 1 ? 3 : 1;
     if (fighter.race == 1) {
@@ -223,63 +228,65 @@ TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
       if (form > 0) {
         EXPECT_TRUE(fighter.Load_Form());
       }
-      for (int r : reserved) EXPECT_EQ(fighter.animations[r].defined, 1) << "row " << r;
-      for (int r = 200; r <= 225; ++r) EXPECT_EQ(fighter.status.exported_animations[r - 200].defined, 1) << r;
+      const LoadedForm& played = kc.forms[fighter.animation_form];
+      for (int r : reserved) EXPECT_EQ(played.animations[r].defined, 1) << "row " << r;
+      for (int r = 200; r <= 225; ++r) EXPECT_GE(fighter.status.exported_rows[r - 200], 0) << r;
       // Every frame a defined row plays shows a sprite whose image has a surface in this form.
       for (int r = 0; r < kMaxAnimations; ++r) {
-        const AnimationRow& row = fighter.animations[r];
+        const AnimationRow& row = played.animations[r];
         if (!row.defined) continue;
-        EXPECT_TRUE(row.next == 1 || fighter.animations[row.next].defined) << "row " << r;
+        EXPECT_TRUE(row.next == 1 || played.animations[row.next].defined) << "row " << r;
         for (int p = 0; p <= row.last; ++p) {
-          const FrameRecord& f = fighter.frames[row.steps[p]];
+          const FrameRecord& f = played.frames[row.steps[p]];
           seen.insert(std::string("event ") + f.event);
           seen.insert(std::string("vulnerable ") + f.vulnerable);
           if (f.event == 'F') {
             if (f.shot_kind == 'V') seen.insert("aimed shots");
             // The shots' rows follow the firing frame; their frames' hit classes count too.
             for (int s = 1; s <= f.shot_count; ++s) {
-              const AnimationRow& shot = fighter.animations[row.steps[p + s]];
+              const AnimationRow& shot = played.animations[row.steps[p + s]];
               EXPECT_EQ(shot.defined, 1) << "row " << r << " shot " << s;
               for (int q = 0; q <= shot.last; ++q)
-                seen.insert(std::string("shot hit class ") + fighter.frames[shot.steps[q]].hit_class);
+                seen.insert(std::string("shot hit class ") +
+                            played.frames[shot.steps[q]].hit_class);
             }
             p += f.shot_count;
             continue;
           }
           if (f.event == 'H') {
-            EXPECT_EQ(fighter.animations[row.steps[p + 1]].defined, 1) << "follow-up of row " << r;
+            EXPECT_EQ(played.animations[row.steps[p + 1]].defined, 1) << "follow-up of row " << r;
             ++p;  // the follow-up row's number stands behind the frame
           }
           if (f.event == '@' || f.event == 'R' || f.event == 'p' || f.event == 'l') continue;
           ASSERT_GE(f.sprite, 0) << "row " << r << " position " << p;
-          int image = fighter.sheet.sprites[f.sprite].image;
+          int image = fighter.Sheet().sprites[f.sprite].image;
           ASSERT_GE(image, 0) << "row " << r << " sprite " << f.sprite;
-          EXPECT_NE(fighter.image_surfaces[form][image], nullptr) << "row " << r;
+          EXPECT_NE(kc.image_surfaces[form][image], nullptr) << "row " << r;
         }
       }
     }
     for (int form = 0; form < forms; ++form) {
       fighter.form = form;
       EXPECT_TRUE(form > 0 ? fighter.Load_Form() : fighter.Load_Base_Form());
-      const AttackTable& a = fighter.attacks;
+      const AttackTable& a = fighter.Attacks();
       for (int i = 0; i < a.special_count; ++i) {
         seen.insert(std::string("special ") + a.specials[i].kind);
         if (a.specials[i].seq[a.specials[i].len - 1] == '3') seen.insert("special begun by a ki shot");
       }
       for (int i = 0; i < a.bigkiattack_count; ++i) seen.insert(std::string("big ki ") + a.bigkiattacks[i].kind);
       for (int i = 0; i < a.meteo_count; ++i) seen.insert(std::string("meteo ") + a.meteos[i].kind);
-      for (int i = 0; i < fighter.sound_list.cueCount; ++i)
-        if (fighter.sound_list.cues[i].soundCount > 1) seen.insert("cue variants");
+      for (int i = 0; i < fighter.Sounds().cueCount; ++i)
+        if (fighter.Sounds().cues[i].soundCount > 1) seen.insert("cue variants");
     }
     platform::Surface* portrait = DDLoadBitmap(e.portPath);
     EXPECT_NE(portrait, nullptr);
     if (portrait) portrait->Release();
-    platform::Surface* stage = DDLoadBitmap(fighter.id.bmp);
+    platform::Surface* stage = DDLoadBitmap(kc.id.bmp);
     ASSERT_NE(stage, nullptr);
     EXPECT_GE(stage->width(), 640);
     EXPECT_GE(stage->height(), 400);
     stage->Release();
-    EXPECT_TRUE(fs::exists(platform::resolvePath(fighter.id.bgm))) << fighter.id.bgm;
+    EXPECT_TRUE(fs::exists(platform::resolvePath(kc.id.bgm))) << kc.id.bgm;
   }
   EXPECT_GE(raceOne, 1);
   // Across the roster, every rule of the fighters is seen in play.
@@ -291,8 +298,8 @@ TEST_F(KitTest, EveryFighterLoadsInEveryFormWithoutALogLine) {
       "big ki F", "big ki A", "big ki C", "meteo N", "meteo J", "meteo F", "meteo A", "meteo L", "meteo S",
       "cue variants"};
   for (const char* w : wanted) EXPECT_TRUE(seen.count(w)) << w;
-  fighter.free_images();
-  fighter.Free_Sound_Bank();
+  kc.free_images();
+  kc.Free_Sound_Bank();
   EXPECT_TRUE(logLines().empty()) << testenv::logText();
 }
 

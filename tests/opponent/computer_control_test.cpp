@@ -2,6 +2,7 @@
 // ki regeneration, exhaustion and the race 1 form rules.
 #include "opponent_fixture.h"
 #include "shell/random.h"
+#include "support/fighter_content.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ class ControlTest : public OpponentTest {
     w.ai_move = 6;
     w.ai_attack = 1;
     w.ai_special_ok = w.ai_bka_ok = w.ai_meteo_ok = 1;
-    w.attacks.special_count = 1;
-    w.attacks.specials[0] = SpecialEntry{"1", 1, kSpecialRow, 'A'};
-    w.attacks.bigkiattack_count = 1;
-    w.attacks.bigkiattacks[0] = bigkiattack{"3", 1, kBigKiRow, 'A', 1, {0, 0, 0}};
-    w.attacks.meteo_count = 1;
-    w.attacks.meteos[0] = MeteoEntry{"t", 1, kMeteoRow, 'A'};
+    testenv::formOf(w).attacks.special_count = 1;
+    testenv::formOf(w).attacks.specials[0] = SpecialEntry{"1", 1, kSpecialRow, 'A'};
+    testenv::formOf(w).attacks.bigkiattack_count = 1;
+    testenv::formOf(w).attacks.bigkiattacks[0] = bigkiattack{"3", 1, kBigKiRow, 'A', 1, {0, 0, 0}};
+    testenv::formOf(w).attacks.meteo_count = 1;
+    testenv::formOf(w).attacks.meteos[0] = MeteoEntry{"t", 1, kMeteoRow, 'A'};
     w.status.ki = 200;
     w.status.meteo = 100;
     w.ai_guard = 2;
@@ -128,8 +129,8 @@ TEST_F(ControlTest, AChargedAttackIsHeldWhileTheOpponentGuards) {
   fighter.status.charging = 1;
   fighter.status.ki = 0;
   fighter.charge_bka = 1;
-  fighter.attacks.bigkiattack_count = 2;
-  fighter.attacks.bigkiattacks[1] = bigkiattack{"3", 1, 40, 'C', 1, {41, 42, 43}};
+  testenv::formOf(fighter).attacks.bigkiattack_count = 2;
+  testenv::formOf(fighter).attacks.bigkiattacks[1] = bigkiattack{"3", 1, 40, 'C', 1, {41, 42, 43}};
   rival.status.guarding = 1;
   for (int tick = 1; tick <= 150; ++tick) AI_Control(fighter, 1, rival.status);
   EXPECT_EQ(fighter.status.charging, 1);
@@ -233,11 +234,14 @@ TEST_F(ControlTest, BeingHitLowOnKiDropsAForm) {
   fighter.form_count = 2;
   fighter.status.state = 4;
   fighter.status.ki = 99;
-  rival.status.exported_animations[3].defined = 1;  // reaction row 203 comes back on import
+  // Reaction row 203 comes back on import, from the rival's base form.
+  testenv::formOf(rival).animations[203].defined = 1;
+  rival.status.exported_rows[3] = 0;
+  testenv::makeRivals(fighter, rival);
   AI_Control(fighter, 1, rival.status);
   EXPECT_EQ(fighter.form, 1);
   EXPECT_EQ(rival.status.refresh_imports, 1);
-  EXPECT_EQ(fighter.animations[203].defined, 1);
+  EXPECT_EQ(fighter.Row(203).defined, 1);
   AI_Control(fighter, 1, rival.status);
   EXPECT_EQ(fighter.form, 1);  // 99 is not below 50 for form 1
 }
@@ -333,7 +337,7 @@ TEST_F(ControlTest, ChargingKiReplacesEveryOtherAction) {
     fighter.status.ki = c.ki;
     fighter.shown_anim = c.shownAnim;
     fighter.shown_pos = 7;
-    fighter.animations[c.shownAnim].steps[7] = 0;
+    testenv::formOf(fighter).animations[c.shownAnim].steps[7] = 0;
     AI_Control(fighter, 1, rival.status);
     EXPECT_EQ(fighter.status.anim, c.row);
     EXPECT_EQ(fighter.status.anim_pos, c.pos);
@@ -348,13 +352,14 @@ TEST_F(ControlTest, LongRunsOverDamagedContentStayInBoundsAndKeepKiInRange) {
     build(fighter, 100);
     Warrior& w = fighter;
     w.race = 1;
-    w.attacks.special_count = 1000;
-    w.attacks.bigkiattack_count = 77;
-    w.attacks.meteo_count = 9;
-    for (SpecialEntry& e : w.attacks.specials) e = SpecialEntry{"3", 1, 9999, 'A'};
-    for (bigkiattack& e : w.attacks.bigkiattacks) e = bigkiattack{"3", 1, -7, 'C', 0, {}};
-    for (MeteoEntry& e : w.attacks.meteos) e = MeteoEntry{"t", 1, 700, 'A'};
-    w.animations[27].defined = 1;
+    testenv::formOf(w).attacks.special_count = 1000;
+    testenv::formOf(w).attacks.bigkiattack_count = 77;
+    testenv::formOf(w).attacks.meteo_count = 9;
+    for (SpecialEntry& e : testenv::formOf(w).attacks.specials) e = SpecialEntry{"3", 1, 9999, 'A'};
+    for (bigkiattack& e : testenv::formOf(w).attacks.bigkiattacks)
+      e = bigkiattack{"3", 1, -7, 'C', 0, {}};
+    for (MeteoEntry& e : testenv::formOf(w).attacks.meteos) e = MeteoEntry{"t", 1, 700, 'A'};
+    testenv::formOf(w).animations[27].defined = 1;
     w.shown_anim = 5000;
     w.status.ki = 300;
     w.status.meteo = 100;

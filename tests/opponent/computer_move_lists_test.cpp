@@ -1,6 +1,7 @@
 // The computer opponent's picks from the move tables: specials, big ki attacks, Meteo combos.
 #include "opponent_fixture.h"
 #include "shell/random.h"
+#include "support/fighter_content.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ class SpecialsTest : public OpponentTest {
     fighter.kishot_burst = burst;
     fighter.kishot_burst_timer = 40;
     fighter.ai_special_ok = 1;
-    fighter.attacks.special_count = 1;
-    SpecialEntry& e = fighter.attacks.specials[0];
+    testenv::formOf(fighter).attacks.special_count = 1;
+    SpecialEntry& e = testenv::formOf(fighter).attacks.specials[0];
     e = SpecialEntry{};
     std::snprintf(e.seq, sizeof e.seq, "%s", seq);
     e.len = int32_t(std::strlen(seq));
@@ -94,7 +95,7 @@ TEST_F(SpecialsTest, OnlyWhenAllowedAndNotCharging) {
     withSpecial(0, "2d", 'N', 100, 0);
     fighter.ai_special_ok = c.ok;
     fighter.ai_charge = c.charge;
-    fighter.attacks.special_count = c.count;
+    testenv::formOf(fighter).attacks.special_count = c.count;
     SeedGameRandom(2);
     AI_Special(fighter);
     EXPECT_EQ(fighter.ai_special_ok, c.okAfter);
@@ -107,25 +108,26 @@ TEST_F(SpecialsTest, EachTablePicksARandomEntry) {
   for (unsigned seed = 1; seed <= 50; ++seed) {
     int r = draws(seed, 1)[0];
     withSpecial(0, "2d", 'N', 300, 0);
-    fighter.attacks.special_count = 3;
+    testenv::formOf(fighter).attacks.special_count = 3;
     for (int i = 0; i < 3; ++i)
-      fighter.attacks.specials[i] = SpecialEntry{"2d", 2, kMoveRow + i, 'N'};
+      testenv::formOf(fighter).attacks.specials[i] = SpecialEntry{"2d", 2, kMoveRow + i, 'N'};
     AI_Special(fighter);
     EXPECT_EQ(fighter.status.anim, kMoveRow + r % 3);
 
     SeedGameRandom(seed);
     fighter.ai_bka_ok = 1;
-    fighter.attacks.bigkiattack_count = 2;
+    testenv::formOf(fighter).attacks.bigkiattack_count = 2;
     for (int i = 0; i < 2; ++i)
-      fighter.attacks.bigkiattacks[i] = bigkiattack{"3", 1, 70 + i, 'N', 1, {}};
+      testenv::formOf(fighter).attacks.bigkiattacks[i] = bigkiattack{"3", 1, 70 + i, 'N', 1, {}};
     AI_Big_Ki_Attack(fighter);
     EXPECT_EQ(fighter.status.anim, 70 + r % 2);
 
     SeedGameRandom(seed);
     fighter.ai_meteo_ok = 1;
     fighter.status.meteo = 100;
-    fighter.attacks.meteo_count = 2;
-    for (int i = 0; i < 2; ++i) fighter.attacks.meteos[i] = MeteoEntry{"t", 1, 80 + i, 'N'};
+    testenv::formOf(fighter).attacks.meteo_count = 2;
+    for (int i = 0; i < 2; ++i)
+      testenv::formOf(fighter).attacks.meteos[i] = MeteoEntry{"t", 1, 80 + i, 'N'};
     AI_Meteo(fighter, rival.status);
     EXPECT_EQ(fighter.status.anim, 80 + r % 2);
   }
@@ -149,8 +151,8 @@ TEST_F(SpecialsTest, BigKiAttacksArePaidAndFreezeTheOpponent) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " kind " << c.kind << " ki " << c.ki);
     withSpecial(c.state, "2d", 'N', c.ki, 0);
     fighter.ai_bka_ok = 1;
-    fighter.attacks.bigkiattack_count = 1;
-    fighter.attacks.bigkiattacks[0] = bigkiattack{"3", 1, 70, c.kind, 2, {}};
+    testenv::formOf(fighter).attacks.bigkiattack_count = 1;
+    testenv::formOf(fighter).attacks.bigkiattacks[0] = bigkiattack{"3", 1, 70, c.kind, 2, {}};
     AI_Big_Ki_Attack(fighter);
     bool acts = c.base || c.overlay;
     EXPECT_EQ(fighter.ai_bka_ok, 0);
@@ -167,9 +169,9 @@ TEST_F(SpecialsTest, BigKiAttacksArePaidAndFreezeTheOpponent) {
 TEST_F(SpecialsTest, AChargedBigKiAttackStartsItsCharge) {
   withSpecial(0, "2d", 'N', 150, 0);
   fighter.ai_bka_ok = 1;
-  fighter.attacks.bigkiattack_count = 2;
-  fighter.attacks.bigkiattacks[0] = bigkiattack{"3", 1, 70, 'C', 1, {71, 72, 73}};
-  fighter.attacks.bigkiattacks[1] = bigkiattack{"3", 1, 75, 'C', 1, {76, 77, 78}};
+  testenv::formOf(fighter).attacks.bigkiattack_count = 2;
+  testenv::formOf(fighter).attacks.bigkiattacks[0] = bigkiattack{"3", 1, 70, 'C', 1, {71, 72, 73}};
+  testenv::formOf(fighter).attacks.bigkiattacks[1] = bigkiattack{"3", 1, 75, 'C', 1, {76, 77, 78}};
   int r = draws(6, 1)[0];
   AI_Big_Ki_Attack(fighter);
   EXPECT_EQ(fighter.status.anim, r % 2 ? 75 : 70);
@@ -207,8 +209,8 @@ TEST_F(SpecialsTest, MeteoCombosNeedAFullGauge) {
     fighter.status.meteo = c.meteo;
     fighter.form_count = c.formCount;
     fighter.ai_meteo_ok = 1;
-    fighter.attacks.meteo_count = 1;
-    fighter.attacks.meteos[0] = MeteoEntry{"t", 1, 80, c.kind};
+    testenv::formOf(fighter).attacks.meteo_count = 1;
+    testenv::formOf(fighter).attacks.meteos[0] = MeteoEntry{"t", 1, 80, c.kind};
     build(rival, 220);
     SeedGameRandom(8);
     AI_Meteo(fighter, rival.status);

@@ -2,6 +2,7 @@
 // and Meteo combos.
 #include "opponent_fixture.h"
 #include "shell/random.h"
+#include "support/fighter_content.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST_F(MovesTest, FistAndFootStanceOnAFifthOfTheTries) {
   for (unsigned seed = 1; seed <= 200; ++seed) {
     busy(100);
     fighter.status.state = 0;
-    fighter.animations[27].defined = 1;
+    testenv::formOf(fighter).animations[27].defined = 1;
     fighter.ai_attack = 6;
     int r = draws(seed, 1)[0];
     AI_Ground_Attack(fighter);

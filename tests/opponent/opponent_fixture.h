@@ -9,6 +9,7 @@
 #include "fighter/warrior.h"
 #include "opponent/computer_opponent.h"
 #include "shell/random.h"
+#include "support/fighter_content.h"
 #include "support/test_env.h"
 
 // Rows 0..99 play frame 0 (control 1), except row kLockedRow, which plays frame 1 (control 0).
@@ -29,15 +30,15 @@ class OpponentTest : public GameTest {
 
   // A standing fighter showing a frame that takes commands, all choices fixed for a long time.
   static void build(Warrior& w, int32_t x) {
-    w = Warrior{};
+    testenv::bindEmpty(w);
     for (int32_t row = 0; row < 100; ++row) {
-      w.animations[row].steps[0] = row == kLockedRow ? 1 : 0;
-      w.animations[row].defined = 1;
-      w.animations[row].next = 1;
+      testenv::formOf(w).animations[row].steps[0] = row == kLockedRow ? 1 : 0;
+      testenv::formOf(w).animations[row].defined = 1;
+      testenv::formOf(w).animations[row].next = 1;
     }
-    w.animations[27].defined = 0;  // no Fist+Foot stance unless a test gives one
+    testenv::formOf(w).animations[27].defined = 0;  // no Fist+Foot stance unless a test gives one
     for (int32_t f = 0; f < 2; ++f) {
-      FrameRecord& frame = w.frames[f];
+      FrameRecord& frame = testenv::formOf(w).frames[f];
       frame.sprite = -1;
       frame.event = 'M';
       frame.hit_class = 'x';
@@ -53,7 +54,7 @@ class OpponentTest : public GameTest {
     w.ai_last_facing = w.status.facing_left;
     w.status.life = 300;
     w.status.alive = 1;
-    w.status.current_frame = w.frames[0];
+    w.status.current_frame = testenv::formOf(w).frames[0];
     holdChoices(w);
   }
 

@@ -23,6 +23,7 @@ constexpr int32_t kPlayedCharacters = 9;  // eight to pick and the tournament's 
 constexpr int32_t kSelectable = 8;
 
 // The whole load the game runs, and the checker's scratch for the VTL reader.
+FighterContent fighter;
 Warrior warrior;
 
 bool undefined(const char* path) {
@@ -115,8 +116,9 @@ int32_t readFormsList(Context& ctx, const std::string& vtlPath, const char* form
 // is a problem of the identity file.
 void loadAsTheGameDoes(Context& ctx, const std::string& idPath, int32_t formCount) {
   Reading reading(ctx.report, idPath);
-  if (warrior.get_data(idPath.c_str())) {
-    warrior.get_images();
+  if (fighter.get_data(idPath.c_str())) {
+    fighter.get_images();
+    warrior.Bind(fighter, nullptr);
     for (int32_t f = 1; f <= formCount; ++f) {
       warrior.form = f;
       warrior.Load_Form();
@@ -124,7 +126,7 @@ void loadAsTheGameDoes(Context& ctx, const std::string& idPath, int32_t formCoun
   } else {
     ctx.report.add(idPath, "does not load as the game loads a fighter");
   }
-  warrior.free_images();
+  fighter.free_images();
   warrior.form = 0;
   ClearImageCache();
 }
@@ -161,10 +163,10 @@ void checkCharacter(Context& ctx, const std::string& idPath, int32_t number, Fig
     ctx.files.missing(id.vtl, idPath);
   } else {
     Reading reading(ctx.report, id.vtl);
-    if (!Get_VTL(warrior, id.vtl)) {
+    if (!Get_VTL(fighter, id.vtl)) {
       ctx.report.add(id.vtl, "does not read as a VTL file");
-    } else if (warrior.has_forms) {
-      formCount = readFormsList(ctx, id.vtl, warrior.id.forms, list);
+    } else if (fighter.has_forms) {
+      formCount = readFormsList(ctx, id.vtl, fighter.id.forms, list);
     }
   }
 
@@ -180,7 +182,7 @@ void checkCharacter(Context& ctx, const std::string& idPath, int32_t number, Fig
     } else {
       const FormFiles& files = list.forms[f];
       form.set(files.sheet, files.animation, files.attacks, files.sounds);
-      readForm(ctx, form, warrior.id.forms);
+      readForm(ctx, form, fighter.id.forms);
     }
   }
   checkRules(ctx, c);
