@@ -42,7 +42,8 @@ void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
   Clock::time_point last;
   backend.onPresent = [&](const platform::Frame&) {
     Clock::time_point now = Clock::now();
-    if (battleView.phase == BattlePhase::Fight && battleView.phase_frames > 1)
+    if (battleView.state != nullptr && battleView.state->phase == BattlePhase::Fight &&
+        battleView.state->phase_frames > 1)
       frameUs.push_back(std::chrono::duration<double, std::micro>(now - last).count());
     last = now;
   };

@@ -16,6 +16,7 @@
 #include "graphics/font.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
+#include "shell/random.h"
 
 BattleView battleView = {};
 
@@ -24,16 +25,16 @@ namespace {
 constexpr int32_t kCentreX = 160;
 constexpr int32_t kTextY = 100;
 
-Warrior warrior1;
-Warrior warrior2;
+// The battle's presentation: its stage picture and head-up display, kept between battles so a
+// battle that failed part-way is released by the next. The effects are built at the first
+// battle, after its mode switch, and kept for the rest of the run.
 Stage stage;
 Face face;
-// Built at the first battle, after its mode switch, and kept for the rest of the run.
 alignas(Effects) unsigned char effectsStorage[sizeof(Effects)];
 Effects* effects = nullptr;
 
 FightSet fightSet(FighterContent* content) {
-  return {&warrior1, &warrior2, &content[0], &content[1], &stage, &face, effects};
+  return {&content[0], &content[1], &stage, &face, effects};
 }
 
 // Releases what a battle loaded. Also used when a battle fails after loading, so the next
@@ -44,19 +45,16 @@ void releaseAll(Font& font, FighterContent* content) {
   Free_Font(font);
 }
 
-void drawWinner(const Font& font) {
+void drawWinner(const BattleState& state, const Font& font) {
   const int32_t half = font.max_width / 2;
-  if (warrior1.status.alive != 0) Put_Text(kCentreX - half, kTextY, warrior1.status.name, 'r', font);
-  if (warrior2.status.alive != 0) Put_Text(kCentreX - half, kTextY, warrior2.status.name, 'r', font);
+  for (const Warrior& w : state.warriors)
+    if (w.status.alive != 0) Put_Text(kCentreX - half, kTextY, w.status.name, 'r', font);
   Put_Text(kCentreX + half, kTextY, "WINS", 'l', font);
 }
 
 enum class FrameEnd { Next, Quit, Failed, Message };
 
 }  // namespace
-
-Warrior& BattleWarrior1() { return warrior1; }
-Warrior& BattleWarrior2() { return warrior2; }
 
 void ForgetBattleEffects() {
   if (effects != nullptr) effects->ReleaseImages();
@@ -65,9 +63,6 @@ void ForgetBattleEffects() {
 
 void ForgetBattles() {
   ForgetBattleEffects();
-  // As at program start: the fighters are zero-filled static records.
-  std::memset(static_cast<void*>(&warrior1), 0, sizeof warrior1);
-  std::memset(static_cast<void*>(&warrior2), 0, sizeof warrior2);
   stage = Stage{};
   face = Face{};
   battleView = {};
@@ -87,30 +82,34 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   }
   const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
   const int32_t human2 = (humans == 2 || humans == 3) ? 1 : 0;
-  bool warrior1First = false;
 
-  // Both fighters' files, read at the start and only read during the fight.
+  // Both fighters' files, read at the start and only read during the fight, and the fight.
   auto content = std::make_unique<FighterContent[]>(2);
-  auto fail = [&]() {
+  BattleState state{};
+  state.random = gameRandom;
+  auto end = [&](int32_t result) {
     releaseAll(font, content.get());
     battleView = {};
-    return 0;
+    gameRandom = state.random;
+    return result;
   };
+  auto fail = [&]() { return end(0); };
   FightSet set = fightSet(content.get());
-  if (!LoadFight(set, first, second)) return fail();
-  warrior1.Reset(0, warrior2.status);
-  warrior2.Reset(1, warrior1.status);
-  stage.ResetCamera();
+  if (!LoadFight(set, state, first, second)) return fail();
+  ResetFight(set, state);
   if (!face.Init(1)) {
     LogError("face init failed!");
     return fail();
   }
-  effects->Reset();
+  effects->Reset(state.sparks);
   if (const char* music = FightMusic(content[0], content[1]); music != nullptr) {
     if (!DMStartMusic(music, kBattleMusicRepeats)) return fail();
   }
 
-  battleView = {BattlePhase::Entrance, 0, 0, &warrior1, &warrior2};
+  state.phase = BattlePhase::Entrance;
+  battleView = {&state};
+  const Warrior& w1 = state.warriors[0];
+  const Warrior& w2 = state.warriors[1];
   int32_t result = 0;
   bool quit = false;
 
@@ -118,32 +117,26 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   int32_t exitCode = 0;
   auto frame = [&](BattlePhase phase, int32_t phaseFrame) -> FrameEnd {
     const bool fight = phase == BattlePhase::Fight;
-    const int32_t enabled = fight ? 1 : 0;
     BeginFrame();
-    if (!stage.Update(warrior1.status, warrior2.status)) return FrameEnd::Failed;
-    if (fight && !face.DrawLifeMeteo(warrior1.status, warrior2.status)) return FrameEnd::Failed;
-    if (!UpdateFighters(warrior1, warrior2, enabled, human1, human2, warrior1First))
-      return FrameEnd::Failed;
-    battleView.warrior1_first = warrior1First ? 1 : 0;
-    if (phase != BattlePhase::Entrance && !effects->Update(warrior1.status, warrior2.status))
-      return FrameEnd::Failed;
-    if (fight && !face.DrawKi(warrior1.status, warrior2.status)) return FrameEnd::Failed;
+    const StepRules rules = {fight, phase != BattlePhase::Entrance, fight, fight ? 1 : 0, human1,
+                             human2};
+    if (!StepBattle(state, set, rules)) return FrameEnd::Failed;
     if (phase == BattlePhase::GetReady) Put_Text(kCentreX, kTextY, "GET READY", 'c', font);
     if (fight && phaseFrame < kFightTextFrames) Put_Text(kCentreX, kTextY, "FIGHT", 'c', font);
-    if (phase == BattlePhase::Wins) drawWinner(font);
+    if (phase == BattlePhase::Wins) drawWinner(state, font);
     if ((phase == BattlePhase::Entrance || fight) && !PauseCheck()) {
       if (BattleMenu() == kMenuQuitBattle) return FrameEnd::Quit;
     }
     if (!FlipOrLog()) return FrameEnd::Failed;
-    battleView.phase_frames = phaseFrame + 1;
+    state.phase_frames = phaseFrame + 1;
     if (!FrameWait(exitCode)) return FrameEnd::Message;
     return FrameEnd::Next;
   };
 
   // Runs one phase until its end test holds after a frame; false when the battle is over.
   auto phase = [&](BattlePhase p, auto ended) -> FrameEnd {
-    battleView.phase = p;
-    battleView.phase_frames = 0;
+    state.phase = p;
+    state.phase_frames = 0;
     for (int32_t n = 0;; ++n) {
       FrameEnd e = frame(p, n);
       if (e != FrameEnd::Next) return e;
@@ -151,15 +144,13 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
     }
   };
 
-  FrameEnd e = phase(BattlePhase::Entrance, [&](int32_t) {
-    return warrior1.status.anim == 1 && warrior2.status.anim == 1;
-  });
+  FrameEnd e = phase(BattlePhase::Entrance,
+                     [&](int32_t) { return w1.status.anim == 1 && w2.status.anim == 1; });
   if (e == FrameEnd::Next)
     e = phase(BattlePhase::GetReady, [](int32_t shown) { return shown >= kGetReadyFrames; });
   if (e == FrameEnd::Next) {
-    e = phase(BattlePhase::Fight, [&](int32_t) {
-      return warrior1.status.alive == 0 || warrior2.status.alive == 0;
-    });
+    e = phase(BattlePhase::Fight,
+              [&](int32_t) { return w1.status.alive == 0 || w2.status.alive == 0; });
   }
   if (e == FrameEnd::Next)
     e = phase(BattlePhase::Wins, [](int32_t shown) { return shown >= kWinsFrames; });
@@ -169,9 +160,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
       return fail();
     case FrameEnd::Message:
       // The window is closing: nothing more is drawn, and what was loaded goes with the program.
-      releaseAll(font, content.get());
-      battleView = {};
-      return exitCode;
+      return end(exitCode);
     case FrameEnd::Quit:
       quit = true;
       break;
@@ -179,12 +168,10 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
       break;
   }
   if (!quit) {
-    if (warrior1.status.life > warrior2.status.life) result = 1;
-    if (warrior2.status.life > warrior1.status.life) result = 2;
+    if (w1.status.life > w2.status.life) result = 1;
+    if (w2.status.life > w1.status.life) result = 2;
   }
-  battleView.phase = BattlePhase::End;
+  state.phase = BattlePhase::End;
   if (!DMStopMusic()) return fail();
-  releaseAll(font, content.get());
-  battleView = {};
-  return result;
+  return end(result);
 }

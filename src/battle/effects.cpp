@@ -86,8 +86,7 @@ bool onScreen(const platform::Rect& dst) {
 
 }  // namespace
 
-Effects::Effects()
-    : surfaces{}, sheet{}, table{}, load_failed(0), slots{}, next_slot(0), fx{}, blt_result(kOk) {
+Effects::Effects() : surfaces{}, sheet{}, table{}, load_failed(0), fx{}, blt_result(kOk) {
   if (!Get_Dat(sheet, kEffectsSheetPath)) load_failed = 1;
   if (!Get_Ani(table.animations, table.frames, kEffectsAnimationPath)) load_failed = 1;
 }
@@ -106,9 +105,9 @@ void Effects::MakeImages() {
   }
 }
 
-void Effects::Reset() {
-  next_slot = 0;
-  for (Effect& e : slots) e.active = 0;
+void Effects::Reset(Sparks& sparks) {
+  sparks.next_slot = 0;
+  for (Effect& e : sparks.slots) e.active = 0;
   fx = platform::BltFx{};
   fx.size = 100;
   fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT;
@@ -121,9 +120,11 @@ void Effects::ReleaseImages() {
   }
 }
 
-void Effects::startSpark(const WarriorStatus& attacker, const WarriorStatus& defender) {
+void Effects::startSpark(Sparks& sparks, const WarriorStatus& attacker,
+                         const WarriorStatus& defender) {
+  int32_t& next_slot = sparks.next_slot;
   if (next_slot < 0 || next_slot >= kEffectSlots) next_slot = 0;
-  Effect& e = slots[next_slot];
+  Effect& e = sparks.slots[next_slot];
   e.active = 1;
   e.anim = sparkRow(attacker, defender);
   e.x = defender.x;
@@ -165,9 +166,10 @@ void Effects::place(Effect& e, const FrameRecord& f) {
   e.dst_rect = dst;
 }
 
-bool Effects::Update(const WarriorStatus& s1, const WarriorStatus& s2) {
-  if (s1.hit_landed) startSpark(s1, s2);
-  if (s2.hit_landed) startSpark(s2, s1);
+bool Effects::Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatus& s2) {
+  if (s1.hit_landed) startSpark(sparks, s1, s2);
+  if (s2.hit_landed) startSpark(sparks, s2, s1);
+  Effect(&slots)[kEffectSlots] = sparks.slots;
 
   const FrameRecord* shown[kEffectSlots] = {};
   for (int32_t i = 0; i < kEffectSlots; ++i) {

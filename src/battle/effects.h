@@ -30,13 +30,18 @@ struct Effect {
   platform::Rect dst_rect;
 };
 
+// The sparks playing: part of the battle's state.
+struct Sparks {
+  Effect slots[kEffectSlots];
+  int32_t next_slot;
+};
+
+// The sparks' sheet, rows and pictures.
 struct Effects {
   platform::Surface* surfaces[kEffectSurfaces];
   SpriteSheet sheet;
   AnimationTable table;
   int32_t load_failed;  // set when a file or picture did not load; the sparks go on without it
-  Effect slots[kEffectSlots];
-  int32_t next_slot;
   platform::BltFx fx;  // the left-right mirroring every left-facing spark is drawn with
   HResult blt_result;
 
@@ -45,18 +50,19 @@ struct Effects {
   // Start of each battle, after the stage: a keyed surface for every image of the sheet.
   void MakeImages();
   // Start of each battle: every slot free, the mirroring effect set.
-  void Reset();
+  void Reset(Sparks& sparks);
   // Every frame with sparks: starts the sparks of this frame's hits, plays and draws them all;
   // false when a blit failed (logged).
-  bool Update(const WarriorStatus& s1, const WarriorStatus& s2);
+  bool Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatus& s2);
   // End of each battle: releases the surfaces MakeImages made.
   void ReleaseImages();
 
  private:
-  void startSpark(const WarriorStatus& attacker, const WarriorStatus& defender);
+  void startSpark(Sparks& sparks, const WarriorStatus& attacker, const WarriorStatus& defender);
   const FrameRecord* currentFrame(const Effect& e) const;
   platform::Surface* spriteSurface(const FrameRecord& f) const;
   void place(Effect& e, const FrameRecord& f);
 };
 
 static_assert(std::is_trivially_copyable_v<Effects>);
+static_assert(std::is_trivially_copyable_v<Sparks>);

@@ -80,7 +80,6 @@ bool blitFailed(HResult r) {
 bool Face::Init(int32_t) {
   // A set-up that failed part-way last battle left its pictures and font for this one to replace.
   Release();
-  life1_shown = life2_shown = ki1_shown = ki2_shown = meteo1_shown = meteo2_shown = 0;
   if (!Get_Font(font, "fonts\\battlefont.dat")) {
     LogError("Unable to get interface font.");
     return false;
@@ -131,8 +130,8 @@ bool Face::barRight(Surface* fill, int32_t baseX, int32_t y, int32_t lo, int32_t
   return !blitFailed(result);
 }
 
-bool Face::DrawLifeMeteo(const WarriorStatus& s1, const WarriorStatus& s2) {
-  life1_shown = stepByOne(life1_shown, s1.life, kGaugeMax);
+bool Face::DrawLifeMeteo(FaceGauges& g, const WarriorStatus& s1, const WarriorStatus& s2) {
+  g.life1_shown = stepByOne(g.life1_shown, s1.life, kGaugeMax);
   result = display.back->BltFast(0, 0, frame_bar, nullptr, kKeyedFast);
   if (result != DD_OK) {
     LogError("Could not blit Life and Meteo bar.");
@@ -140,40 +139,40 @@ bool Face::DrawLifeMeteo(const WarriorStatus& s1, const WarriorStatus& s2) {
     return false;
   }
   for (const BarPlace& b : kLifeBars)
-    if (!barLeft(life_fill, b.leftX, b.y, b.lo, life1_shown, life1_rect)) return false;
+    if (!barLeft(life_fill, b.leftX, b.y, b.lo, g.life1_shown, life1_rect)) return false;
   Put_Text(0, 0, s1.name, 'l', font);
 
-  life2_shown = stepByOne(life2_shown, s2.life, kGaugeMax);
+  g.life2_shown = stepByOne(g.life2_shown, s2.life, kGaugeMax);
   fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT;
   frame_bar_rect = {160, 0, 320, 41};
   result = display.back->Blt(&frame_bar_rect, frame_bar, nullptr, kMirrored, &fx);
   if (blitFailed(result)) return false;
   for (const BarPlace& b : kLifeBars)
-    if (!barRight(life_fill, b.rightX, b.y, b.lo, life2_shown, life2_rect)) return false;
+    if (!barRight(life_fill, b.rightX, b.y, b.lo, g.life2_shown, life2_rect)) return false;
   Put_Text(320, 0, s2.name, 'r', font);
 
-  meteo1_shown = stepByOne(meteo1_shown, s1.meteo, kMeteoGaugeMax);
-  if (meteo1_shown > 0) {
-    if (meteo1_shown >= kMeteoGaugeMax) {
+  g.meteo1_shown = stepByOne(g.meteo1_shown, s1.meteo, kMeteoGaugeMax);
+  if (g.meteo1_shown > 0) {
+    if (g.meteo1_shown >= kMeteoGaugeMax) {
       result = display.back->BltFast(28, 30, meteo_fill, nullptr, kKeyedFast);
     } else {
-      int32_t cut = int32_t((kMeteoGaugeMax - meteo1_shown) * kMeteoScale);
+      int32_t cut = int32_t((kMeteoGaugeMax - g.meteo1_shown) * kMeteoScale);
       meteo1_rect = {cut, 0, kMeteoWidth, kMeteoHeight};
       result = display.back->BltFast(28 + cut, 30, meteo_fill, &meteo1_rect, kKeyedFast);
     }
     if (blitFailed(result)) return false;
   }
 
-  meteo2_shown = stepByOne(meteo2_shown, s2.meteo, kMeteoGaugeMax);
-  if (meteo2_shown > 0) {
+  g.meteo2_shown = stepByOne(g.meteo2_shown, s2.meteo, kMeteoGaugeMax);
+  if (g.meteo2_shown > 0) {
     // Unlike the other right-hand bars, the Meteo bar is cut like warrior 1's before mirroring.
-    if (meteo2_shown >= kMeteoGaugeMax) {
+    if (g.meteo2_shown >= kMeteoGaugeMax) {
       meteo_src = {0, 0, kMeteoWidth, kMeteoHeight};
       meteo2_rect = {181, 30, 181 + kMeteoWidth, 30 + kMeteoHeight};
     } else {
-      int32_t cut = int32_t((kMeteoGaugeMax - meteo2_shown) * kMeteoScale);
+      int32_t cut = int32_t((kMeteoGaugeMax - g.meteo2_shown) * kMeteoScale);
       meteo_src = {cut, 0, kMeteoWidth, kMeteoHeight};
-      meteo2_rect = {181, 30, int32_t(meteo2_shown * kMeteoScale + 181), 30 + kMeteoHeight};
+      meteo2_rect = {181, 30, int32_t(g.meteo2_shown * kMeteoScale + 181), 30 + kMeteoHeight};
     }
     result = display.back->Blt(&meteo2_rect, meteo_fill, &meteo_src, kMirrored, &fx);
     if (blitFailed(result)) return false;
@@ -181,9 +180,9 @@ bool Face::DrawLifeMeteo(const WarriorStatus& s1, const WarriorStatus& s2) {
   return true;
 }
 
-bool Face::DrawKi(const WarriorStatus& s1, const WarriorStatus& s2) {
-  ki1_shown = stepKi(ki1_shown, s1.ki);
-  ki2_shown = stepKi(ki2_shown, s2.ki);
+bool Face::DrawKi(FaceGauges& g, const WarriorStatus& s1, const WarriorStatus& s2) {
+  g.ki1_shown = stepKi(g.ki1_shown, s1.ki);
+  g.ki2_shown = stepKi(g.ki2_shown, s2.ki);
   result = display.back->BltFast(0, 170, ki_frame, nullptr, kKeyedFast);
   if (blitFailed(result)) return false;
   ki_frame_rect = {164, 170, 320, 200};
@@ -192,11 +191,11 @@ bool Face::DrawKi(const WarriorStatus& s1, const WarriorStatus& s2) {
   Surface* fills[3] = {ki_fill3, ki_fill2, ki_fill1};
   for (int i = 0; i < 3; ++i) {
     const BarPlace& b = kKiBars[i];
-    if (!barLeft(fills[i], b.leftX, b.y, b.lo, ki1_shown, ki1_rect)) return false;
+    if (!barLeft(fills[i], b.leftX, b.y, b.lo, g.ki1_shown, ki1_rect)) return false;
   }
   for (int i = 0; i < 3; ++i) {
     const BarPlace& b = kKiBars[i];
-    if (!barRight(fills[i], b.rightX, b.y, b.lo, ki2_shown, ki2_rect)) return false;
+    if (!barRight(fills[i], b.rightX, b.y, b.lo, g.ki2_shown, ki2_rect)) return false;
   }
   return true;
 }

@@ -12,20 +12,26 @@
 constexpr int32_t kGaugeMax = 300;  // life and ki: three bars of 100 points
 constexpr int32_t kMeteoGaugeMax = 100;
 
-// A Face starts zeroed (a static or value-initialised record).
+// The values the gauges show, walking a step a frame towards the fighters' own: part of the
+// battle's state, all 0 at its start.
+struct FaceGauges {
+  int32_t life1_shown;
+  int32_t life2_shown;
+  int32_t ki1_shown;
+  int32_t ki2_shown;
+  int32_t meteo1_shown;
+  int32_t meteo2_shown;
+};
+
+// The head-up display's pictures and font. A Face starts zeroed (a static or value-initialised
+// record).
 struct Face {
   platform::Rect life1_rect;
-  int32_t life1_shown;
   platform::Rect life2_rect;
-  int32_t life2_shown;
   platform::Rect ki1_rect;
-  int32_t ki1_shown;
   platform::Rect ki2_rect;
-  int32_t ki2_shown;
   platform::Rect meteo1_rect;
-  int32_t meteo1_shown;
   platform::Rect meteo2_rect;
-  int32_t meteo2_shown;
   platform::BltFx fx;
   platform::Surface* frame_bar;
   platform::Rect frame_bar_rect;
@@ -40,12 +46,12 @@ struct Face {
   Font font;
   HResult result;
 
-  // Battle and training start: the font and pictures, gauges empty; false after logging.
+  // Battle and training start: the font and pictures; false after logging.
   bool Init(int32_t unused);
   // Every fight frame before the fighters: frames, names, life and Meteo; false after logging.
-  bool DrawLifeMeteo(const WarriorStatus& s1, const WarriorStatus& s2);
+  bool DrawLifeMeteo(FaceGauges& gauges, const WarriorStatus& s1, const WarriorStatus& s2);
   // Every fight frame after the effects: the ki gauges; false after logging.
-  bool DrawKi(const WarriorStatus& s1, const WarriorStatus& s2);
+  bool DrawKi(FaceGauges& gauges, const WarriorStatus& s1, const WarriorStatus& s2);
   // Battle and training end: gives up the pictures and the font.
   void Release();
 
@@ -57,3 +63,4 @@ struct Face {
 };
 
 static_assert(std::is_trivially_copyable_v<Face>);
+static_assert(std::is_trivially_copyable_v<FaceGauges>);

@@ -8,6 +8,7 @@
 #include "graphics/display.h"
 #include "input/keyboard.h"
 #include "shell/error_log.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ bool defined(const char* path) { return path[0] != '\0' && std::string_view(path
 
 }  // namespace
 
-bool LoadFight(FightSet& set, int32_t first, int32_t second) {
+bool LoadFight(FightSet& set, BattleState& state, int32_t first, int32_t second) {
   FighterContent& w1 = *set.content1;
   FighterContent& w2 = *set.content2;
   if (!loadFighter(w1, first, "warrior1 get_data failed!")) return false;
   if (!loadFighter(w2, second, "warrior2 get_data failed!")) return false;
-  set.warrior1->Bind(w1, &w2);
-  set.warrior2->Bind(w2, &w1);
+  state.warriors[0].Bind(w1, &w2);
+  state.warriors[1].Bind(w2, &w1);
   if (!w1.get_images()) {
     LogError("warrior1 get_images failed!");
     return false;
@@ -65,10 +66,35 @@ const char* FightMusic(const FighterContent& warrior1, const FighterContent& war
   return nullptr;
 }
 
+void ResetFight(const FightSet& set, BattleState& state) {
+  Warrior& w1 = state.warriors[0];
+  Warrior& w2 = state.warriors[1];
+  w1.Reset(0, w2.status);
+  w2.Reset(1, w1.status);
+  set.stage->ResetCamera(state.camera);
+}
+
+bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules) {
+  // The fight's rules draw from the state's generator, by way of the game's.
+  gameRandom = state.random;
+  Warrior& w1 = state.warriors[0];
+  Warrior& w2 = state.warriors[1];
+  bool ok = set.stage->Update(state.camera, w1.status, w2.status);
+  w1.ground_y = w2.ground_y = state.camera.ground_y;
+  ok = ok && (!rules.lifeMeteo || set.face->DrawLifeMeteo(state.gauges, w1.status, w2.status));
+  ok =
+      ok && UpdateFighters(w1, w2, rules.enabled, rules.human1, rules.human2, state.warrior1_first);
+  ok = ok && (!rules.sparks || set.effects->Update(state.sparks, w1.status, w2.status));
+  ok = ok && (!rules.ki || set.face->DrawKi(state.gauges, w1.status, w2.status));
+  state.random = gameRandom;
+  ++state.frame;
+  return ok;
+}
+
 bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
-                    int32_t human2, bool& warrior1First) {
-  if (warrior1.status.state == 4) warrior1First = true;
-  if (warrior2.status.state == 4) warrior1First = false;
+                    int32_t human2, int32_t& warrior1First) {
+  if (warrior1.status.state == 4) warrior1First = 1;
+  if (warrior2.status.state == 4) warrior1First = 0;
   Warrior& a = warrior1First ? warrior1 : warrior2;
   Warrior& b = warrior1First ? warrior2 : warrior1;
   const int32_t humanA = warrior1First ? human1 : human2;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "battle/battle_state.h"
 #include "battle/effects.h"
 #include "battle/face.h"
 #include "battle/stage.h"
@@ -12,8 +13,6 @@
 
 // One loop's own set of fight objects (the battle and training each keep their own).
 struct FightSet {
-  Warrior* warrior1;
-  Warrior* warrior2;
   FighterContent* content1;
   FighterContent* content2;
   Stage* stage;
@@ -21,9 +20,29 @@ struct FightSet {
   Effects* effects;
 };
 
-// The battle and training at their start: both fighters' content, images and sounds, the
-// second fighter's stage and the effects' images; false after logging which fighter failed.
-bool LoadFight(FightSet& set, int32_t first, int32_t second);
+// The battle and training at their start: both fighters' content, images and sounds (the
+// state's fighters bound to them), the second fighter's stage and the effects' images; false
+// after logging which fighter failed.
+bool LoadFight(FightSet& set, BattleState& state, int32_t first, int32_t second);
+
+// The battle and training, after LoadFight and at each restart: both fighters on their sides,
+// the camera over the floor.
+void ResetFight(const FightSet& set, BattleState& state);
+
+// What one frame of a fight draws besides the fighters, and who steers them.
+struct StepRules {
+  bool lifeMeteo;   // the life and Meteo gauges, before the fighters
+  bool sparks;      // the sparks, after them
+  bool ki;          // the ki gauges, last
+  int32_t enabled;  // the fighters' controls
+  int32_t human1;
+  int32_t human2;
+};
+
+// The battle and training, once a frame: the camera, both fighters and their shots in their
+// order, the sparks and the gauges, drawn into the back buffer as they go; the frame counted.
+// False when a drawing failed (logged).
+bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules);
 
 // The battle and training at their end (and after a failure, so the next fight does not load
 // over surfaces and sounds nobody holds any more): releases what LoadFight and Face::Init made.
@@ -33,11 +52,11 @@ void ReleaseFight(FightSet& set);
 // fighter's), or none.
 const char* FightMusic(const FighterContent& fighter1, const FighterContent& fighter2);
 
-// The battle and training, once a frame: picks the update order (a fighter being hit goes
-// first, warrior 2 when both are, otherwise the order of the last frame holds), then updates
-// both fighters and their ki shots in it. False when a drawing failed.
+// StepBattle: picks the update order (a fighter being hit goes first, warrior 2 when both are,
+// otherwise the order of the last frame holds), then updates both fighters and their ki shots
+// in it. False when a drawing failed.
 bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
-                    int32_t human2, bool& warrior1First);
+                    int32_t human2, int32_t& warrior1First);
 
 // Every battle screen: flips the back buffer to the screen; false after logging
 // "FrontBuff Flip Failed!".

@@ -50,17 +50,20 @@ bool Stage::Load(const char* path) {
   return true;
 }
 
-void Stage::ResetCamera() {
+void Stage::ResetCamera(StageCamera& camera) {
   if (width <= 0 || height <= 0) {
     width = kViewWidth;
     height = kViewHeight;
   }
-  camera_x = width / 2 - kViewWidth / 2;
-  camera_y = height - kViewHeight;
-  ground_y = height - kGroundAboveBottom - camera_y;
+  camera.camera_x = width / 2 - kViewWidth / 2;
+  camera.camera_y = height - kViewHeight;
+  camera.ground_y = height - kGroundAboveBottom - camera.camera_y;
 }
 
-bool Stage::Update(WarriorStatus& s1, WarriorStatus& s2) {
+bool Stage::Update(StageCamera& camera, WarriorStatus& s1, WarriorStatus& s2) {
+  int32_t& camera_x = camera.camera_x;
+  int32_t& camera_y = camera.camera_y;
+  int32_t& ground_y = camera.ground_y;
   WarriorStatus* leaders[2] = {&s1, &s2};
   for (int i = 0; i < 2; ++i) {
     WarriorStatus& l = *leaders[i];
@@ -105,13 +108,13 @@ bool Stage::Update(WarriorStatus& s1, WarriorStatus& s2) {
   if (camera_y < 0) camera_y = 0;
 
   ground_y = height - kGroundAboveBottom - camera_y;
-  view = {camera_x, camera_y, camera_x + kViewWidth, camera_y + kViewHeight};
+  camera.view = {camera_x, camera_y, camera_x + kViewWidth, camera_y + kViewHeight};
 
   if (failed || picture == nullptr) {
     DDClearSurface(display.back);
     return true;
   }
-  blt_result = display.back->BltFast(0, 0, picture, &view, platform::DDBLTFAST_WAIT);
+  blt_result = display.back->BltFast(0, 0, picture, &camera.view, platform::DDBLTFAST_WAIT);
   if (blt_result != DD_OK) {
     LogError("No bg blit.");
     return false;

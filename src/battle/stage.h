@@ -13,25 +13,32 @@ constexpr int32_t kViewWidth = 320;
 constexpr int32_t kViewHeight = 200;
 constexpr int32_t kGroundAboveBottom = 20;  // the floor line's distance from the picture's bottom
 
+// Where the camera looks: part of the battle's state.
+struct StageCamera {
+  int32_t camera_x;
+  int32_t camera_y;
+  platform::Rect view;
+  int32_t ground_y;  // the screen y of the floor
+};
+
+// The stage picture, loaded for a fight.
 struct Stage {
   platform::Surface* picture;
   int32_t height;
   int32_t width;
   int32_t failed;  // 1: the picture could not be loaded and the background is black
-  platform::Rect view;
   HResult blt_result;
-  int32_t camera_x;
-  int32_t camera_y;
 
   // Battle and training start: loads the stage picture; always true, a missing stage is black.
   bool Load(const char* path);
   // Battle and training start, after the fighters' resets: the view centred on the floor.
-  void ResetCamera();
+  void ResetCamera(StageCamera& camera);
   // First thing of every battle frame: follows the fighters (shifting them and their shots),
-  // sets ground_y and draws the background; false when the background copy failed.
-  bool Update(WarriorStatus& s1, WarriorStatus& s2);
+  // sets the floor's height and draws the background; false when the background copy failed.
+  bool Update(StageCamera& camera, WarriorStatus& s1, WarriorStatus& s2);
   // Battle and training end: gives up the picture.
   void Release();
 };
 
 static_assert(std::is_trivially_copyable_v<Stage>);
+static_assert(std::is_trivially_copyable_v<StageCamera>);

@@ -18,6 +18,7 @@
 #include "input/keyboard.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
+#include "shell/random.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ constexpr int32_t kCentreX = 160;
 constexpr int32_t kScreenHeight = 200;
 constexpr int32_t kKiStep = 100;
 
-Warrior warrior1;
-Warrior warrior2;
+// Training's own presentation, apart from the battle's (see there).
 Stage stage;
 Face face;
 // Built at the first training, after its mode switch, apart from the battle's, and kept for
@@ -97,14 +97,9 @@ enum class Step { Next, Restart, Leave, Failed, Message };
 
 }  // namespace
 
-Warrior& TrainingWarrior1() { return warrior1; }
-Warrior& TrainingWarrior2() { return warrior2; }
-
 void ForgetTraining() {
   if (effects != nullptr) effects->ReleaseImages();
   effects = nullptr;
-  std::memset(static_cast<void*>(&warrior1), 0, sizeof warrior1);
-  std::memset(static_cast<void*>(&warrior2), 0, sizeof warrior2);
   stage = Stage{};
   face = Face{};
 }
@@ -133,26 +128,31 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
   const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
   // Player two steers the second fighter whatever humans says, until the menu's A.
   int32_t human2 = 1;
-  bool warrior1First = false;
   Targets targets;
   int32_t menuCode = kTrainingBackToFight;
 
-  // Both fighters' files, read at the start and only read during the fight.
+  // Both fighters' files, read at the start and only read during the fight, and the fight.
   auto content = std::make_unique<FighterContent[]>(2);
-  FightSet set = {&warrior1, &warrior2, &content[0], &content[1], &stage, &face, effects};
-  auto fail = [&]() {
+  BattleState state{};
+  state.random = gameRandom;
+  Warrior& warrior1 = state.warriors[0];
+  Warrior& warrior2 = state.warriors[1];
+  FightSet set = {&content[0], &content[1], &stage, &face, effects};
+  auto end = [&](int32_t result) {
     ReleaseFight(set);
     battleView = {};
-    return 0;
+    gameRandom = state.random;
+    return result;
   };
-  if (!LoadFight(set, first, second)) return fail();
+  auto fail = [&]() { return end(0); };
+  if (!LoadFight(set, state, first, second)) return fail();
   // Unlike the battle, the display is set up before the fighters' reset: a restart resets
   // only the fighters and the camera.
   if (!face.Init(1)) {
     LogError("face init failed!");
     return fail();
   }
-  effects->Reset();
+  effects->Reset(state.sparks);
   if (const char* music = FightMusic(content[0], content[1]); music != nullptr) {
     if (!DMStartMusic(music, kBattleMusicRepeats)) return fail();
   }
@@ -161,24 +161,18 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
   // Draws one frame up to the flip; false when a drawing failed.
   auto draw = [&](bool fight) {
     BeginFrame();
-    if (!stage.Update(warrior1.status, warrior2.status)) return false;
-    if (!face.DrawLifeMeteo(warrior1.status, warrior2.status)) return false;
-    if (!UpdateFighters(warrior1, warrior2, fight ? 1 : 0, human1, human2, warrior1First))
-      return false;
-    battleView.warrior1_first = warrior1First ? 1 : 0;
-    if (fight && !effects->Update(warrior1.status, warrior2.status)) return false;
-    return face.DrawKi(warrior1.status, warrior2.status);
+    return StepBattle(state, set, {true, fight, true, fight ? 1 : 0, human1, human2});
   };
   auto show = [&](int32_t& shown) {
     if (!FlipOrLog()) return Step::Failed;
-    battleView.phase_frames = ++shown;
+    state.phase_frames = ++shown;
     return FrameWait(exitCode) ? Step::Next : Step::Message;
   };
 
   // No pause check while the fighters walk in.
   auto entrance = [&]() {
-    battleView.phase = BattlePhase::Entrance;
-    battleView.phase_frames = 0;
+    state.phase = BattlePhase::Entrance;
+    state.phase_frames = 0;
     for (int32_t shown = 0;;) {
       if (!draw(false)) return Step::Failed;
       if (Step s = show(shown); s != Step::Next) return s;
@@ -188,8 +182,8 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
 
   // The fight never ends by itself: only the menu or a failure leaves it.
   auto fight = [&]() {
-    battleView.phase = BattlePhase::Fight;
-    battleView.phase_frames = 0;
+    state.phase = BattlePhase::Fight;
+    state.phase_frames = 0;
     for (int32_t shown = 0;;) {
       if (!draw(true)) return Step::Failed;
       if (!PauseCheck()) {
@@ -230,10 +224,10 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
   while (step == Step::Restart) {
     // The restart point: fresh fighters on the loaded content; the targets, the second side
     // and the update order carry over.
-    warrior1.Reset(0, warrior2.status);
-    warrior2.Reset(1, warrior1.status);
-    stage.ResetCamera();
-    battleView = {BattlePhase::Entrance, 0, warrior1First ? 1 : 0, &warrior1, &warrior2};
+    ResetFight(set, state);
+    state.phase = BattlePhase::Entrance;
+    state.phase_frames = 0;
+    battleView = {&state};
     step = entrance();
     if (step == Step::Next) step = fight();
   }
@@ -243,15 +237,11 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
       return fail();
     case Step::Message:
       // The window is closing: nothing more is drawn.
-      ReleaseFight(set);
-      battleView = {};
-      return exitCode;
+      return end(exitCode);
     default:
       break;
   }
-  battleView.phase = BattlePhase::End;
+  state.phase = BattlePhase::End;
   if (!DMStopMusic()) return fail();
-  ReleaseFight(set);
-  battleView = {};
-  return menuCode;
+  return end(menuCode);
 }

@@ -7,8 +7,6 @@
 #include "input/key_files.h"
 #include "shell/error_log.h"
 
-int32_t ground_y = 180;
-
 void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
   vx = vy = 0;
   fly_ki_timer = 0;

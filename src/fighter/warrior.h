@@ -15,9 +15,6 @@ constexpr int kReactionFrames = 100;  // frames 200..299
 constexpr int kFirstReactionRow = 200;
 constexpr int kFirstReactionFrame = 200;
 
-// The screen y of the floor, kept by the stage camera.
-extern int32_t ground_y;
-
 // One projectile.
 struct Shot {
   int32_t x;
@@ -94,6 +91,7 @@ struct Warrior {
   int32_t always_fly;
   int32_t has_forms;
   int32_t form;
+  int32_t ground_y;  // the screen y of the floor, as the camera put it this frame
   // The form whose file each part of the content in play was read from: a form change reads
   // only the files that differ from the base form's, so they can come from different forms.
   int32_t sheet_form, animation_form, attacks_form, sounds_form, bank_form;

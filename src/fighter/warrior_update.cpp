@@ -92,7 +92,7 @@ void endBaseRow(Warrior& w, const WarriorStatus& opponent) {
   WarriorStatus& s = w.status;
   const AnimationRow& ended = w.Row(s.anim);
   if (s.state != 3) {
-    if (s.y < ground_y) {
+    if (s.y < w.ground_y) {
       if (hitStates(s.state) || (s.state == 0 && s.attack_kind == 0)) {
         if (ended.next == 1 && s.ki > kRecoveryKi) {
           s.state = 3;
@@ -115,7 +115,7 @@ void endBaseRow(Warrior& w, const WarriorStatus& opponent) {
   int32_t next = rowOrStance(ended.next);
   if (ended.next == 1 && !s.alive) {
     s.anim = kKnockedOutRow;
-    if (s.y < ground_y) s.falling = 1;
+    if (s.y < w.ground_y) s.falling = 1;
   }
   s.freeze_opponent = 0;
   if (!s.charging && !(!s.alive && s.anim == kKnockedOutRow)) s.anim = next;

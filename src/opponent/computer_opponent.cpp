@@ -228,7 +228,7 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
   if (control != 1) return;
 
   AI_Plan(w, opponent);
-  bool onGround = s.y >= ground_y;
+  bool onGround = s.y >= w.ground_y;
 
   if (!onGround && s.state == kStateFlying) {
     if (w.ai_charge) {

@@ -52,18 +52,19 @@ class BattleTest : public GameTest {
     WriteDefaultKeys();
     SeedGameRandom(7);
     backend.onPresent = [this](const platform::Frame& f) {
-      const BattleView& v = battleView;
-      ASSERT_NE(v.warrior1, nullptr);
-      seen.push_back({v.phase, v.warrior1_first, v.warrior1->status.state, v.warrior2->status.state,
-                      v.warrior1->status.life, v.warrior2->status.life, f.at(0, 0)});
+      ASSERT_NE(battleView.state, nullptr);
+      BattleState& v = *battleView.state;
+      const WarriorStatus& s1 = v.warriors[0].status;
+      const WarriorStatus& s2 = v.warriors[1].status;
+      seen.push_back({v.phase, v.warrior1_first, s1.state, s2.state, s1.life, s2.life, f.at(0, 0)});
       if (onFrame) onFrame(v);
     };
   }
   // Ends the fight on its first frame with the given lives (0 knocks a fighter out).
   void endFightWith(int32_t life1, int32_t life2) {
-    onFrame = [life1, life2](const BattleView& v) {
+    onFrame = [life1, life2](BattleState& v) {
       if (v.phase != BattlePhase::Fight) return;
-      for (auto [w, life] : {std::pair{&BattleWarrior1(), life1}, {&BattleWarrior2(), life2}}) {
+      for (auto [w, life] : {std::pair{&v.warriors[0], life1}, {&v.warriors[1], life2}}) {
         w->status.life = life;
         if (life == 0) w->status.alive = 0;
       }
@@ -75,7 +76,7 @@ class BattleTest : public GameTest {
   }
 
   std::vector<Seen> seen;
-  std::function<void(const BattleView&)> onFrame;
+  std::function<void(BattleState&)> onFrame;
 };
 
 // Two computer fighters from the entrance to the winner, with the battle's music.
@@ -108,7 +109,7 @@ TEST_F(BattleTest, ComputerFightRunsItsFourPhasesInOrder) {
   std::replace(bgm.begin(), bgm.end(), '\\', '/');
   EXPECT_EQ(*load, "music load " + bgm);
   EXPECT_TRUE(journalHas("music stop"));
-  EXPECT_EQ(battleView.warrior1, nullptr) << "no fight is shown after the end";
+  EXPECT_EQ(battleView.state, nullptr) << "no fight is shown after the end";
 }
 
 // A fighter being hit is updated first, warrior 2 when both are; otherwise the order holds.
@@ -204,7 +205,7 @@ TEST_F(BattleTest, MusicDisabledMakesNoMusicCalls) {
 TEST_F(BattleTest, QuittingFromTheEntranceReturnsZeroAndStopsTheMusic) {
   ASSERT_TRUE(DMInit());
   // Held from the third frame: Escape held while the files load would cancel the load instead.
-  onFrame = [this](const BattleView& v) {
+  onFrame = [this](BattleState& v) {
     if (v.phase != BattlePhase::Entrance || v.phase_frames != 2) return;
     uint32_t t = backend.tickCount();
     backend.holdKey(DIK_ESCAPE, t, t + 100);
@@ -221,14 +222,14 @@ TEST_F(BattleTest, QuittingFromTheEntranceReturnsZeroAndStopsTheMusic) {
 // for a key until the late quit message and the battle would give that message's code.
 TEST_F(BattleTest, PauseCheckIsSkippedDuringGetReadyAndWins) {
   backend.postQuit(5, backend.tickCount() + 100000);
-  onFrame = [this](const BattleView& v) {
+  onFrame = [this](BattleState& v) {
     if ((v.phase == BattlePhase::GetReady || v.phase == BattlePhase::Wins) && v.phase_frames == 10) {
       uint32_t t = backend.tickCount();
       backend.holdKey(DIK_ESCAPE, t, t + 300);
     }
     if (v.phase == BattlePhase::Fight) {
-      BattleWarrior1().status.life = 0;
-      BattleWarrior1().status.alive = 0;
+      v.warriors[0].status.life = 0;
+      v.warriors[0].status.alive = 0;
     }
   };
   EXPECT_EQ(RunBattle(0, 1, 3), 2);

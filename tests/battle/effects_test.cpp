@@ -69,6 +69,7 @@ uint16_t pixel(int32_t x, int32_t y) {
 
 class EffectsTest : public GameTest {
  protected:
+  Sparks sparks = {};
   void SetUp() override {
     GameTest::SetUp();
     openDisplay();
@@ -77,7 +78,7 @@ class EffectsTest : public GameTest {
     writeEffects();
     effects = std::make_unique<Effects>();
     effects->MakeImages();
-    effects->Reset();
+    effects->Reset(sparks);
     DDClearSurface(display.back);
   }
   void TearDown() override {
@@ -102,11 +103,11 @@ TEST_F(EffectsTest, TheHitClassSetsTheHeightOnTheDefender) {
     int32_t y;
   } cases[] = {{'A', 150 - 30}, {'M', 150 - 30}, {'L', 150}, {'H', 90}, {'q', 150 - 30}};
   for (const Case& c : cases) {
-    effects->Reset();
+    effects->Reset(sparks);
     WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
     hits(attacker, 1, c.hitClass);
-    ASSERT_TRUE(effects->Update(attacker, defender));
-    const Effect& e = effects->slots[0];
+    ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+    const Effect& e = sparks.slots[0];
     EXPECT_EQ(e.active, 1) << c.hitClass;
     EXPECT_EQ(e.anim, kStrikeSpark) << c.hitClass;
     EXPECT_EQ(e.pos, 0) << c.hitClass;
@@ -115,15 +116,15 @@ TEST_F(EffectsTest, TheHitClassSetsTheHeightOnTheDefender) {
     EXPECT_EQ(e.mirror, 'n') << c.hitClass;
     EXPECT_EQ(e.dst_rect.left, 136) << c.hitClass;
     EXPECT_EQ(e.dst_rect.top, c.y - 3) << c.hitClass;
-    EXPECT_EQ(effects->next_slot, 1) << c.hitClass;
+    EXPECT_EQ(sparks.next_slot, 1) << c.hitClass;
   }
   // Half of an odd picture height is truncated.
-  effects->Reset();
+  effects->Reset(sparks);
   WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
   defender.src_rect.bottom = 61;
   hits(attacker, 1, 'A');
-  ASSERT_TRUE(effects->Update(attacker, defender));
-  EXPECT_EQ(effects->slots[0].y, 120);
+  ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+  EXPECT_EQ(sparks.slots[0].y, 120);
 }
 
 TEST_F(EffectsTest, TheSparkRowFollowsTheKindAndTheBlock) {
@@ -136,7 +137,7 @@ TEST_F(EffectsTest, TheSparkRowFollowsTheKindAndTheBlock) {
                {1, 5, false, kBlockSpark},  {3, 0, true, 0}, {4, 0, true, 0},
                {0, 4, false, kStrikeSpark}};
   for (const Case& c : cases) {
-    effects->Reset();
+    effects->Reset(sparks);
     WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
     hits(attacker, c.kind, 'M');
     defender.state = c.defenderState;
@@ -146,8 +147,8 @@ TEST_F(EffectsTest, TheSparkRowFollowsTheKindAndTheBlock) {
       expected = GameRand() % 3 + 1;
       SeedGameRandom(c.kind * 7 + 1);
     }
-    ASSERT_TRUE(effects->Update(attacker, defender));
-    EXPECT_EQ(effects->slots[0].anim, expected) << c.kind << " " << c.defenderState;
+    ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+    EXPECT_EQ(sparks.slots[0].anim, expected) << c.kind << " " << c.defenderState;
   }
 }
 
@@ -156,14 +157,14 @@ TEST_F(EffectsTest, BothHitsInOneFrameTakeSlotsInOrder) {
   s2.facing_left = 1;
   hits(s1, 1, 'L');
   hits(s2, 1, 'H');
-  ASSERT_TRUE(effects->Update(s1, s2));
-  EXPECT_EQ(effects->slots[0].x, 200);  // s1's spark, on s2
-  EXPECT_EQ(effects->slots[0].y, 150);
-  EXPECT_EQ(effects->slots[0].facing_left, 1);
-  EXPECT_EQ(effects->slots[1].x, 100);  // s2's spark, on s1
-  EXPECT_EQ(effects->slots[1].y, 90);
-  EXPECT_EQ(effects->slots[1].facing_left, 0);
-  EXPECT_EQ(effects->next_slot, 2);
+  ASSERT_TRUE(effects->Update(sparks, s1, s2));
+  EXPECT_EQ(sparks.slots[0].x, 200);  // s1's spark, on s2
+  EXPECT_EQ(sparks.slots[0].y, 150);
+  EXPECT_EQ(sparks.slots[0].facing_left, 1);
+  EXPECT_EQ(sparks.slots[1].x, 100);  // s2's spark, on s1
+  EXPECT_EQ(sparks.slots[1].y, 90);
+  EXPECT_EQ(sparks.slots[1].facing_left, 0);
+  EXPECT_EQ(sparks.next_slot, 2);
 }
 
 TEST_F(EffectsTest, TheTwentyFirstSparkTakesSlotZero) {
@@ -173,22 +174,22 @@ TEST_F(EffectsTest, TheTwentyFirstSparkTakesSlotZero) {
     WarriorStatus attacker = fighter(0, 150);
     hits(attacker, 1, 'M');
     defender.x = 10 * i;
-    ASSERT_TRUE(effects->Update(attacker, defender));
+    ASSERT_TRUE(effects->Update(sparks, attacker, defender));
   }
-  EXPECT_EQ(effects->slots[0].x, 200);
-  EXPECT_EQ(effects->slots[0].pos, 0);
-  EXPECT_EQ(effects->slots[1].x, 10);
-  EXPECT_EQ(effects->slots[1].pos, 19);
-  EXPECT_EQ(effects->slots[19].pos, 1);
-  EXPECT_EQ(effects->next_slot, 1);
-  for (const Effect& e : effects->slots) EXPECT_EQ(e.active, 1);
+  EXPECT_EQ(sparks.slots[0].x, 200);
+  EXPECT_EQ(sparks.slots[0].pos, 0);
+  EXPECT_EQ(sparks.slots[1].x, 10);
+  EXPECT_EQ(sparks.slots[1].pos, 19);
+  EXPECT_EQ(sparks.slots[19].pos, 1);
+  EXPECT_EQ(sparks.next_slot, 1);
+  for (const Effect& e : sparks.slots) EXPECT_EQ(e.active, 1);
   // The blank first frame of the block row is not drawn.
   EXPECT_EQ(pixel(200, 122), 0);
 }
 
 TEST_F(EffectsTest, ARowOfThreeFramesShowsOnThreeFramesAndMoves) {
   for (int32_t facing : {0, 1}) {
-    effects->Reset();
+    effects->Reset(sparks);
     WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
     defender.facing_left = facing;
     hits(attacker, 1, 'M');
@@ -197,9 +198,9 @@ TEST_F(EffectsTest, ARowOfThreeFramesShowsOnThreeFramesAndMoves) {
     const int32_t ys[] = {120, 121, 121};
     for (int frame = 0; frame < 4; ++frame) {
       DDClearSurface(display.back);
-      ASSERT_TRUE(effects->Update(attacker, defender));
+      ASSERT_TRUE(effects->Update(sparks, attacker, defender));
       attacker.hit_landed = 0;
-      const Effect& e = effects->slots[0];
+      const Effect& e = sparks.slots[0];
       if (frame == 3) {
         EXPECT_EQ(e.active, 0) << facing;
         EXPECT_EQ(pixel(xs[2], ys[2]), 0) << facing;
@@ -229,13 +230,13 @@ TEST_F(EffectsTest, ASparkOnALeftFacingDefenderIsMirroredAndCutOnTheShownSide) {
       {1, 1, {0, 0, 5, 6}, {0, 117, 5, 123}, kBlue, kRed},  // columns 4 down to 0 shown
   };
   for (const Case& c : cases) {
-    effects->Reset();
+    effects->Reset(sparks);
     DDClearSurface(display.back);
     WarriorStatus attacker = fighter(100, 150), defender = fighter(c.x, 150);
     defender.facing_left = c.facing;
     hits(attacker, 1, 'M');
-    ASSERT_TRUE(effects->Update(attacker, defender));
-    const Effect& e = effects->slots[0];
+    ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+    const Effect& e = sparks.slots[0];
     EXPECT_EQ(e.mirror, c.facing ? 'h' : 'n');
     EXPECT_EQ(e.src_rect.left, c.src.left) << c.facing << " " << c.x;
     EXPECT_EQ(e.src_rect.right, c.src.right) << c.facing << " " << c.x;
@@ -249,13 +250,13 @@ TEST_F(EffectsTest, ASparkOnALeftFacingDefenderIsMirroredAndCutOnTheShownSide) {
 TEST_F(EffectsTest, ASparkOffTheScreenPlaysOnUnseen) {
   WarriorStatus attacker = fighter(100, 150), defender = fighter(400, 150);
   hits(attacker, 1, 'M');
-  ASSERT_TRUE(effects->Update(attacker, defender));
-  EXPECT_EQ(effects->slots[0].active, 1);
-  EXPECT_EQ(effects->slots[0].dst_rect.left, 396);
+  ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+  EXPECT_EQ(sparks.slots[0].active, 1);
+  EXPECT_EQ(sparks.slots[0].dst_rect.left, 396);
   defender = fighter(100, 300);
-  ASSERT_TRUE(effects->Update(attacker, defender));
-  EXPECT_EQ(effects->slots[1].active, 1);
-  EXPECT_EQ(effects->slots[1].dst_rect.top, 267);
+  ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+  EXPECT_EQ(sparks.slots[1].active, 1);
+  EXPECT_EQ(sparks.slots[1].dst_rect.top, 267);
   EXPECT_TRUE(logLines().empty());
 }
 
@@ -264,7 +265,7 @@ TEST_F(EffectsTest, AFailedBlitLogsAndFails) {
   hits(attacker, 1, 'M');
   platform::LockedPixels locked;
   ASSERT_EQ(display.back->Lock(&locked), kOk);
-  EXPECT_FALSE(effects->Update(attacker, defender));
+  EXPECT_FALSE(effects->Update(sparks, attacker, defender));
   display.back->Unlock();
   EXPECT_EQ(effects->blt_result, DDERR_SURFACEBUSY);
   std::vector<std::string> expected = {"projectile update failed!",
@@ -280,15 +281,15 @@ TEST_F(EffectsTest, MissingFilesAndPicturesDrawNothing) {
   EXPECT_EQ(effects->surfaces[0], nullptr);
   WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
   hits(attacker, 1, 'M');
-  EXPECT_TRUE(effects->Update(attacker, defender));
+  EXPECT_TRUE(effects->Update(sparks, attacker, defender));
   EXPECT_EQ(pixel(140, 120), 0);
 
   std::filesystem::remove_all("effects");
   auto empty = std::make_unique<Effects>();
   EXPECT_EQ(empty->load_failed, 1);
   empty->MakeImages();
-  empty->Reset();
-  EXPECT_TRUE(empty->Update(attacker, defender));
+  empty->Reset(sparks);
+  EXPECT_TRUE(empty->Update(sparks, attacker, defender));
   EXPECT_EQ(pixel(140, 120), 0);
   empty->ReleaseImages();
   EXPECT_TRUE(logLines().empty());

@@ -94,16 +94,13 @@ class FaceTest : public GameTest {
   void clearBack() { DDClearSurface(display.back); }
 
   Face face = {};
+  FaceGauges gauges = {};
   WarriorStatus s1 = {};
   WarriorStatus s2 = {};
 };
 
-TEST_F(FaceTest, InitStartsEveryGaugeEmpty) {
-  face.life1_shown = face.ki2_shown = face.meteo1_shown = 7;
+TEST_F(FaceTest, InitLoadsThePictures) {
   ASSERT_TRUE(face.Init(1));
-  EXPECT_EQ(face.life1_shown, 0);
-  EXPECT_EQ(face.ki2_shown, 0);
-  EXPECT_EQ(face.meteo1_shown, 0);
   EXPECT_EQ(face.fx.size, 100u);
   ASSERT_NE(face.meteo_fill, nullptr);
   EXPECT_TRUE(face.life_fill->hasColorKey());
@@ -144,13 +141,13 @@ TEST_F(FaceTest, InitFailuresLogWhatWasMissing) {
 TEST_F(FaceTest, LifeWalksOnePointAFrameAndTheUpperBarAppearsAt201) {
   ASSERT_TRUE(face.Init(1));
   s1.life = s2.life = 300;
-  for (int frame = 1; frame <= 200; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
-  EXPECT_EQ(face.life1_shown, 200);
-  EXPECT_EQ(face.life2_shown, 200);
+  for (int frame = 1; frame <= 200; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  EXPECT_EQ(gauges.life1_shown, 200);
+  EXPECT_EQ(gauges.life2_shown, 200);
   clearBack();
   s1.life = s2.life = 300;
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
-  EXPECT_EQ(face.life1_shown, 201);
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  EXPECT_EQ(gauges.life1_shown, 201);
   // One point: t(99 * 1.31) = 129, so the last two columns at 16 + 129.
   expectBlank(16, 0, 145);
   expectColumns(16, 145, 147, 129);
@@ -161,23 +158,23 @@ TEST_F(FaceTest, LifeWalksOnePointAFrameAndTheUpperBarAppearsAt201) {
 
   // And back down, one point a frame, never past the ends.
   s1.life = -40;
-  for (int frame = 0; frame < 201; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
-  EXPECT_EQ(face.life1_shown, 0);
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
-  EXPECT_EQ(face.life1_shown, 0);
+  for (int frame = 0; frame < 201; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  EXPECT_EQ(gauges.life1_shown, 0);
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  EXPECT_EQ(gauges.life1_shown, 0);
   s2.life = 999;
-  for (int frame = 0; frame < 200; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
-  EXPECT_EQ(face.life2_shown, 300);
+  for (int frame = 0; frame < 200; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  EXPECT_EQ(gauges.life2_shown, 300);
 }
 
 TEST_F(FaceTest, DisplayedLife250OnBothSides) {
   ASSERT_TRUE(face.Init(1));
-  face.life1_shown = face.life2_shown = 250;
+  gauges.life1_shown = gauges.life2_shown = 250;
   s1.life = s2.life = 250;
   std::strcpy(s1.name, "AB");
   std::strcpy(s2.name, "AB");
   clearBack();
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
 
   // Left: lower and middle bars full, the upper one loses its first 65 columns.
   expectColumns(24, 12, 143, 0);
@@ -205,10 +202,10 @@ TEST_F(FaceTest, DisplayedLife250OnBothSides) {
 
 TEST_F(FaceTest, MeteoBars) {
   ASSERT_TRUE(face.Init(1));
-  face.meteo1_shown = face.meteo2_shown = 100;
+  gauges.meteo1_shown = gauges.meteo2_shown = 100;
   s1.meteo = s2.meteo = 100;
   clearBack();
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
   for (int y = 30; y < 40; ++y) {
     expectColumns(y, 28, 139, 0);
     expectMirrored(y, 181, 292, 110);
@@ -217,10 +214,10 @@ TEST_F(FaceTest, MeteoBars) {
 
   // Half: the left bar loses t(50 * 1.11) = 55 columns; the right shows the same cut part,
   // mirrored and squeezed into 181 to t(50 * 1.11 + 181) = 236.
-  face.meteo1_shown = face.meteo2_shown = 50;
+  gauges.meteo1_shown = gauges.meteo2_shown = 50;
   s1.meteo = s2.meteo = 50;
   clearBack();
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
   expectBlank(30, 0, 83);
   expectColumns(30, 83, 139, 55);
   EXPECT_EQ(at(181, 35), column(110));
@@ -229,23 +226,23 @@ TEST_F(FaceTest, MeteoBars) {
   expectBlank(35, 236, 320);
 
   // Empty: nothing drawn; the values walk one point a frame.
-  face.meteo1_shown = 1;
+  gauges.meteo1_shown = 1;
   s1.meteo = 0;
   s2.meteo = 100;
   clearBack();
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
-  EXPECT_EQ(face.meteo1_shown, 0);
-  EXPECT_EQ(face.meteo2_shown, 51);
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  EXPECT_EQ(gauges.meteo1_shown, 0);
+  EXPECT_EQ(gauges.meteo2_shown, 51);
   expectBlank(35, 0, 160);
 }
 
 TEST_F(FaceTest, KiGaugesOnBothSides) {
   ASSERT_TRUE(face.Init(1));
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));  // sets the mirroring the ki pass relies on
-  face.ki1_shown = face.ki2_shown = 150;
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));  // sets the mirroring the ki pass relies on
+  gauges.ki1_shown = gauges.ki2_shown = 150;
   s1.ki = s2.ki = 150;
   clearBack();
-  ASSERT_TRUE(face.DrawKi(s1, s2));
+  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
   // Left: upper bar empty, middle half (65 columns cut) at 14 + 65, lower full at 16.
   expectBlank(184, 0, 177);
   expectBlank(188, 0, 79);
@@ -262,35 +259,35 @@ TEST_F(FaceTest, KiGaugesOnBothSides) {
   EXPECT_EQ(at(319, 199), native(kMarker));
 
   // Full: the upper bars at 12 and 177.
-  face.ki1_shown = face.ki2_shown = 300;
+  gauges.ki1_shown = gauges.ki2_shown = 300;
   s1.ki = s2.ki = 300;
-  ASSERT_TRUE(face.DrawKi(s1, s2));
+  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
   expectColumns(184, 12, 143, 0);
   expectMirrored(184, 177, 308, 130);
 }
 
 TEST_F(FaceTest, KiWalksTwoPointsAFrameAndNegativeKiIsEmpty) {
   ASSERT_TRUE(face.Init(1));
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
-  face.ki1_shown = 300;
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  gauges.ki1_shown = 300;
   s1.ki = 0;
   s2.ki = 3;
-  for (int frame = 1; frame < 150; ++frame) ASSERT_TRUE(face.DrawKi(s1, s2));
-  EXPECT_EQ(face.ki1_shown, 2);
-  EXPECT_EQ(face.ki2_shown, 3);  // two points, then the last one
-  ASSERT_TRUE(face.DrawKi(s1, s2));
-  EXPECT_EQ(face.ki1_shown, 0);
+  for (int frame = 1; frame < 150; ++frame) ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  EXPECT_EQ(gauges.ki1_shown, 2);
+  EXPECT_EQ(gauges.ki2_shown, 3);  // two points, then the last one
+  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  EXPECT_EQ(gauges.ki1_shown, 0);
 
   // Exhausted: a negative ki shows an empty gauge.
   s1.ki = s2.ki = -50;
   clearBack();
-  ASSERT_TRUE(face.DrawKi(s1, s2));
-  EXPECT_EQ(face.ki1_shown, 0);
-  EXPECT_EQ(face.ki2_shown, 1);
-  ASSERT_TRUE(face.DrawKi(s1, s2));
-  EXPECT_EQ(face.ki2_shown, 0);
+  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  EXPECT_EQ(gauges.ki1_shown, 0);
+  EXPECT_EQ(gauges.ki2_shown, 1);
+  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  EXPECT_EQ(gauges.ki2_shown, 0);
   clearBack();
-  ASSERT_TRUE(face.DrawKi(s1, s2));
+  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
   for (int y : {184, 188, 192}) expectBlank(y, 0, 320);
 }
 
@@ -298,7 +295,7 @@ TEST_F(FaceTest, FailedCopiesLogAndGiveFalse) {
   // A frame wider than the screen cannot be copied to (0, 0).
   writeFrame("face/l&mbar.bmp", 400, 41);
   ASSERT_TRUE(face.Init(1));
-  EXPECT_FALSE(face.DrawLifeMeteo(s1, s2));
+  EXPECT_FALSE(face.DrawLifeMeteo(gauges, s1, s2));
   EXPECT_EQ(logLines(), (std::vector<std::string>{"Could not blit Life and Meteo bar.",
                                                   DDResultName(DDERR_INVALIDRECT)}));
 
@@ -307,9 +304,9 @@ TEST_F(FaceTest, FailedCopiesLogAndGiveFalse) {
   writeFrame("face/l&mbar.bmp", 160, 41);
   writeBar("face/kfill1.bmp", 400, 3);
   ASSERT_TRUE(face.Init(1));
-  ASSERT_TRUE(face.DrawLifeMeteo(s1, s2));
+  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
   s1.ki = 300;
-  face.ki1_shown = 300;
-  EXPECT_FALSE(face.DrawKi(s1, s2));
+  gauges.ki1_shown = 300;
+  EXPECT_FALSE(face.DrawKi(gauges, s1, s2));
   EXPECT_EQ(logLines(), std::vector<std::string>{"no surf blt"});
 }

@@ -33,7 +33,6 @@ class StageTest : public GameTest {
   }
   void TearDown() override {
     stage.Release();
-    ground_y = 180;
     GameTest::TearDown();
   }
   // A stage of the given size with its camera reset, and both fighters standing on its floor.
@@ -41,8 +40,8 @@ class StageTest : public GameTest {
     writePicture("stages/bg.bmp", width, height);
     ASSERT_TRUE(stage.Load("Stages\\BG.bmp"));
     ASSERT_EQ(stage.failed, 0);
-    stage.ResetCamera();
-    s1.y = s2.y = ground_y;
+    stage.ResetCamera(camera);
+    s1.y = s2.y = camera.ground_y;
   }
   void placeShots(int32_t x, int32_t y) {
     for (int i = 0; i < kShots; ++i) {
@@ -61,6 +60,7 @@ class StageTest : public GameTest {
   }
 
   Stage stage = {};
+  StageCamera camera = {};
   WarriorStatus s1 = {};
   WarriorStatus s2 = {};
 };
@@ -69,9 +69,9 @@ TEST_F(StageTest, ResetCentresTheViewOnTheBottomOfThePicture) {
   loadStage(640, 400);
   EXPECT_EQ(stage.width, 640);
   EXPECT_EQ(stage.height, 400);
-  EXPECT_EQ(stage.camera_x, 160);
-  EXPECT_EQ(stage.camera_y, 200);
-  EXPECT_EQ(ground_y, 180);
+  EXPECT_EQ(camera.camera_x, 160);
+  EXPECT_EQ(camera.camera_y, 200);
+  EXPECT_EQ(camera.ground_y, 180);
   EXPECT_TRUE(logLines().empty());
 }
 
@@ -98,49 +98,49 @@ TEST_F(StageTest, HorizontalScrollingFollowsALeaderCloseToItsOpponent) {
     SCOPED_TRACE(c.name);
     stage.Release();
     loadStage(c.width, 200);
-    if (c.camera_x >= 0) stage.camera_x = c.camera_x;
+    if (c.camera_x >= 0) camera.camera_x = c.camera_x;
     s1.x = c.x1;
     s2.x = c.x2;
     placeShots(50, 60);
-    ASSERT_TRUE(stage.Update(s1, s2));
-    EXPECT_EQ(stage.camera_x, c.camera_after);
+    ASSERT_TRUE(stage.Update(camera, s1, s2));
+    EXPECT_EQ(camera.camera_x, c.camera_after);
     EXPECT_EQ(s1.x, c.x1_after);
     EXPECT_EQ(s2.x, c.x2_after);
     expectShots(50 + c.shots_dx, 60);
-    EXPECT_EQ(stage.view.left, c.camera_after);
-    EXPECT_EQ(stage.view.right, c.camera_after + 320);
-    EXPECT_EQ(stage.camera_y, 0);
-    EXPECT_EQ(ground_y, 180);
+    EXPECT_EQ(camera.view.left, c.camera_after);
+    EXPECT_EQ(camera.view.right, c.camera_after + 320);
+    EXPECT_EQ(camera.camera_y, 0);
+    EXPECT_EQ(camera.ground_y, 180);
   }
 }
 
 TEST_F(StageTest, AFlyerMovesTheViewUpAndItCreepsBackDown) {
   loadStage(320, 400);
-  ASSERT_EQ(stage.camera_y, 200);
+  ASSERT_EQ(camera.camera_y, 200);
   s1.state = 5;  // in the air
   s1.y = 60;
   placeShots(50, 100);
-  ASSERT_TRUE(stage.Update(s1, s2));
-  EXPECT_EQ(stage.camera_y, 185);
+  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  EXPECT_EQ(camera.camera_y, 185);
   EXPECT_EQ(s1.y, 75);
   EXPECT_EQ(s2.y, 195);
   expectShots(50, 115);
-  EXPECT_EQ(ground_y, 195);
-  EXPECT_EQ(stage.view.top, 185);
-  EXPECT_EQ(stage.view.bottom, 385);
+  EXPECT_EQ(camera.ground_y, 195);
+  EXPECT_EQ(camera.view.top, 185);
+  EXPECT_EQ(camera.view.bottom, 385);
 
   // Both back on the floor: one pixel a frame, the floor rising on the screen with the view.
   s1.state = 0;
   for (int frame = 1; frame <= 15; ++frame) {
-    s1.y = s2.y = ground_y;  // the fighters land on the floor line of the last frame
-    ASSERT_TRUE(stage.Update(s1, s2));
-    EXPECT_EQ(stage.camera_y, 185 + frame);
-    EXPECT_EQ(ground_y, 195 - frame);
+    s1.y = s2.y = camera.ground_y;  // the fighters land on the floor line of the last frame
+    ASSERT_TRUE(stage.Update(camera, s1, s2));
+    EXPECT_EQ(camera.camera_y, 185 + frame);
+    EXPECT_EQ(camera.ground_y, 195 - frame);
   }
-  s1.y = s2.y = ground_y;
-  ASSERT_TRUE(stage.Update(s1, s2));
-  EXPECT_EQ(stage.camera_y, 200);
-  EXPECT_EQ(ground_y, 180);
+  s1.y = s2.y = camera.ground_y;
+  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  EXPECT_EQ(camera.camera_y, 200);
+  EXPECT_EQ(camera.ground_y, 180);
 }
 
 TEST_F(StageTest, VerticalChecksMoveOnlyByTheWholeAmount) {
@@ -148,22 +148,22 @@ TEST_F(StageTest, VerticalChecksMoveOnlyByTheWholeAmount) {
   s1.state = s2.state = 5;
 
   // Too near the top of the picture to rise by 15: nothing moves.
-  stage.camera_y = 10;
+  camera.camera_y = 10;
   s1.y = 60;
   s2.y = 120;
-  ASSERT_TRUE(stage.Update(s1, s2));
-  EXPECT_EQ(stage.camera_y, 10);
+  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  EXPECT_EQ(camera.camera_y, 10);
   EXPECT_EQ(s1.y, 60);
   EXPECT_EQ(s2.y, 120);
-  EXPECT_EQ(ground_y, 370);
+  EXPECT_EQ(camera.ground_y, 370);
 
   // Both low on the screen: the lower-leading fighter pulls the view down.
-  stage.camera_y = 100;
+  camera.camera_y = 100;
   s1.y = 100;
   s2.y = 90;
   placeShots(0, 100);
-  ASSERT_TRUE(stage.Update(s1, s2));
-  EXPECT_EQ(stage.camera_y, 115);
+  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  EXPECT_EQ(camera.camera_y, 115);
   EXPECT_EQ(s1.y, 85);
   EXPECT_EQ(s2.y, 75);
   expectShots(0, 85);
@@ -171,8 +171,8 @@ TEST_F(StageTest, VerticalChecksMoveOnlyByTheWholeAmount) {
   // Only one fighter low: the view stays.
   s1.y = 120;
   s2.y = 80;
-  ASSERT_TRUE(stage.Update(s1, s2));
-  EXPECT_EQ(stage.camera_y, 115);
+  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  EXPECT_EQ(camera.camera_y, 115);
   EXPECT_EQ(s1.y, 120);
 }
 
@@ -180,7 +180,7 @@ TEST_F(StageTest, DrawsTheViewOfThePicture) {
   loadStage(640, 400);
   s1.x = 100;
   s2.x = 200;
-  ASSERT_TRUE(stage.Update(s1, s2));
+  ASSERT_TRUE(stage.Update(camera, s1, s2));
   const int points[][2] = {{0, 0}, {319, 0}, {0, 199}, {319, 199}, {37, 101}};
   for (const auto& p : points) {
     EXPECT_EQ(display.back->row(p[1])[p[0]], native(colourAt(p[0] + 160, p[1] + 200)))
@@ -195,14 +195,14 @@ TEST_F(StageTest, AMissingPictureLogsAndDrawsBlack) {
             (std::vector<std::string>{"Could not get bg hbm", "could not get bg surf"}));
   EXPECT_EQ(stage.failed, 1);
   // No picture ever read: a screen-sized stage with the floor at 180.
-  stage.ResetCamera();
-  EXPECT_EQ(stage.camera_x, 0);
-  EXPECT_EQ(stage.camera_y, 0);
-  EXPECT_EQ(ground_y, 180);
+  stage.ResetCamera(camera);
+  EXPECT_EQ(camera.camera_x, 0);
+  EXPECT_EQ(camera.camera_y, 0);
+  EXPECT_EQ(camera.ground_y, 180);
 
   display.back->row(5)[7] = 0xFFFF;
-  s1.y = s2.y = ground_y;
-  EXPECT_TRUE(stage.Update(s1, s2));
+  s1.y = s2.y = camera.ground_y;
+  EXPECT_TRUE(stage.Update(camera, s1, s2));
   EXPECT_EQ(display.back->row(5)[7], 0);
 
   // A failed load after a good one keeps the last stage's size.
@@ -227,7 +227,7 @@ TEST_F(StageTest, APictureSmallerThanTheScreenFailsToDraw) {
   writePicture("small.bmp", 100, 50);
   ASSERT_TRUE(stage.Load("small.bmp"));
   EXPECT_EQ(stage.failed, 0);
-  stage.ResetCamera();
-  EXPECT_FALSE(stage.Update(s1, s2));
+  stage.ResetCamera(camera);
+  EXPECT_FALSE(stage.Update(camera, s1, s2));
   EXPECT_EQ(logLines(), std::vector<std::string>{"No bg blit."});
 }

@@ -59,12 +59,12 @@ class TrainingTest : public GameTest {
     WriteDefaultKeys();
     SeedGameRandom(7);
     backend.onPresent = [this](const platform::Frame&) {
-      const BattleView& v = battleView;
-      if (v.warrior1 == nullptr) return;  // the menu on its own
+      if (battleView.state == nullptr) return;  // the menu on its own
+      const BattleState& v = *battleView.state;
       if (!seen.empty() && seen.back().phase == BattlePhase::Fight && v.phase == BattlePhase::Entrance)
         ++restarts;
-      const WarriorStatus& a = v.warrior1->status;
-      const WarriorStatus& b = v.warrior2->status;
+      const WarriorStatus& a = v.warriors[0].status;
+      const WarriorStatus& b = v.warriors[1].status;
       // The menu flips its frames until its key is let go; the fight's next flip comes later.
       const bool menu = backend.tickCount() < menuUntil;
       seen.push_back({restarts, v.phase, v.phase_frames, a.anim, b.anim, a.life, b.life, a.ki, b.ki,
@@ -111,10 +111,12 @@ TEST_F(TrainingTest, KnockedOutFighterIsRevivedAndOnlyTheMenuLeaves) {
   backend.postQuit(99, backend.tickCount() + 600000);  // a hang would end with 99
   onFight = [this](int32_t, int32_t frame) {
     if (frame == 20) {
-      TrainingWarrior1().status.life = 0;
-      TrainingWarrior1().status.alive = 0;
-      TrainingWarrior2().status.life = -40;
-      TrainingWarrior2().status.alive = 0;
+      WarriorStatus& a = battleView.state->warriors[0].status;
+      WarriorStatus& b = battleView.state->warriors[1].status;
+      a.life = 0;
+      a.alive = 0;
+      b.life = -40;
+      b.alive = 0;
     }
     if (frame == 800) pressInMenu(DIK_ESCAPE);
   };
@@ -131,7 +133,7 @@ TEST_F(TrainingTest, KnockedOutFighterIsRevivedAndOnlyTheMenuLeaves) {
   EXPECT_EQ(after.alive2, 1);
   EXPECT_EQ(restarts, 0);
   EXPECT_TRUE(journalHas("music stop"));
-  EXPECT_EQ(battleView.warrior1, nullptr) << "no fight is shown after training";
+  EXPECT_EQ(battleView.state, nullptr) << "no fight is shown after training";
   EXPECT_TRUE(logLines().empty()) << testenv::logText();
 }
 
@@ -144,10 +146,11 @@ TEST_F(TrainingTest, TopUpsRaiseValuesBelowTheTargetsOnlyInTheStance) {
     if (frame == 10) pressInMenu(kKeyL);
     if (frame == 20) pressInMenu(kKey2);
     if (frame == 30) {
-      TrainingWarrior1().status.life = 100;
-      TrainingWarrior2().status.life = 100;
-      TrainingWarrior1().status.ki = 250;
-      TrainingWarrior2().status.ki = 50;
+      WarriorStatus& a = battleView.state->warriors[0].status;
+      WarriorStatus& b = battleView.state->warriors[1].status;
+      a.life = b.life = 100;
+      a.ki = 250;
+      b.ki = 50;
     }
     // Player one jumps twice; player two stands.
     if (frame == 60 || frame == 130) backend.holdKey(kJumpKey1, t, t + 60);
@@ -325,7 +328,7 @@ TEST_F(TrainingTest, QuitMessageEndsTrainingWithItsCode) {
     };
     if (c.menuAt < 0) backend.postQuit(9, backend.tickCount() + 3000);
     EXPECT_EQ(RunTraining(0, 1, 3), 9) << c.name;
-    EXPECT_EQ(battleView.warrior1, nullptr) << c.name;
+    EXPECT_EQ(battleView.state, nullptr) << c.name;
   }
 }
 
@@ -353,32 +356,35 @@ TEST_F(TrainingTest, StartFailuresLogAndGiveZero) {
   }
 }
 
-// Training keeps its own fighters: a battle's fighters are left as training found them, and a
-// battle after training starts from its own.
+// Each fight owns its state: training after a battle starts from its own fighters, not from
+// what the battle left.
 TEST_F(TrainingTest, TrainingHasItsOwnFighters) {
   ForgetBattles();
   backend.postQuit(99, backend.tickCount() + 600000);
-  backend.onPresent = [](const platform::Frame&) {
-    if (battleView.phase == BattlePhase::Fight) {
-      BattleWarrior1().status.life = 0;
-      BattleWarrior1().status.alive = 0;
-    }
+  const BattleState* battleState = nullptr;
+  std::string battleName;
+  backend.onPresent = [&](const platform::Frame&) {
+    if (battleView.state == nullptr || battleView.state->phase != BattlePhase::Fight) return;
+    battleState = battleView.state;
+    battleName = battleView.state->warriors[0].status.name;
+    battleView.state->warriors[0].status.life = 0;
+    battleView.state->warriors[0].status.alive = 0;
   };
   EXPECT_EQ(RunBattle(0, 1, 3), 2);
-  const int32_t battleLife2 = BattleWarrior2().status.life;
-  const std::string battleName = BattleWarrior1().status.name;
+  EXPECT_EQ(battleView.state, nullptr);
 
+  bool looked = false;
   backend.onPresent = [&](const platform::Frame&) {
-    if (battleView.phase == BattlePhase::Fight && battleView.phase_frames == 5) {
-      EXPECT_EQ(battleView.warrior1, &TrainingWarrior1());
-      EXPECT_NE(battleView.warrior1, &BattleWarrior1());
-      pressInMenu(DIK_ESCAPE);
-    }
+    const BattleState* v = battleView.state;
+    if (v == nullptr || v->phase != BattlePhase::Fight || v->phase_frames != 5) return;
+    looked = true;
+    EXPECT_EQ(v->warriors[0].status.life, 300);
+    EXPECT_NE(std::string(v->warriors[0].status.name), battleName);
+    EXPECT_STREQ(v->warriors[0].status.name, roster.entries[2].name);
+    pressInMenu(DIK_ESCAPE);
   };
   EXPECT_EQ(RunTraining(2, 3, 3), kTrainingLeave);
-  EXPECT_EQ(BattleWarrior1().status.life, 0);
-  EXPECT_EQ(BattleWarrior2().status.life, battleLife2);
-  EXPECT_EQ(std::string(BattleWarrior1().status.name), battleName);
-  EXPECT_NE(std::string(TrainingWarrior1().status.name), battleName);
+  EXPECT_TRUE(looked);
+  EXPECT_NE(battleState, nullptr);
   EXPECT_TRUE(logLines().empty()) << testenv::logText();
 }

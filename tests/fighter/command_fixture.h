@@ -81,9 +81,9 @@ class CommandTest : public GameTest {
   // A fighter standing at x 100 on the floor, life 300, no ki, facing right and taking
   // commands; the opponent stands at 220 and does nothing.
   virtual void resetFighter() {
-    ground_y = 180;
     Warrior& w = cmd::fighter;
     testenv::bindEmpty(w);
+    w.ground_y = 180;
     std::strcpy(w.status.name, "Tester");
     for (int32_t row = 1; row <= cmd::kLockedRow; ++row) {
       AnimationRow& r = testenv::formOf(w).animations[row];

@@ -165,7 +165,6 @@ class FighterTest : public GameTest {
     testenv::makeRivals(a, b);
     a.Reset(0, b.status);
     b.Reset(1, a.status);
-    ground_y = 180;
   }
   void TearDown() override {
     releaseFighter(a);

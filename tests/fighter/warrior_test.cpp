@@ -75,7 +75,6 @@ class WarriorTest : public GameTest {
     for (FighterContent* c : {&firstContent, &secondContent, &otherContent})
       testenv::clearContent(*c);
     first = second = other = Warrior{};
-    ground_y = 0;
     ClearImageCache();
   }
   void TearDown() override {
@@ -216,7 +215,8 @@ TEST_F(WarriorTest, ResetGivesEachSideItsPlaceKeysAndTheOpponentsReactions) {
     EXPECT_EQ(w->hold_first_frame, 1);
     EXPECT_EQ(w->status.shots[19].blt_fx.size, 100u);
   }
-  EXPECT_EQ(ground_y, 180);
+  EXPECT_EQ(first.ground_y, 180);
+  EXPECT_EQ(second.ground_y, 180);
   EXPECT_EQ(first.keys[0], 0x12);
   EXPECT_EQ(first.keys[9], 0x07);
   EXPECT_EQ(second.keys[0], 0xC8);

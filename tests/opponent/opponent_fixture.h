@@ -22,7 +22,6 @@ class OpponentTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ground_y = 180;
     build(fighter, 100);
     build(rival, 220);
     fighter.status.ki = 100;
@@ -31,6 +30,7 @@ class OpponentTest : public GameTest {
   // A standing fighter showing a frame that takes commands, all choices fixed for a long time.
   static void build(Warrior& w, int32_t x) {
     testenv::bindEmpty(w);
+    w.ground_y = 180;
     for (int32_t row = 0; row < 100; ++row) {
       testenv::formOf(w).animations[row].steps[0] = row == kLockedRow ? 1 : 0;
       testenv::formOf(w).animations[row].defined = 1;

@@ -247,11 +247,16 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   Script script(std::move(events));
   script.applyTimed(backend);
   script.applyFrames(backend, 0);
+  int32_t groundY = 180;  // where the floor is before any fight
   backend.onPresent = [&](const platform::Frame& frame) {
     const int32_t n = backend.framesPresented();
     outcome.frames = n;
+    if (const BattleState* fight = battleView.state) {
+      outcome.life1 = fight->warriors[0].status.life;
+      outcome.life2 = fight->warriors[1].status.life;
+    }
     if (trace != nullptr) {
-      std::string line = TraceLine(n, currentScreen, battleView);
+      std::string line = TraceLine(n, currentScreen, battleView.state, groundY);
       line += '\n';
       std::fwrite(line.data(), 1, line.size(), trace);
     }
@@ -290,8 +295,6 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       } else if (o.mode == Mode::Battle) {
         currentScreen = "battle";
         outcome.result = RunBattle(o.character1, o.character2, o.humans);
-        outcome.life1 = BattleWarrior1().status.life;
-        outcome.life2 = BattleWarrior2().status.life;
         outcome.status = outcome.stopped ? kStatusStopped : outcome.result;
       } else if (!screens.runTraining) {
         error = "this build has no training screen yet";
@@ -299,8 +302,6 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       } else {
         currentScreen = "training";
         screens.runTraining(o.character1, o.character2, 3);
-        outcome.life1 = TrainingWarrior1().status.life;
-        outcome.life2 = TrainingWarrior2().status.life;
         outcome.status = outcome.stopped ? kStatusStopped : 0;
       }
       currentScreen = "none";

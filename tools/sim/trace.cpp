@@ -136,17 +136,19 @@ const char* PhaseName(BattlePhase phase) {
   return "?";
 }
 
-std::string TraceLine(int32_t frame, const char* screen, const BattleView& view) {
+std::string TraceLine(int32_t frame, const char* screen, const BattleState* fight,
+                      int32_t& groundY) {
   Json j;
   j.open('{');
   j.field("frame", frame);
   j.text("screen", screen);
-  const bool fighting = view.warrior1 != nullptr && view.warrior2 != nullptr;
-  j.text("phase", fighting ? PhaseName(view.phase) : "");
-  j.field("ground_y", ground_y);
-  if (fighting) {
-    warrior(j, "w1", *view.warrior1);
-    warrior(j, "w2", *view.warrior2);
+  j.text("phase", fight != nullptr ? PhaseName(fight->phase) : "");
+  // Outside a fight the floor stays where the last one left it.
+  if (fight != nullptr) groundY = fight->camera.ground_y;
+  j.field("ground_y", groundY);
+  if (fight != nullptr) {
+    warrior(j, "w1", fight->warriors[0]);
+    warrior(j, "w2", fight->warriors[1]);
   }
   j.close('}');
   return j.take();

@@ -8,8 +8,10 @@
 
 namespace sim {
 
-// One frame's line (no line end) for the frame count, the screen's name and the fight shown.
-std::string TraceLine(int32_t frame, const char* screen, const BattleView& view);
+// One frame's line (no line end) for the frame count, the screen's name and the fight shown
+// (none outside a fight). groundY is the floor the last fight shown left, kept for the next line.
+std::string TraceLine(int32_t frame, const char* screen, const BattleState* fight,
+                      int32_t& groundY);
 
 const char* PhaseName(BattlePhase phase);
 

@@ -1,0 +1,34 @@
+// The battle as a value: everything a fight's frame changes, in one plain record that a save is
+// a copy of and a comparison a checksum of.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "battle/effects.h"
+#include "battle/face.h"
+#include "battle/stage.h"
+#include "fighter/warrior.h"
+#include "shell/random.h"
+
+// Where a fight is; Start before the first frame and End after the last.
+enum class BattlePhase : int32_t { Start, Entrance, GetReady, Fight, Wins, End };
+
+struct BattleState {
+  Warrior warriors[2];
+  StageCamera camera;
+  FaceGauges gauges;
+  Sparks sparks;
+  BattlePhase phase;
+  int32_t phase_frames;    // frames shown in the phase
+  int32_t warrior1_first;  // the update order of the last frame
+  int32_t frame;           // frames stepped since the fight began
+  Random random;           // every draw of the fight's rules
+};
+
+static_assert(std::is_trivially_copyable_v<BattleState>, "saving a battle is a copy");
+static_assert(sizeof(BattleState) < 16 * 1024, "a saved battle stays small");
+
+// Replays, tests and the simulator's trace: a CRC-32 of the state, leaving out where its
+// fighters' content happens to be in memory, so equal fights give equal sums in any process.
+uint32_t BattleChecksum(const BattleState& state);
