@@ -6,9 +6,11 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "audio/wave_file.h"
 #include "content/image_cache.h"
 #include "graphics/display.h"
 #include "shell/error_log.h"
+#include "shell/frame_pacing.h"
 #include "shell/token_reader.h"
 
 namespace {
@@ -37,10 +39,24 @@ void readAhead(FormFileRead& read, Read&& reader) {
   read.ok = reader();
 }
 
-// Loads the buffers of a sound list into bank; a sound that does not load logs two lines.
-void loadBank(const SoundList& list, platform::SoundBuffer* (&bank)[kSoundBuffers]) {
-  if (soundDisabled || list.count <= 0) return;
+// The frames a wave lasts, rounded up; 0 when it does not read.
+int32_t soundFrames(const char* path) {
+  WaveData wave;
+  if (readWaveFile(path, wave) != nullptr || wave.format.avgBytesPerSec == 0) return 0;
+  const uint64_t ms = uint64_t(wave.pcm.size()) * 1000 / wave.format.avgBytesPerSec;
+  return int32_t((ms + kFrameMs - 1) / kFrameMs);
+}
+
+// Loads the buffers of a sound list into form's bank (a sound that does not load logs two
+// lines) and times every sound of it.
+void loadBank(LoadedForm& form) {
+  const SoundList& list = form.sound_list;
+  for (int32_t& frames : form.sound_frames) frames = 0;
+  if (list.count <= 0) return;
   int32_t count = list.count < kSoundBuffers ? list.count : kSoundBuffers;
+  for (int32_t i = 0; i < count; ++i) form.sound_frames[i] = soundFrames(list.names[i]);
+  if (soundDisabled) return;
+  platform::SoundBuffer*(&bank)[kSoundBuffers] = form.sound_buffers;
   for (int32_t i = 0; i < count; ++i) {
     bank[i] = DSLoadWave(list.names[i]);
     if (bank[i] == nullptr) {
@@ -226,7 +242,7 @@ void FighterContent::Load_Sound_Bank() {
   forms[0].bank_lines.clear();
   {
     LogCapture capture(forms[0].bank_lines);
-    loadBank(forms[0].sound_list, forms[0].sound_buffers);
+    loadBank(forms[0]);
   }
   LogLines(forms[0].bank_lines);
   const int32_t last = form_count < kMaxForms ? form_count : kMaxForms;
@@ -236,7 +252,7 @@ void FighterContent::Load_Sound_Bank() {
     if (form.list_read != FormsListRead::Read || form.sounds_undefined || !form.sounds_read.ok)
       continue;
     LogCapture capture(form.bank_lines);
-    loadBank(form.sound_list, form.sound_buffers);
+    loadBank(form);
   }
 }
 

@@ -44,6 +44,9 @@ struct LoadedForm {
   AttackTable attacks;
   SoundList sound_list;
   platform::SoundBuffer* sound_buffers[kSoundBuffers];
+  // How many frames each sound of the list lasts (0: none, or it does not read), from its wave
+  // file whether or not there is a sound device, so a fight times its sounds the same either way.
+  int32_t sound_frames[kSoundBuffers];
 };
 
 struct FighterContent {

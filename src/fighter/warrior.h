@@ -92,6 +92,9 @@ struct Warrior {
   int32_t has_forms;
   int32_t form;
   int32_t ground_y;  // the screen y of the floor, as the camera put it this frame
+  // Frames left to play of each sound of the bank in play (0: silent). A cue does not start a
+  // sound that still plays, and a freezing move lasts until every one is silent.
+  int32_t sound_left[kSoundBuffers];
   // The form whose file each part of the content in play was read from: a form change reads
   // only the files that differ from the base form's, so they can come from different forms.
   int32_t sheet_form, animation_form, attacks_form, sounds_form, bank_form;

@@ -49,11 +49,6 @@ platform::SoundBuffer* cueBuffer(Warrior& w, int32_t number) {
   return w.Sound_Buffer(number);
 }
 
-bool playing(platform::SoundBuffer* buffer) {
-  uint32_t status = 0;
-  return buffer->GetStatus(&status) == kOk && (status & platform::DSBSTATUS_PLAYING);
-}
-
 }  // namespace
 
 // Update, after movement: the mirror mode of the frame on show and its blit flags.
@@ -187,8 +182,8 @@ void Warrior::Draw_Shadow() {
 
 // Update, after the advance: the sound tied to the frame on show, and power-up sounds ended.
 void Warrior::Play_Cue() {
-  // Without a sound device the cues are still looked up and their variant still drawn (there
-  // are no buffers to play), so a fight draws the same random numbers with or without one.
+  // Without a sound device the cues are still looked up, their variant drawn and their sounds
+  // timed (there are no buffers to play), so a fight runs the same with or without one.
   const SoundList& sound_list = Sounds();
   if (sound_list.count <= 0) return;
   int32_t cues = sound_list.cueCount < kMaxSoundCues ? sound_list.cueCount : kMaxSoundCues;
@@ -196,17 +191,26 @@ void Warrior::Play_Cue() {
     const SoundCue& cue = sound_list.cues[i];
     // Leaving a power-up silences it; a form change (row 0) lets it ring on.
     if (isPowerUpRow(cue.animation) && !isPowerUpRow(shown_anim) && shown_anim != 0) {
-      platform::SoundBuffer* first = cue.soundCount > 0 ? cueBuffer(*this, cue.sounds[0]) : nullptr;
-      if (first != nullptr && playing(first)) {
-        first->Stop();
-        first->SetCurrentPosition(0);
+      const int32_t first = cue.soundCount > 0 ? cue.sounds[0] : -1;
+      if (first >= 0 && first < kSoundBuffers && sound_left[first] > 0) {
+        sound_left[first] = 0;
+        if (platform::SoundBuffer* buffer = cueBuffer(*this, first)) {
+          buffer->Stop();
+          buffer->SetCurrentPosition(0);
+        }
       }
     }
     if (shown_anim == cue.animation && shown_pos == cue.position) {
       // A cue without sounds (or with a count past its room) is found but plays nothing.
       if (cue.soundCount > 0 && cue.soundCount <= kMaxCueSounds) {
-        platform::SoundBuffer* buffer = cueBuffer(*this, cue.sounds[GameRand() % cue.soundCount]);
-        if (buffer != nullptr && !playing(buffer)) DSPlayWave(buffer, 0, 0, 0);
+        const int32_t number = cue.sounds[GameRand() % cue.soundCount];
+        const int32_t frames = number >= 0 && number < kSoundBuffers
+                                   ? content->forms[bank_form].sound_frames[number]
+                                   : 0;
+        if (frames > 0 && sound_left[number] == 0) {
+          sound_left[number] = frames;
+          if (platform::SoundBuffer* buffer = cueBuffer(*this, number)) DSPlayWave(buffer, 0, 0, 0);
+        }
       }
       return;
     }

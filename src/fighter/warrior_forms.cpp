@@ -80,7 +80,9 @@ bool Warrior::Swap_Sounds(int32_t f, const char* failure) {
     return true;
   }
   if (!entered(next.sounds_read)) return fail(failure);
+  // A new bank lets go of the old one, and its sounds stop.
   sounds_form = bank_form = f;
+  for (int32_t& left : sound_left) left = 0;
   LogLines(next.bank_lines);
   return true;
 }

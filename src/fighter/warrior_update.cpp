@@ -59,13 +59,9 @@ int32_t rowEntry(const Warrior& w, int32_t anim, int32_t pos) {
   return w.Row(anim).steps[pos];
 }
 
-bool anySoundPlaying(Warrior& w) {
-  for (platform::SoundBuffer* buffer : w.content->forms[w.bank_form].sound_buffers) {
-    uint32_t status = 0;
-    if (buffer != nullptr && buffer->GetStatus(&status) == kOk &&
-        (status & platform::DSBSTATUS_PLAYING))
-      return true;
-  }
+bool anySoundPlaying(const Warrior& w) {
+  for (int32_t left : w.sound_left)
+    if (left > 0) return true;
   return false;
 }
 
@@ -229,6 +225,8 @@ void warp(Warrior& w, const FrameRecord& f, const WarriorStatus& opponent) {
 // The battle and training, once per frame for each fighter: false when drawing failed.
 bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent) {
   status.hit_landed = 0;
+  for (int32_t& left : sound_left)
+    if (left > 0) --left;
 
   if (status.timed_form) {
     timed_form_active = 1;

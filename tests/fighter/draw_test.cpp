@@ -229,6 +229,7 @@ class CueTest : public DrawTest {
     for (int i = 0; i < 3; ++i) {
       testenv::formOf(a).sound_buffers[i] = DSLoadWave("a.wav");
       ASSERT_NE(testenv::formOf(a).sound_buffers[i], nullptr);
+      testenv::formOf(a).sound_frames[i] = kWaveFrames;
     }
     testenv::formOf(a).sound_list.count = 3;
   }
@@ -240,7 +241,9 @@ class CueTest : public DrawTest {
   }
   void stopAll() {
     for (int i = 0; i < 3; ++i) testenv::formOf(a).sound_buffers[i]->Stop();
+    for (int32_t& left : a.sound_left) left = 0;
   }
+  static constexpr int32_t kWaveFrames = 8;  // 100 ms in 14 ms frames, rounded up
 };
 
 TEST_F(CueTest, LeavingAPowerUpStopsItsSoundButAFormChangeDoesNot) {
@@ -252,11 +255,13 @@ TEST_F(CueTest, LeavingAPowerUpStopsItsSoundButAFormChangeDoesNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[1], 0, 0, 0));
+    a.sound_left[1] = 5;
     backend.advance(10);
     a.shown_anim = c.shown;
     a.shown_pos = 3;
     a.Play_Cue();
     EXPECT_EQ(playing(testenv::formOf(a).sound_buffers[1]), c.stillPlaying);
+    EXPECT_EQ(a.sound_left[1], c.stillPlaying ? 5 : 0);
   }
   // Stopped sounds start again from the beginning: a full 100 ms.
   ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[1], 0, 0, 0));
@@ -281,7 +286,10 @@ TEST_F(CueTest, AThreeVariantCuePlaysOneAtRandomUnlessItStillPlays) {
     picked.insert(k);
     SeedGameRandom(seed);
     a.Play_Cue();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(playing(testenv::formOf(a).sound_buffers[i]), i == k);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(playing(testenv::formOf(a).sound_buffers[i]), i == k);
+      EXPECT_EQ(a.sound_left[i], i == k ? kWaveFrames : 0);
+    }
     // Asked again while it plays, the same sound is not restarted.
     int32_t starts = backend.soundStarts(testenv::formOf(a).sound_buffers[k]->handle());
     SeedGameRandom(seed);
@@ -291,8 +299,8 @@ TEST_F(CueTest, AThreeVariantCuePlaysOneAtRandomUnlessItStillPlays) {
   EXPECT_EQ(picked.size(), 3u);
 }
 
-// The variant's draw does not depend on a sound device: without one the cue plays nothing but
-// takes its random number all the same.
+// The variant's draw and the sound's timing do not depend on a sound device: without one the
+// cue plays nothing but takes its random number and times its sound all the same.
 TEST_F(CueTest, WithoutASoundDeviceACueStillDrawsItsVariant) {
   cue(0, 15, 2, {0, 1, 2});
   a.shown_anim = 15;
@@ -300,11 +308,13 @@ TEST_F(CueTest, WithoutASoundDeviceACueStillDrawsItsVariant) {
   soundDisabled = true;
   for (const bool matches : {true, false}) {
     a.shown_pos = matches ? 2 : 3;
+    stopAll();
     SeedGameRandom(5);
     Random expected = SeededRandom(5);
-    if (matches) expected.next();
+    const int32_t k = matches ? expected.next() % 3 : -1;
     a.Play_Cue();
     EXPECT_EQ(GameRand(), expected.next()) << matches;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.sound_left[i], i == k ? kWaveFrames : 0) << matches;
     for (int i = 0; i < 3; ++i)
       EXPECT_FALSE(playing(testenv::formOf(a).sound_buffers[i])) << matches;
   }
@@ -333,17 +343,20 @@ TEST_F(CueTest, CuesWithNothingToPlayAreSkippedAndTheFirstMatchEndsTheScan) {
   }
   EXPECT_TRUE(logLines().empty());
 
-  // No sound device, or no names: nothing at all.
+  // No sound device: nothing heard, the sound timed; no names: nothing at all.
   testenv::formOf(a).sound_list.cueCount = 0;
   cue(0, 15, 0, {0});
   for (bool disabled : {true, false}) {
+    stopAll();
     soundDisabled = disabled;
     testenv::formOf(a).sound_list.count = disabled ? 3 : 0;
     a.Play_Cue();
     EXPECT_FALSE(playing(testenv::formOf(a).sound_buffers[0]));
+    EXPECT_EQ(a.sound_left[0], disabled ? kWaveFrames : 0);
   }
   soundDisabled = false;
   testenv::formOf(a).sound_list.count = 3;
+  stopAll();
   a.Play_Cue();
   EXPECT_TRUE(playing(testenv::formOf(a).sound_buffers[0]));
 }

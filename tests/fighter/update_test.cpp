@@ -371,10 +371,8 @@ TEST_F(UpdateTest, ATimedFormGivesALifePointEvery76Ticks) {
   EXPECT_EQ(a.status.life, 300);
 }
 
+// The sounds are counted in frames, so the freeze lasts as long with or without a device.
 TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
-  tickfix::writeWave("boom.wav", 100);
-  testenv::formOf(a).sound_buffers[3] = DSLoadWave("boom.wav");
-  ASSERT_NE(testenv::formOf(a).sound_buffers[3], nullptr);
   testenv::formOf(a).frames[41] = frame();
   testenv::formOf(a).frames[42] = frame();
   setRow(a, 60, {41, 42}, 1);
@@ -387,7 +385,7 @@ TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
 
   a.status.freeze_opponent = 1;
   play(a, 60, 1);
-  ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[3], 0, 0, 0));
+  a.sound_left[3] = 4;  // playing for the next three frames
   for (int t = 0; t < 3; ++t) {
     ASSERT_TRUE(tick());
     EXPECT_EQ(a.shown_anim, 60);
@@ -404,8 +402,8 @@ TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
     EXPECT_EQ(b.status.dst_rect.left, 180 - 10 * t);
   }
 
-  backend.advance(100);
   ASSERT_TRUE(tick());
+  EXPECT_EQ(a.sound_left[3], 0);
   EXPECT_EQ(a.status.freeze_opponent, 0);
   EXPECT_EQ(a.status.anim, 1);
   a.status.state = 0;

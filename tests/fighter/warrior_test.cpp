@@ -238,6 +238,9 @@ TEST_F(WarriorTest, FormLoadersSwapOnlyWhatDiffersFromTheBase) {
   first.Bind(firstContent, nullptr);
   ASSERT_NE(first.Sound_Buffer(0), nullptr);
   EXPECT_EQ(first.Sound_Buffer(1), nullptr);
+  // 100 ms of sound lasts 8 frames of 14 ms; a sound that does not read lasts none.
+  EXPECT_EQ(firstContent.forms[0].sound_frames[0], 8);
+  EXPECT_EQ(firstContent.forms[0].sound_frames[1], 0);
   first.status.shots[3].active = 1;
   first.status.shadow.frames_left = 9;
 
