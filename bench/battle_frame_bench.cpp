@@ -2,6 +2,8 @@
 // display, text, flip) with two computer fighters of the kit exchanging attacks. Each iteration
 // is a whole fight; the time of every fight frame is measured between two flips and the median
 // and the 99th percentile are reported. Also reports whole fights' unpaced frames per second.
+// And what a late remote input will cost online: restoring a saved fight and stepping it 8
+// frames, with the size of the saved state.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include "audio/sound.h"
 #include "battle/battle.h"
+#include "battle/fight_session.h"
 #include "kit_data_folder.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/program.h"
@@ -72,7 +75,40 @@ void BM_BattleFrame(benchmark::State& state) {
   fightFrames(state, int32_t(state.range(0)), int32_t(state.range(1)));
 }
 
+// Restores a fight saved 300 frames in and steps it 8 frames, as rollback does for a late input.
+void BM_RestoreAndStep8(benchmark::State& state) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dataFolder());
+  platform::HeadlessBackend backend;
+  platform::installBackend(&backend);
+  seedFromClock = false;
+  if (!StartUp()) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  {
+    FightSession fight;
+    if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1)) {
+      state.SkipWithError("the fight did not load");
+    } else {
+      for (int i = 0; i < 300; ++i) fight.Step();
+      const BattleState saved = fight.state;
+      for (auto _ : state) {
+        fight.state = saved;
+        for (int i = 0; i < 8; ++i) fight.Step();
+        benchmark::DoNotOptimize(fight.state.frame);
+      }
+      state.counters["snapshot_bytes"] = double(sizeof(BattleState));
+    }
+  }
+  ShutDown();
+  platform::installBackend(nullptr);
+  fs::current_path(previous);
+}
+
 }  // namespace
+
+BENCHMARK(BM_RestoreAndStep8)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
 
 // The two race 1 fighters with forms, shots and specials; and a plain pair.
 BENCHMARK(BM_BattleFrame)->Args({0, 4})->Args({2, 5})->Iterations(4)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,30 @@
+// A fight stepped by its owner.
+#include "battle/fight_session.h"
+
+FightSession::FightSession()
+    : content(std::make_unique<FighterContent[]>(2)),
+      stage{},
+      face{},
+      effects(std::make_unique<Effects>()),
+      set{&content[0], &content[1], &stage, &face, effects.get()},
+      state{} {}
+
+FightSession::~FightSession() {
+  ReleaseFight(set);
+}
+
+bool FightSession::Start(int32_t first, int32_t second, uint32_t seed) {
+  state = BattleState{};
+  state.random = SeededRandom(seed);
+  if (!LoadFight(set, state, first, second)) return false;
+  ResetFight(set, state);
+  if (!face.Init(1)) return false;
+  effects->Reset(state.sparks);
+  state.phase = BattlePhase::Fight;
+  return true;
+}
+
+bool FightSession::Step() {
+  const bool drawn = StepBattle(state, set, {true, true, true, 1, 0, 0});
+  return drawn && state.warriors[0].status.alive && state.warriors[1].status.alive;
+}

@@ -1,0 +1,142 @@
+// The battle as a value: a fight of the kit stepped frame by frame, saved, run on, restored and
+// run again gives the same state; two fights stepped side by side leave each other alone.
+#include "battle/battle_state.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "battle/fight_session.h"
+#include "content/roster.h"
+#include "input/key_files.h"
+#include "input/keyboard.h"
+#include "shell/random.h"
+#include "support/kit_data.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Fight = FightSession;
+
+bool same(const BattleState& a, const BattleState& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// What a stretch of frames showed of the rules the kit's content reaches.
+struct Reached {
+  bool formChange = false, shot = false, meteo = false, charge = false, freeze = false;
+  void look(const BattleState& s) {
+    for (const Warrior& w : s.warriors) {
+      formChange = formChange || w.form > 0;
+      for (const Shot& shot : w.status.shots) this->shot = this->shot || shot.active;
+      meteo = meteo || w.status.attack_kind == 4;
+      charge = charge || w.status.charging || w.status.charge_pending;
+      freeze = freeze || w.status.freeze_opponent;
+    }
+  }
+};
+
+}  // namespace
+
+class BattleStateTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
+    openDisplay();
+    ASSERT_TRUE(DIInit());
+    sound = {};
+    ASSERT_TRUE(DSInit());
+    ASSERT_EQ(ReadRoster(), 1);
+    WriteDefaultKeys();
+  }
+};
+
+TEST_F(BattleStateTest, ARestoredFightRunsTheSameFramesAgain) {
+  struct Pair {
+    int32_t first, second;
+    uint32_t seed;
+  } pairs[] = {{0, 1, 1}, {2, 5, 3}, {3, 4, 7}, {6, 7, 2},
+               {8, 2, 5}, {1, 6, 9}, {0, 5, 1}, {0, 5, 3}};
+  Random pick = SeededRandom(11);  // where to save
+  Reached reached;
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(std::to_string(p.first) + " against " + std::to_string(p.second));
+    Fight fight;
+    ASSERT_TRUE(fight.Start(p.first, p.second, p.seed));
+    bool running = true;
+    while (running && fight.state.frame < 4000) {
+      // Run a random stretch, save, run on 40 frames, restore and run them again.
+      const int32_t before = pick.next() % 200;
+      for (int32_t i = 0; i < before && running; ++i) {
+        running = fight.Step();
+        reached.look(fight.state);
+      }
+      if (!running) break;
+      const BattleState saved = fight.state;
+      std::vector<uint32_t> sums;
+      for (int32_t i = 0; i < 40; ++i) {
+        fight.Step();
+        sums.push_back(BattleChecksum(fight.state));
+      }
+      const BattleState ahead = fight.state;
+      fight.state = saved;
+      for (int32_t i = 0; i < 40; ++i) {
+        fight.Step();
+        ASSERT_EQ(BattleChecksum(fight.state), sums[size_t(i)]) << "frame " << fight.state.frame;
+      }
+      ASSERT_TRUE(same(fight.state, ahead)) << "frame " << fight.state.frame;
+      running = fight.state.warriors[0].status.alive && fight.state.warriors[1].status.alive;
+    }
+    EXPECT_FALSE(running) << "a computer fight ends by a knock-out";
+  }
+  // The fights went through the rules a snapshot must carry.
+  EXPECT_TRUE(reached.formChange);
+  EXPECT_TRUE(reached.shot);
+  EXPECT_TRUE(reached.meteo);
+  EXPECT_TRUE(reached.charge);
+  EXPECT_TRUE(reached.freeze);
+  EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
+}
+
+TEST_F(BattleStateTest, FightsSteppedSideBySideDoNotDisturbEachOther) {
+  // Each fight alone.
+  std::vector<uint32_t> alone[2];
+  const int32_t pairs[2][2] = {{2, 5}, {4, 0}};
+  for (int k = 0; k < 2; ++k) {
+    Fight fight;
+    ASSERT_TRUE(fight.Start(pairs[k][0], pairs[k][1], 4 + uint32_t(k)));
+    for (int32_t i = 0; i < 600; ++i) {
+      fight.Step();
+      alone[k].push_back(BattleChecksum(fight.state));
+    }
+  }
+  EXPECT_NE(alone[0], alone[1]);
+  // Both at once, a frame of each in turn, with the program's own draws in between.
+  Fight a, b;
+  ASSERT_TRUE(a.Start(pairs[0][0], pairs[0][1], 4));
+  ASSERT_TRUE(b.Start(pairs[1][0], pairs[1][1], 5));
+  for (int32_t i = 0; i < 600; ++i) {
+    a.Step();
+    GameRand();
+    b.Step();
+    ASSERT_EQ(BattleChecksum(a.state), alone[0][size_t(i)]) << i;
+    ASSERT_EQ(BattleChecksum(b.state), alone[1][size_t(i)]) << i;
+  }
+}
+
+// The checksum leaves out where the content lies in memory, and sees every other change.
+TEST_F(BattleStateTest, TheChecksumIgnoresOnlyTheContentsAddress) {
+  BattleState s = {};
+  const uint32_t zero = BattleChecksum(s);
+  auto content = std::make_unique<FighterContent>();
+  s.warriors[0].content = s.warriors[1].rival = content.get();
+  EXPECT_EQ(BattleChecksum(s), zero);
+  s.warriors[1].status.shots[19].y = 1;
+  EXPECT_NE(BattleChecksum(s), zero);
+  s = {};
+  s.random.front = 1;
+  EXPECT_NE(BattleChecksum(s), zero);
+}
