@@ -25,6 +25,7 @@ bool FightSession::Start(int32_t first, int32_t second, uint32_t seed) {
 }
 
 bool FightSession::Step() {
-  const bool drawn = StepBattle(state, set, {true, true, true, 1, 0, 0});
+  const bool drawn =
+      StepBattle(state, set, {true, true, true, 1, 0, 0}, {IdleInput(), IdleInput()});
   return drawn && state.warriors[0].status.alive && state.warriors[1].status.alive;
 }

@@ -74,7 +74,18 @@ void ResetFight(const FightSet& set, BattleState& state) {
   set.stage->ResetCamera(state.camera);
 }
 
-bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules) {
+FrameInput ReadFightInput(const BattleState& state, const StepRules& rules) {
+  FrameInput input = {IdleInput(), IdleInput()};
+  const int32_t human[2] = {rules.human1, rules.human2};
+  for (int i = 0; i < 2; ++i) {
+    const Warrior& w = state.warriors[i];
+    if (human[i] && rules.enabled) input.sides[i] = ReadSideInput(w.keys, w.joystick_id);
+  }
+  return input;
+}
+
+bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
+                const FrameInput& input) {
   // The fight's rules draw from the state's generator, by way of the game's.
   gameRandom = state.random;
   Warrior& w1 = state.warriors[0];
@@ -82,8 +93,8 @@ bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules)
   bool ok = set.stage->Update(state.camera, w1.status, w2.status);
   w1.ground_y = w2.ground_y = state.camera.ground_y;
   ok = ok && (!rules.lifeMeteo || set.face->DrawLifeMeteo(state.gauges, w1.status, w2.status));
-  ok =
-      ok && UpdateFighters(w1, w2, rules.enabled, rules.human1, rules.human2, state.warrior1_first);
+  ok = ok && UpdateFighters(w1, w2, rules.enabled, rules.human1, rules.human2, state.warrior1_first,
+                            input);
   ok = ok && (!rules.sparks || set.effects->Update(state.sparks, w1.status, w2.status));
   ok = ok && (!rules.ki || set.face->DrawKi(state.gauges, w1.status, w2.status));
   state.random = gameRandom;
@@ -92,16 +103,18 @@ bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules)
 }
 
 bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
-                    int32_t human2, int32_t& warrior1First) {
+                    int32_t human2, int32_t& warrior1First, const FrameInput& input) {
   if (warrior1.status.state == 4) warrior1First = 1;
   if (warrior2.status.state == 4) warrior1First = 0;
   Warrior& a = warrior1First ? warrior1 : warrior2;
   Warrior& b = warrior1First ? warrior2 : warrior1;
   const int32_t humanA = warrior1First ? human1 : human2;
   const int32_t humanB = warrior1First ? human2 : human1;
+  const SideInput& inputA = input.sides[warrior1First ? 0 : 1];
+  const SideInput& inputB = input.sides[warrior1First ? 1 : 0];
   // The fighter updated second is drawn on top; both are drawn before any ki shot.
-  if (!a.Update(enabled, humanA, b.status)) return false;
-  if (!b.Update(enabled, humanB, a.status)) return false;
+  if (!a.Update(enabled, humanA, b.status, inputA)) return false;
+  if (!b.Update(enabled, humanB, a.status, inputB)) return false;
   if (!a.UpdateShots(b.status)) return false;
   return b.UpdateShots(a.status);
 }

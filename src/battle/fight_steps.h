@@ -39,10 +39,16 @@ struct StepRules {
   int32_t human2;
 };
 
-// The battle and training, once a frame: the camera, both fighters and their shots in their
-// order, the sparks and the gauges, drawn into the back buffer as they go; the frame counted.
-// False when a drawing failed (logged).
-bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules);
+// The battle and training, once a frame before the step: the input of each side a player
+// steers while the controls are on, read from the keyboard and its joystick; the other sides
+// hold nothing.
+FrameInput ReadFightInput(const BattleState& state, const StepRules& rules);
+
+// The battle and training, once a frame: the camera, both fighters (the players' steered by
+// input) and their shots in their order, the sparks and the gauges, drawn into the back buffer
+// as they go; the frame counted. False when a drawing failed (logged).
+bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
+                const FrameInput& input);
 
 // The battle and training at their end (and after a failure, so the next fight does not load
 // over surfaces and sounds nobody holds any more): releases what LoadFight and Face::Init made.
@@ -56,7 +62,7 @@ const char* FightMusic(const FighterContent& fighter1, const FighterContent& fig
 // otherwise the order of the last frame holds), then updates both fighters and their ki shots
 // in it. False when a drawing failed.
 bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
-                    int32_t human2, int32_t& warrior1First);
+                    int32_t human2, int32_t& warrior1First, const FrameInput& input);
 
 // Every battle screen: flips the back buffer to the screen; false after logging
 // "FrontBuff Flip Failed!".

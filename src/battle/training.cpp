@@ -161,7 +161,8 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
   // Draws one frame up to the flip; false when a drawing failed.
   auto draw = [&](bool fight) {
     BeginFrame();
-    return StepBattle(state, set, {true, fight, true, fight ? 1 : 0, human1, human2});
+    const StepRules rules = {true, fight, true, fight ? 1 : 0, human1, human2};
+    return StepBattle(state, set, rules, ReadFightInput(state, rules));
   };
   auto show = [&](int32_t& shown) {
     if (!FlipOrLog()) return Step::Failed;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "fighter/fighter_content.h"
+#include "input/frame_input.h"
 #include "platform/sound_buffer.h"
 #include "platform/surface.h"
 
@@ -172,16 +173,16 @@ struct Warrior {
   // false after logging failure when the list could not be read.
   bool Swap_Sounds(int32_t f, const char* failure);
 
-  // One tick of the fighter; false when drawing failed.
-  bool Update(int32_t enabled, int32_t human, WarriorStatus& opponent);
+  // One tick of the fighter, a human one steered by input; false when drawing failed.
+  bool Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
+              const SideInput& input = IdleInput());
   void Advance_Animation(WarriorStatus& opponent);
   void Move(WarriorStatus& opponent);
   void Keep_Apart(const WarriorStatus& opponent);
 
   // The input step of a human fighter and its parts.
-  void Process_Input(WarriorStatus& opponent);
-  void Read_Joystick();
-  bool Read_Keyboard();
+  void Process_Input(WarriorStatus& opponent, const SideInput& input);
+  void Take_Input(const SideInput& input);
   void Compose_Command();
   void Charge_Release();
   bool Guard(const WarriorStatus& opponent);

@@ -9,26 +9,11 @@
 
 namespace {
 
-// Key file order of the bindings in keys[].
-enum Binding : int {
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kFist,
-  kFoot,
-  kKiShot,
-  kKiPowerup,
-  kTravel,
-  kFlickstep,
-};
-
 constexpr int32_t kMaxKi = 300;
 constexpr int32_t kMaxLife = 300;
 
-bool held(int32_t code) {
-  // Bindings come from a file: a code outside the snapshot is simply never held.
-  return code >= 0 && code < 256 && (input.keyState[code] & 0x80) != 0;
+bool held(const SideInput& in, Binding b) {
+  return (in.keys >> b) & 1u;
 }
 
 void friction(float& v) {
@@ -84,10 +69,9 @@ bool jumping(int32_t state) {
 
 }  // namespace
 
-void Warrior::Read_Joystick() {
-  JoyRead(joystick_id);
+void Warrior::Take_Input(const SideInput& in) {
   // Left and right are screen directions; forward and back depend on the facing.
-  switch (input.joyDirection) {
+  switch (in.joy_direction) {
     case kJoyLeft:
       (status.facing_left ? in_forward : in_back) = 1;
       break;
@@ -105,26 +89,17 @@ void Warrior::Read_Joystick() {
   }
   int32_t* buttons[6] = {&in_fist, &in_foot, &in_kishot, &in_powerup, &in_travel, &in_flickstep};
   for (int k = 0; k < 6; ++k)
-    if (input.joyButtons[k] != 0) *buttons[k] = 1;
-}
-
-bool Warrior::Read_Keyboard() {
-  HResult r = DIReadKeys();
-  if (r != kOk) {
-    LogDIResult(r);
-    return false;
-  }
-  if (held(keys[kLeft])) (status.facing_left ? in_forward : in_back) = 1;
-  if (held(keys[kRight])) (status.facing_left ? in_back : in_forward) = 1;
-  if (held(keys[kUp])) in_up = 1;
-  if (held(keys[kDown])) in_down = 1;
-  if (held(keys[kFist])) in_fist = 1;
-  if (held(keys[kFoot])) in_foot = 1;
-  if (held(keys[kKiShot])) in_kishot = 1;
-  if (held(keys[kKiPowerup])) in_powerup = 1;
-  if (held(keys[kTravel])) in_travel = 1;
-  if (held(keys[kFlickstep])) in_flickstep = 1;
-  return true;
+    if ((in.joy_buttons >> k) & 1u) *buttons[k] = 1;
+  if (held(in, kBindLeft)) (status.facing_left ? in_forward : in_back) = 1;
+  if (held(in, kBindRight)) (status.facing_left ? in_back : in_forward) = 1;
+  if (held(in, kBindUp)) in_up = 1;
+  if (held(in, kBindDown)) in_down = 1;
+  if (held(in, kBindFist)) in_fist = 1;
+  if (held(in, kBindFoot)) in_foot = 1;
+  if (held(in, kBindKiShot)) in_kishot = 1;
+  if (held(in, kBindKiPowerup)) in_powerup = 1;
+  if (held(in, kBindTravel)) in_travel = 1;
+  if (held(in, kBindFlickstep)) in_flickstep = 1;
 }
 
 void Warrior::Compose_Command() {
@@ -173,7 +148,7 @@ void Warrior::Compose_Command() {
   }
 }
 
-void Warrior::Process_Input(WarriorStatus& opponent) {
+void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
   std::memmove(&inputs[1], &inputs[0], kHistory - 1);
   std::memmove(&commands[1], &commands[0], kHistory - 1);
   inputs[0] = 'n';
@@ -181,8 +156,7 @@ void Warrior::Process_Input(WarriorStatus& opponent) {
       in_flickstep = 0;
   form_up_chord = form_down_chord = 0;
 
-  Read_Joystick();
-  Read_Keyboard();
+  Take_Input(in);
   Compose_Command();
 
   status.guarding = inputs[0] == 'b' || inputs[0] == 'S' ? 1 : 0;

@@ -223,7 +223,8 @@ void warp(Warrior& w, const FrameRecord& f, const WarriorStatus& opponent) {
 }  // namespace
 
 // The battle and training, once per frame for each fighter: false when drawing failed.
-bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent) {
+bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
+                     const SideInput& input) {
   status.hit_landed = 0;
   for (int32_t& left : sound_left)
     if (left > 0) --left;
@@ -265,7 +266,7 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent) {
   if (opponent.state == 6 && status.ki > 0) --status.ki;
 
   if (human) {
-    if (enabled) Process_Input(opponent);
+    if (enabled) Process_Input(opponent, input);
   } else {
     AI_Control(*this, enabled, opponent);
   }

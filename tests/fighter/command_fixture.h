@@ -135,7 +135,8 @@ class CommandTest : public GameTest {
   // One input step at the current tick.
   void tick() {
     backend.setClock(uint32_t(now * 10));
-    cmd::fighter.Process_Input(cmd::foe);
+    cmd::fighter.Process_Input(cmd::foe,
+                               ReadSideInput(cmd::fighter.keys, cmd::fighter.joystick_id));
     ++now;
   }
   // Several ticks; the command acted on at each, oldest first.

@@ -17,13 +17,15 @@ constexpr uint32_t kTickMs = 20;
 
 class ScriptedFightTest : public FighterTest {
  protected:
-  // One battle frame at frame number n: both fighters, then both fighters' shots. The first
-  // frames are the entrance, where nobody takes control yet and both get drawn.
+  // One battle frame at frame number n: both sides' input, both fighters, then both fighters'
+  // shots. The first frames are the entrance, where nobody takes control yet and both get drawn.
   void frameAt(uint32_t n) {
     backend.setClock(n * kTickMs);
     const int32_t enabled = n >= 3;
-    ASSERT_TRUE(a.Update(enabled, 1, b.status));
-    ASSERT_TRUE(b.Update(enabled, 1, a.status));
+    const SideInput inA = ReadSideInput(a.keys, a.joystick_id);
+    const SideInput inB = ReadSideInput(b.keys, b.joystick_id);
+    ASSERT_TRUE(a.Update(enabled, 1, b.status, inA));
+    ASSERT_TRUE(b.Update(enabled, 1, a.status, inB));
     ASSERT_TRUE(a.UpdateShots(b.status));
     ASSERT_TRUE(b.UpdateShots(a.status));
   }
