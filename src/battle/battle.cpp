@@ -25,25 +25,10 @@ namespace {
 constexpr int32_t kCentreX = 160;
 constexpr int32_t kTextY = 100;
 
-// The battle's presentation: its stage picture and head-up display, kept between battles so a
-// battle that failed part-way is released by the next. The effects are built at the first
-// battle, after its mode switch, and kept for the rest of the run.
-Stage stage;
-Face face;
+// The sparks' files, read at the first battle (after its mode switch) and kept for the rest of
+// the run; their pictures are made for each battle.
 alignas(Effects) unsigned char effectsStorage[sizeof(Effects)];
 Effects* effects = nullptr;
-
-FightSet fightSet(FighterContent* content) {
-  return {&content[0], &content[1], &stage, &face, effects};
-}
-
-// Releases what a battle loaded. Also used when a battle fails after loading, so the next
-// battle does not load over surfaces and sounds nobody holds any more.
-void releaseAll(Font& font, FighterContent* content) {
-  FightSet set = fightSet(content);
-  ReleaseFight(set);
-  Free_Font(font);
-}
 
 void drawWinner(const BattleState& state, const Font& font) {
   const int32_t half = font.max_width / 2;
@@ -63,8 +48,6 @@ void ForgetBattleEffects() {
 
 void ForgetBattles() {
   ForgetBattleEffects();
-  stage = Stage{};
-  face = Face{};
   battleView = {};
   ForgetTraining();
 }
@@ -73,8 +56,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return 0;
   if (effects == nullptr) effects = new (effectsStorage) Effects();
 
-  static Font font;
-  font = Font{};
+  Font font = {};
   if (!Get_Font(font, kBattleFontPath)) {
     LogError("Unable to get battle font.");
     Free_Font(font);
@@ -83,18 +65,23 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
   const int32_t human2 = (humans == 2 || humans == 3) ? 1 : 0;
 
-  // Both fighters' files, read at the start and only read during the fight, and the fight.
+  // Both fighters' files, read at the start and only read during the fight, the pictures the
+  // fight is drawn with, and the fight.
   auto content = std::make_unique<FighterContent[]>(2);
+  Stage stage = {};
+  Face face = {};
+  FightSet set = {&content[0], &content[1], &stage, &face, effects};
   BattleState state{};
   state.random = gameRandom;
+  // Releases what the battle loaded, whichever way it ends.
   auto end = [&](int32_t result) {
-    releaseAll(font, content.get());
+    ReleaseFight(set);
+    Free_Font(font);
     battleView = {};
     gameRandom = state.random;
     return result;
   };
   auto fail = [&]() { return end(0); };
-  FightSet set = fightSet(content.get());
   if (!LoadFight(set, state, first, second)) return fail();
   ResetFight(set, state);
   if (!face.Init(1)) {

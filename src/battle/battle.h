@@ -26,6 +26,6 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans);
 // Tests: forgets the effects built by the first battle, so the next battle builds them again
 // from the current folder.
 void ForgetBattleEffects();
-// Tools that run several battles in one process, each as if the program had just started: the
-// effects and the pictures the last battle or training left.
+// Tools that run several battles in one process, each as if the program had just started:
+// forgets the effects the battle and training read.
 void ForgetBattles();

@@ -26,9 +26,6 @@ constexpr int32_t kCentreX = 160;
 constexpr int32_t kScreenHeight = 200;
 constexpr int32_t kKiStep = 100;
 
-// Training's own presentation, apart from the battle's (see there).
-Stage stage;
-Face face;
 // Built at the first training, after its mode switch, apart from the battle's, and kept for
 // the rest of the run.
 alignas(Effects) unsigned char effectsStorage[sizeof(Effects)];
@@ -100,8 +97,6 @@ enum class Step { Next, Restart, Leave, Failed, Message };
 void ForgetTraining() {
   if (effects != nullptr) effects->ReleaseImages();
   effects = nullptr;
-  stage = Stage{};
-  face = Face{};
 }
 
 int32_t TrainingMenu() {
@@ -133,6 +128,8 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
 
   // Both fighters' files, read at the start and only read during the fight, and the fight.
   auto content = std::make_unique<FighterContent[]>(2);
+  Stage stage = {};
+  Face face = {};
   BattleState state{};
   state.random = gameRandom;
   Warrior& warrior1 = state.warriors[0];

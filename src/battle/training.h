@@ -30,6 +30,5 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans);
 // that key's code (above); 0 when the font is missing or a flip fails.
 int32_t TrainingMenu();
 
-// Tools and tests that start each run fresh: forgets training's effects and its stage and
-// head-up display pictures, as at program start.
+// Tools and tests that start each run fresh: forgets training's effects, as at program start.
 void ForgetTraining();

@@ -188,8 +188,7 @@ bool FighterContent::get_images() {
 }
 
 bool FighterContent::get_form_images() {
-  // Read once per fighter load, and too big for the stack.
-  static FormsList list;
+  FormsList list = {};
   FormsListRead read = ReadFormsList(id.forms, kMaxFormsListed, list);
   if (read != FormsListRead::Read) {
     form_count = 0;
