@@ -71,7 +71,9 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   Stage stage = {};
   Face face = {};
   FightSet set = {&content[0], &content[1], &stage, &face, effects};
-  BattleState state{};
+  BattleState state;
+  // Zero to the last byte, so equal fights have equal checksums.
+  std::memset(static_cast<void*>(&state), 0, sizeof state);
   state.random = gameRandom;
   // Releases what the battle loaded, whichever way it ends.
   auto end = [&](int32_t result) {

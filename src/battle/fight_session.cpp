@@ -1,6 +1,8 @@
 // A fight stepped by its owner.
 #include "battle/fight_session.h"
 
+#include <cstring>
+
 FightSession::FightSession()
     : content(std::make_unique<FighterContent[]>(2)),
       stage{},
@@ -14,7 +16,7 @@ FightSession::~FightSession() {
 }
 
 bool FightSession::Start(int32_t first, int32_t second, uint32_t seed) {
-  state = BattleState{};
+  std::memset(static_cast<void*>(&state), 0, sizeof state);
   state.random = SeededRandom(seed);
   if (!LoadFight(set, state, first, second)) return false;
   ResetFight(set, state);

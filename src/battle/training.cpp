@@ -130,7 +130,9 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
   auto content = std::make_unique<FighterContent[]>(2);
   Stage stage = {};
   Face face = {};
-  BattleState state{};
+  BattleState state;
+  // Zero to the last byte, so equal fights have equal checksums.
+  std::memset(static_cast<void*>(&state), 0, sizeof state);
   state.random = gameRandom;
   Warrior& warrior1 = state.warriors[0];
   Warrior& warrior2 = state.warriors[1];

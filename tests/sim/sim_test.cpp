@@ -158,6 +158,9 @@ TEST_F(SimRunTest, ComputerBattleIsDeterministic) {
   EXPECT_EQ(field(trace.back(), "frame"), a.frames);
   EXPECT_NE(trace.back().find("\"phase\":\"wins\""), std::string::npos);
   EXPECT_NE(trace[0].find("\"screen\":\"battle\""), std::string::npos);
+  // Every fight frame carries the state's checksum, and the state moves on.
+  EXPECT_NE(trace[0].find("\"crc\":"), std::string::npos);
+  EXPECT_NE(field(trace[100], "crc"), field(trace[101], "crc"));
 }
 
 // Battles of the soak that once went wrong: each must end by a knock-out with nothing logged.

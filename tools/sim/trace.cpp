@@ -149,6 +149,7 @@ std::string TraceLine(int32_t frame, const char* screen, const BattleState* figh
   if (fight != nullptr) {
     warrior(j, "w1", fight->warriors[0]);
     warrior(j, "w2", fight->warriors[1]);
+    j.field("crc", int64_t(BattleChecksum(*fight)));
   }
   j.close('}');
   return j.take();
