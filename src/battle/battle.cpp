@@ -110,7 +110,9 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
     const StepRules rules = {fight, phase != BattlePhase::Entrance, fight, fight ? 1 : 0, human1,
                              human2};
     const FrameInput input = ReadFightInput(state, rules);
-    if (!StepBattle(state, set, rules, input)) return FrameEnd::Failed;
+    FrameEvents events;
+    if (!StepBattle(state, set, rules, input, events)) return FrameEnd::Failed;
+    PlayFrameEvents(events, state);
     if (phase == BattlePhase::GetReady) Put_Text(kCentreX, kTextY, "GET READY", 'c', font);
     if (fight && phaseFrame < kFightTextFrames) Put_Text(kCentreX, kTextY, "FIGHT", 'c', font);
     if (phase == BattlePhase::Wins) drawWinner(state, font);

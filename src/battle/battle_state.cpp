@@ -2,6 +2,7 @@
 #include "battle/battle_state.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -23,6 +24,13 @@ uint32_t crc32(const unsigned char* data, size_t size) {
 }
 
 }  // namespace
+
+void PlayFrameEvents(const FrameEvents& events, const BattleState& state) {
+  for (int32_t i = 0; i < events.sound_count && i < int32_t(std::size(events.sounds)); ++i) {
+    const SoundEvent& e = events.sounds[i];
+    if (e.side == 0 || e.side == 1) Play_Sound_Event(state.warriors[e.side], e);
+  }
+}
 
 uint32_t BattleChecksum(const BattleState& state) {
   BattleState copy;

@@ -29,6 +29,15 @@ struct BattleState {
 static_assert(std::is_trivially_copyable_v<BattleState>, "saving a battle is a copy");
 static_assert(sizeof(BattleState) < 16 * 1024, "a saved battle stays small");
 
+// What a step asks of the presentation: the sound events of both fighters, in update order.
+struct FrameEvents {
+  SoundEvent sounds[2 * kMaxSoundEventsPerFighter];
+  int32_t sound_count;
+};
+
+// The battle and training, after each step: plays the step's sound events.
+void PlayFrameEvents(const FrameEvents& events, const BattleState& state);
+
 // Replays, tests and the simulator's trace: a CRC-32 of the state, leaving out where its
 // fighters' content happens to be in memory, so equal fights give equal sums in any process.
 uint32_t BattleChecksum(const BattleState& state);

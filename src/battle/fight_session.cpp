@@ -9,7 +9,8 @@ FightSession::FightSession()
       face{},
       effects(std::make_unique<Effects>()),
       set{&content[0], &content[1], &stage, &face, effects.get()},
-      state{} {}
+      state{},
+      events{} {}
 
 FightSession::~FightSession() {
   ReleaseFight(set);
@@ -28,6 +29,7 @@ bool FightSession::Start(int32_t first, int32_t second, uint32_t seed) {
 
 bool FightSession::Step() {
   const bool drawn =
-      StepBattle(state, set, {true, true, true, 1, 0, 0}, {IdleInput(), IdleInput()});
+      StepBattle(state, set, {true, true, true, 1, 0, 0}, {IdleInput(), IdleInput()}, events);
+  PlayFrameEvents(events, state);
   return drawn && state.warriors[0].status.alive && state.warriors[1].status.alive;
 }

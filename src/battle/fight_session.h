@@ -16,6 +16,7 @@ struct FightSession {
   std::unique_ptr<Effects> effects;  // reads the effects files of the current folder
   FightSet set;
   BattleState state;
+  FrameEvents events;  // the last step's
 
   FightSession();
   ~FightSession();
@@ -25,7 +26,7 @@ struct FightSession {
   // Loads two roster entries and puts them on their sides, in the fight phase, drawing from a
   // generator seeded with seed; false after logging what failed.
   bool Start(int32_t first, int32_t second, uint32_t seed);
-  // One frame with both fighters steered by the computer; false when it ends with a fighter
-  // knocked out, or a drawing failed.
+  // One frame with both fighters steered by the computer, its sounds played; false when it ends
+  // with a fighter knocked out, or a drawing failed.
   bool Step();
 };

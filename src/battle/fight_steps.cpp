@@ -1,6 +1,7 @@
 // Steps the battle and training loops share.
 #include "battle/fight_steps.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "content/image_cache.h"
@@ -85,7 +86,7 @@ FrameInput ReadFightInput(const BattleState& state, const StepRules& rules) {
 }
 
 bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
-                const FrameInput& input) {
+                const FrameInput& input, FrameEvents& events) {
   // The fight's rules draw from the state's generator, by way of the game's.
   gameRandom = state.random;
   Warrior& w1 = state.warriors[0];
@@ -95,6 +96,16 @@ bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
   ok = ok && (!rules.lifeMeteo || set.face->DrawLifeMeteo(state.gauges, w1.status, w2.status));
   ok = ok && UpdateFighters(w1, w2, rules.enabled, rules.human1, rules.human2, state.warrior1_first,
                             input);
+  // The fighters' sounds, in the order they were updated.
+  events.sound_count = 0;
+  const int8_t order[2] = {int8_t(state.warrior1_first ? 0 : 1),
+                           int8_t(state.warrior1_first ? 1 : 0)};
+  for (int8_t side : order) {
+    if (!ok) break;
+    const int32_t room = int32_t(std::size(events.sounds)) - events.sound_count;
+    events.sound_count +=
+        Sound_Events(state.warriors[side], side, events.sounds + events.sound_count, room);
+  }
   ok = ok && (!rules.sparks || set.effects->Update(state.sparks, w1.status, w2.status));
   ok = ok && (!rules.ki || set.face->DrawKi(state.gauges, w1.status, w2.status));
   state.random = gameRandom;

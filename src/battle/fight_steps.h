@@ -46,9 +46,10 @@ FrameInput ReadFightInput(const BattleState& state, const StepRules& rules);
 
 // The battle and training, once a frame: the camera, both fighters (the players' steered by
 // input) and their shots in their order, the sparks and the gauges, drawn into the back buffer
-// as they go; the frame counted. False when a drawing failed (logged).
+// as they go; the frame counted, and what is to be heard in events. False when a drawing failed
+// (logged).
 bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
-                const FrameInput& input);
+                const FrameInput& input, FrameEvents& events);
 
 // The battle and training at their end (and after a failure, so the next fight does not load
 // over surfaces and sounds nobody holds any more): releases what LoadFight and Face::Init made.

@@ -161,7 +161,10 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
   auto draw = [&](bool fight) {
     BeginFrame();
     const StepRules rules = {true, fight, true, fight ? 1 : 0, human1, human2};
-    return StepBattle(state, set, rules, ReadFightInput(state, rules));
+    FrameEvents events;
+    if (!StepBattle(state, set, rules, ReadFightInput(state, rules), events)) return false;
+    PlayFrameEvents(events, state);
+    return true;
   };
   auto show = [&](int32_t& shown) {
     if (!FlipOrLog()) return Step::Failed;

@@ -65,6 +65,9 @@ void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
       ai_charge_timer = 0;
   half_speed_phase = 1;
   content_fault_logged = 0;
+  for (int32_t& left : sound_left) left = 0;
+  bank_released = cue_started = -1;
+  cues_stopped = 0;
 }
 
 void Warrior::Bind(const FighterContent& own, const FighterContent* opponent) {

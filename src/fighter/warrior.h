@@ -96,6 +96,12 @@ struct Warrior {
   // Frames left to play of each sound of the bank in play (0: silent). A cue does not start a
   // sound that still plays, and a freezing move lasts until every one is silent.
   int32_t sound_left[kSoundBuffers];
+  // What this tick asks of the sound device, for the sound player to do after the step: the
+  // bank let go of by a form change (-1 none), the sounds stopped (bit n for sound n) and the
+  // sound started (-1 none), in that order.
+  int32_t bank_released;
+  uint32_t cues_stopped;
+  int32_t cue_started;
   // The form whose file each part of the content in play was read from: a form change reads
   // only the files that differ from the base form's, so they can come from different forms.
   int32_t sheet_form, animation_form, attacks_form, sounds_form, bank_form;
@@ -241,6 +247,25 @@ struct Warrior {
 };
 
 static_assert(std::is_trivially_copyable_v<Warrior>, "a snapshot of a fighter is a copy");
+
+// One thing a fighter's tick asks of the sound device, played after the step.
+enum class SoundEventKind : int8_t {
+  ReleaseBank,  // a form change let go of a bank: its sounds stop (number: the bank's form)
+  Stop,         // a sound stops (number: the sound)
+  Start,        // a sound starts from its beginning (number: the sound)
+};
+struct SoundEvent {
+  int8_t side;  // 0 or 1
+  SoundEventKind kind;
+  int8_t number;
+};
+constexpr int kMaxSoundEventsPerFighter = kSoundBuffers + 2;
+
+// The battle's step, after both fighters' ticks: the sound events of one fighter's tick, in the
+// order they are to be played, written to out (at most room); gives how many.
+int32_t Sound_Events(const Warrior& w, int8_t side, SoundEvent* out, int32_t room);
+// The sound player: one event on the fighter's buffers (nothing without a sound device).
+void Play_Sound_Event(const Warrior& w, const SoundEvent& e);
 static_assert(std::is_trivially_copyable_v<WarriorStatus>);
 
 // Hits: true unless one rectangle lies wholly beside the other; shared edges touch.

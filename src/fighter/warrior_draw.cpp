@@ -44,11 +44,6 @@ bool isPowerUpRow(int32_t anim) {
   return false;
 }
 
-// The buffer a cue's sound number names; none for a number outside the bank or an empty one.
-platform::SoundBuffer* cueBuffer(Warrior& w, int32_t number) {
-  return w.Sound_Buffer(number);
-}
-
 }  // namespace
 
 // Update, after movement: the mirror mode of the frame on show and its blit flags.
@@ -184,6 +179,8 @@ void Warrior::Draw_Shadow() {
 void Warrior::Play_Cue() {
   // Without a sound device the cues are still looked up, their variant drawn and their sounds
   // timed (there are no buffers to play), so a fight runs the same with or without one.
+  cue_started = -1;
+  cues_stopped = 0;
   const SoundList& sound_list = Sounds();
   if (sound_list.count <= 0) return;
   int32_t cues = sound_list.cueCount < kMaxSoundCues ? sound_list.cueCount : kMaxSoundCues;
@@ -194,10 +191,7 @@ void Warrior::Play_Cue() {
       const int32_t first = cue.soundCount > 0 ? cue.sounds[0] : -1;
       if (first >= 0 && first < kSoundBuffers && sound_left[first] > 0) {
         sound_left[first] = 0;
-        if (platform::SoundBuffer* buffer = cueBuffer(*this, first)) {
-          buffer->Stop();
-          buffer->SetCurrentPosition(0);
-        }
+        cues_stopped |= 1u << first;
       }
     }
     if (shown_anim == cue.animation && shown_pos == cue.position) {
@@ -209,10 +203,43 @@ void Warrior::Play_Cue() {
                                    : 0;
         if (frames > 0 && sound_left[number] == 0) {
           sound_left[number] = frames;
-          if (platform::SoundBuffer* buffer = cueBuffer(*this, number)) DSPlayWave(buffer, 0, 0, 0);
+          cue_started = number;
         }
       }
       return;
     }
+  }
+}
+
+int32_t Sound_Events(const Warrior& w, int8_t side, SoundEvent* out, int32_t room) {
+  int32_t n = 0;
+  auto add = [&](SoundEventKind kind, int32_t number) {
+    if (n < room) out[n++] = {side, kind, int8_t(number)};
+  };
+  if (w.bank_released >= 0 && w.bank_released < kFormRows)
+    add(SoundEventKind::ReleaseBank, w.bank_released);
+  for (int32_t s = 0; s < kSoundBuffers; ++s)
+    if ((w.cues_stopped >> s) & 1u) add(SoundEventKind::Stop, s);
+  if (w.cue_started >= 0 && w.cue_started < kSoundBuffers)
+    add(SoundEventKind::Start, w.cue_started);
+  return n;
+}
+
+void Play_Sound_Event(const Warrior& w, const SoundEvent& e) {
+  auto stop = [](platform::SoundBuffer* buffer) {
+    if (buffer == nullptr) return;
+    buffer->Stop();
+    buffer->SetCurrentPosition(0);
+  };
+  switch (e.kind) {
+    case SoundEventKind::ReleaseBank:
+      for (platform::SoundBuffer* buffer : w.content->forms[e.number].sound_buffers) stop(buffer);
+      break;
+    case SoundEventKind::Stop:
+      stop(w.Sound_Buffer(e.number));
+      break;
+    case SoundEventKind::Start:
+      if (platform::SoundBuffer* buffer = w.Sound_Buffer(e.number)) DSPlayWave(buffer, 0, 0, 0);
+      break;
   }
 }

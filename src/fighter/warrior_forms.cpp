@@ -81,6 +81,7 @@ bool Warrior::Swap_Sounds(int32_t f, const char* failure) {
   }
   if (!entered(next.sounds_read)) return fail(failure);
   // A new bank lets go of the old one, and its sounds stop.
+  bank_released = bank_form;
   sounds_form = bank_form = f;
   for (int32_t& left : sound_left) left = 0;
   LogLines(next.bank_lines);

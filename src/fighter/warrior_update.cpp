@@ -226,6 +226,8 @@ void warp(Warrior& w, const FrameRecord& f, const WarriorStatus& opponent) {
 bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
                      const SideInput& input) {
   status.hit_landed = 0;
+  bank_released = cue_started = -1;
+  cues_stopped = 0;
   for (int32_t& left : sound_left)
     if (left > 0) --left;
 

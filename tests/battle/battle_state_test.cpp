@@ -27,6 +27,7 @@ bool same(const BattleState& a, const BattleState& b) {
 // What a stretch of frames showed of the rules the kit's content reaches.
 struct Reached {
   bool formChange = false, shot = false, meteo = false, charge = false, freeze = false;
+  bool sound = false;  // a sound event in a stretch that was run again
   void look(const BattleState& s) {
     for (const Warrior& w : s.warriors) {
       formChange = formChange || w.form > 0;
@@ -77,15 +78,24 @@ TEST_F(BattleStateTest, ARestoredFightRunsTheSameFramesAgain) {
       if (!running) break;
       const BattleState saved = fight.state;
       std::vector<uint32_t> sums;
+      std::vector<std::string> sounds;  // each frame's sound events, as bytes
+      auto heard = [&fight] {
+        const FrameEvents& e = fight.events;
+        return std::string(reinterpret_cast<const char*>(e.sounds),
+                           sizeof(SoundEvent) * size_t(e.sound_count));
+      };
       for (int32_t i = 0; i < 40; ++i) {
         fight.Step();
         sums.push_back(BattleChecksum(fight.state));
+        sounds.push_back(heard());
+        reached.sound = reached.sound || fight.events.sound_count > 0;
       }
       const BattleState ahead = fight.state;
       fight.state = saved;
       for (int32_t i = 0; i < 40; ++i) {
         fight.Step();
         ASSERT_EQ(BattleChecksum(fight.state), sums[size_t(i)]) << "frame " << fight.state.frame;
+        ASSERT_EQ(heard(), sounds[size_t(i)]) << "frame " << fight.state.frame;
       }
       ASSERT_TRUE(same(fight.state, ahead)) << "frame " << fight.state.frame;
       running = fight.state.warriors[0].status.alive && fight.state.warriors[1].status.alive;
@@ -98,6 +108,7 @@ TEST_F(BattleStateTest, ARestoredFightRunsTheSameFramesAgain) {
   EXPECT_TRUE(reached.meteo);
   EXPECT_TRUE(reached.charge);
   EXPECT_TRUE(reached.freeze);
+  EXPECT_TRUE(reached.sound);
   EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
 }
 

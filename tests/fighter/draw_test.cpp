@@ -243,6 +243,13 @@ class CueTest : public DrawTest {
     for (int i = 0; i < 3; ++i) testenv::formOf(a).sound_buffers[i]->Stop();
     for (int32_t& left : a.sound_left) left = 0;
   }
+  // The cue's rules, then the sound player doing what they asked.
+  void playCue() {
+    a.Play_Cue();
+    SoundEvent events[kMaxSoundEventsPerFighter];
+    const int32_t n = Sound_Events(a, 0, events, kMaxSoundEventsPerFighter);
+    for (int32_t i = 0; i < n; ++i) Play_Sound_Event(a, events[i]);
+  }
   static constexpr int32_t kWaveFrames = 8;  // 100 ms in 14 ms frames, rounded up
 };
 
@@ -259,7 +266,7 @@ TEST_F(CueTest, LeavingAPowerUpStopsItsSoundButAFormChangeDoesNot) {
     backend.advance(10);
     a.shown_anim = c.shown;
     a.shown_pos = 3;
-    a.Play_Cue();
+    playCue();
     EXPECT_EQ(playing(testenv::formOf(a).sound_buffers[1]), c.stillPlaying);
     EXPECT_EQ(a.sound_left[1], c.stillPlaying ? 5 : 0);
   }
@@ -267,7 +274,7 @@ TEST_F(CueTest, LeavingAPowerUpStopsItsSoundButAFormChangeDoesNot) {
   ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[1], 0, 0, 0));
   backend.advance(10);
   a.shown_anim = 1;
-  a.Play_Cue();
+  playCue();
   ASSERT_TRUE(DSPlayWave(testenv::formOf(a).sound_buffers[1], 0, 0, 0));
   backend.advance(99);
   EXPECT_TRUE(playing(testenv::formOf(a).sound_buffers[1]));
@@ -285,7 +292,7 @@ TEST_F(CueTest, AThreeVariantCuePlaysOneAtRandomUnlessItStillPlays) {
     int k = GameRand() % 3;
     picked.insert(k);
     SeedGameRandom(seed);
-    a.Play_Cue();
+    playCue();
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(playing(testenv::formOf(a).sound_buffers[i]), i == k);
       EXPECT_EQ(a.sound_left[i], i == k ? kWaveFrames : 0);
@@ -293,7 +300,7 @@ TEST_F(CueTest, AThreeVariantCuePlaysOneAtRandomUnlessItStillPlays) {
     // Asked again while it plays, the same sound is not restarted.
     int32_t starts = backend.soundStarts(testenv::formOf(a).sound_buffers[k]->handle());
     SeedGameRandom(seed);
-    a.Play_Cue();
+    playCue();
     EXPECT_EQ(backend.soundStarts(testenv::formOf(a).sound_buffers[k]->handle()), starts);
   }
   EXPECT_EQ(picked.size(), 3u);
@@ -312,7 +319,7 @@ TEST_F(CueTest, WithoutASoundDeviceACueStillDrawsItsVariant) {
     SeedGameRandom(5);
     Random expected = SeededRandom(5);
     const int32_t k = matches ? expected.next() % 3 : -1;
-    a.Play_Cue();
+    playCue();
     EXPECT_EQ(GameRand(), expected.next()) << matches;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(a.sound_left[i], i == k ? kWaveFrames : 0) << matches;
     for (int i = 0; i < 3; ++i)
@@ -338,7 +345,7 @@ TEST_F(CueTest, CuesWithNothingToPlayAreSkippedAndTheFirstMatchEndsTheScan) {
     cue(1, 15, 0, {0});  // never reached: the first cue of the frame is the one
     a.shown_anim = 15;
     a.shown_pos = 0;
-    a.Play_Cue();
+    playCue();
     EXPECT_FALSE(playing(testenv::formOf(a).sound_buffers[0]));
   }
   EXPECT_TRUE(logLines().empty());
@@ -350,13 +357,13 @@ TEST_F(CueTest, CuesWithNothingToPlayAreSkippedAndTheFirstMatchEndsTheScan) {
     stopAll();
     soundDisabled = disabled;
     testenv::formOf(a).sound_list.count = disabled ? 3 : 0;
-    a.Play_Cue();
+    playCue();
     EXPECT_FALSE(playing(testenv::formOf(a).sound_buffers[0]));
     EXPECT_EQ(a.sound_left[0], disabled ? kWaveFrames : 0);
   }
   soundDisabled = false;
   testenv::formOf(a).sound_list.count = 3;
   stopAll();
-  a.Play_Cue();
+  playCue();
   EXPECT_TRUE(playing(testenv::formOf(a).sound_buffers[0]));
 }
