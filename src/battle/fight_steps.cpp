@@ -8,6 +8,7 @@
 #include "content/roster.h"
 #include "graphics/display.h"
 #include "input/keyboard.h"
+#include "opponent/computer_opponent.h"
 #include "shell/error_log.h"
 #include "shell/random.h"
 
@@ -124,8 +125,8 @@ bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32
   const SideInput& inputA = input.sides[warrior1First ? 0 : 1];
   const SideInput& inputB = input.sides[warrior1First ? 1 : 0];
   // The fighter updated second is drawn on top; both are drawn before any ki shot.
-  if (!a.Update(enabled, humanA, b.status, inputA)) return false;
-  if (!b.Update(enabled, humanB, a.status, inputB)) return false;
+  if (!a.Update(enabled, humanA, b.status, inputA, AI_Control)) return false;
+  if (!b.Update(enabled, humanB, a.status, inputB, AI_Control)) return false;
   if (!a.UpdateShots(b.status)) return false;
   return b.UpdateShots(a.status);
 }

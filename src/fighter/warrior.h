@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "fighter/fighter_content.h"
+#include "fighter/fighter_rules.h"
 #include "input/frame_input.h"
 #include "platform/sound_buffer.h"
 #include "platform/surface.h"
@@ -80,6 +81,12 @@ struct WarriorStatus {
   int32_t freeze_opponent;
   int32_t timed_form;
 };
+
+struct Warrior;
+struct WarriorStatus;
+// What steers a fighter no player drives, once a tick in place of the input step (the battle
+// passes the computer opponent's).
+using Controller = void (*)(Warrior& w, int32_t enabled, WarriorStatus& opponent);
 
 // A fighter's live state: everything its tick changes. What it plays from (sheets, rows,
 // frames, attacks, sounds of every form) is its FighterContent, bound for the fight.
@@ -163,6 +170,14 @@ struct Warrior {
   bool Reload_Form();
   // Form changes: the base form's files, whatever the form.
   bool Load_Base_Form();
+  // The form changes of the input step and the computer: one form up, or one down to the base
+  // form's files; the opponent lends its reaction rows again and takes the fighter's anew.
+  void Raise_Form(WarriorStatus& opponent);
+  void Drop_Form(WarriorStatus& opponent);
+  // A listed move (special, big ki attack, Meteo combo) starting where the fighter is: the
+  // base row on the ground, base row and air overlay with the flight stopped in flight, an
+  // overlay that carries the fighter in a jump.
+  void Start_Listed_Move(int32_t animation, Footing footing);
   // Battle and training, after both fighters loaded: the reset values of a side (0 left).
   void Reset(int32_t side, const WarriorStatus& opponent);
   // Reset and form changes: takes the opponent's reaction rows and frames.
@@ -179,9 +194,10 @@ struct Warrior {
   // false after logging failure when the list could not be read.
   bool Swap_Sounds(int32_t f, const char* failure);
 
-  // One tick of the fighter, a human one steered by input; false when drawing failed.
+  // One tick of the fighter, a human one steered by input, any other by computer (none: it
+  // stands still); false when drawing failed.
   bool Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
-              const SideInput& input = IdleInput());
+              const SideInput& input = IdleInput(), Controller computer = nullptr);
   void Advance_Animation(WarriorStatus& opponent);
   void Move(WarriorStatus& opponent);
   void Keep_Apart(const WarriorStatus& opponent);

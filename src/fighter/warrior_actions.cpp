@@ -4,15 +4,7 @@
 
 namespace {
 
-constexpr int32_t kMaxKi = 300;
 constexpr float kSpeedLimit = 5;
-
-void friction(float& v) {
-  if (v > 0)
-    v -= 0.25f;
-  else if (v < 0)
-    v += 0.25f;
-}
 
 void speedUp(float& v) {
   if (v < kSpeedLimit) v += 1;
@@ -140,12 +132,12 @@ void Warrior::Ground_Attack() {
 }
 
 void Warrior::Ki_Powerup() {
-  if (status.ki >= kMaxKi || commands[0] != '4') return;
+  if (status.ki >= kMaxPoints || commands[0] != '4') return;
   const int32_t shownOnEntry = shown_anim;
   int32_t row = status.ki < 100 ? 18 : status.ki < 200 ? 19 : 20;
   if (Row(row).defined) {
     status.anim = row;
-    if (status.ki < kMaxKi) status.ki += 2;
+    if (status.ki < kMaxPoints) status.ki += 2;
   }
   if (status.anim != shownOnEntry) status.anim_pos = -1;
   status.attack_kind = 0;
@@ -176,25 +168,25 @@ void Warrior::Flight_Move() {
       row = 12;
       break;
     case 'f':
-      friction(vy);
+      Friction(vy);
       speedUp(vx);
       row = 11;
       break;
     case 'b':
-      friction(vy);
+      Friction(vy);
       slowDown(vx);
       row = 12;
       break;
     case 'd':
     case 'D':
       speedUp(vy);
-      friction(vx);
+      Friction(vx);
       row = 10;
       break;
     case 'u':
     case 'U':
       slowDown(vy);
-      friction(vx);
+      Friction(vx);
       row = 9;
       break;
     case 'F':

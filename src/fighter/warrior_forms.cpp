@@ -72,6 +72,42 @@ bool Warrior::Load_Base_Form() {
   return Swap_Sounds(0, "Warrior Get_sfx failed!");
 }
 
+void Warrior::Raise_Form(WarriorStatus& opponent) {
+  ++form;
+  Load_Form();
+  Import_Reactions(opponent);
+  opponent.refresh_imports = 1;
+}
+
+void Warrior::Drop_Form(WarriorStatus& opponent) {
+  --form;
+  Load_Base_Form();
+  Import_Reactions(opponent);
+  opponent.refresh_imports = 1;
+}
+
+void Warrior::Start_Listed_Move(int32_t animation, Footing footing) {
+  switch (footing) {
+    case Footing::Ground:
+      status.anim = animation;
+      status.anim_pos = -1;
+      break;
+    case Footing::Flight:
+      status.anim = air_anim = animation;
+      status.anim_pos = air_pos = -1;
+      vx = vy = 0;
+      break;
+    case Footing::Jump:
+      air_anim = animation;
+      air_pos = -1;
+      air_move = 1;
+      air_action = 1;
+      break;
+    case Footing::Other:
+      break;
+  }
+}
+
 bool Warrior::Swap_Sounds(int32_t f, const char* failure) {
   const LoadedForm& next = content->forms[f];
   // "undefined" empties the list but leaves the old buffers until the next bank change.

@@ -9,18 +9,8 @@
 
 namespace {
 
-constexpr int32_t kMaxKi = 300;
-constexpr int32_t kMaxLife = 300;
-
 bool held(const SideInput& in, Binding b) {
   return (in.keys >> b) & 1u;
-}
-
-void friction(float& v) {
-  if (v > 0)
-    v -= 0.25f;
-  else if (v < 0)
-    v += 0.25f;
 }
 
 // How many characters of a move's sequence count: its len, cut to what the field holds.
@@ -52,19 +42,6 @@ bool completed(const Entry& entry, const char (&inputs)[kHistory],
 int32_t listCount(int32_t count, int32_t capacity) {
   if (count < 0) return 0;
   return count < capacity - 1 ? count : capacity - 1;
-}
-
-bool groundKind(char kind) {
-  return kind == 'N' || kind == 'A';
-}
-bool flightKind(char kind) {
-  return kind == 'F' || kind == 'A';
-}
-bool jumpKind(char kind) {
-  return kind == 'J' || kind == 'A';
-}
-bool jumping(int32_t state) {
-  return state == 1 || state == 2;
 }
 
 }  // namespace
@@ -166,10 +143,7 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
     // last entry, so moves entered meanwhile still count.
     status.charging = 0;
     if (race == 1 && form > 0 && status.ki < 50 * form) {
-      --form;
-      Load_Base_Form();
-      Import_Reactions(opponent);
-      opponent.refresh_imports = 1;
+      Drop_Form(opponent);
     }
     return;
   }
@@ -177,7 +151,7 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
   if (race == 1) {
     // The lower the life, the sooner the ki comes back.
     if (ki_regen_timer > status.life && status.alive) {
-      if (status.ki < kMaxKi) status.ki += form + 1;
+      if (status.ki < kMaxPoints) status.ki += form + 1;
       ki_regen_timer = 0;
       ki_regenerated = 1;
     } else {
@@ -215,8 +189,8 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
   }
   commands[0] = command;
 
-  friction(vx);
-  friction(vy);
+  Friction(vx);
+  Friction(vy);
 
   if (status.ki < 0) {
     ++status.ki;
@@ -243,11 +217,8 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
   }
 
   if (race == 1) {
-    if (form < form_count && form_up_chord && ki_regenerated && status.ki >= kMaxKi) {
-      ++form;
-      Load_Form();
-      Import_Reactions(opponent);
-      opponent.refresh_imports = 1;
+    if (form < form_count && form_up_chord && ki_regenerated && status.ki >= kMaxPoints) {
+      Raise_Form(opponent);
       status.ki = 100 * form;
       status.anim = 0;
       status.anim_pos = 0;
@@ -257,12 +228,8 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
       return;
     }
     if (form > 0 && form_down_chord && ki_regenerated) {
-      --form;
-      Load_Base_Form();
-      Import_Reactions(opponent);
-      opponent.refresh_imports = 1;
-      int32_t life = status.life + status.ki / 2;
-      status.life = life < kMaxLife ? life : kMaxLife;
+      Drop_Form(opponent);
+      status.life = CapPoints(status.life + status.ki / 2);
       status.ki = 0;
       ki_regenerated = 0;
       if (onGround) status.state = 0;
@@ -288,7 +255,7 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
 void Warrior::Charge_Release() {
   if (!status.charging) return;
   if (inputs[0] == '3' || ai_charge) {
-    if (status.ki < kMaxKi) ++status.ki;
+    if (status.ki < kMaxPoints) ++status.ki;
     return;
   }
   status.charging = 0;
@@ -314,6 +281,7 @@ bool Warrior::Guard(const WarriorStatus& opponent) {
 }
 
 void Warrior::Match_Specials() {
+  const Footing footing = FootingOf(status.state);
   int32_t count = listCount(Attacks().special_count, kMaxSpecials);
   for (int32_t i = 0; i < count; ++i) {
     const SpecialEntry& move = Attacks().specials[i];
@@ -330,54 +298,29 @@ void Warrior::Match_Specials() {
         kishot_burst_timer = 0;
       }
     }
-    if (status.state == 0 && groundKind(move.kind)) {
-      status.anim = move.animation;
-      status.anim_pos = -1;
-    } else if (status.state == 3 && flightKind(move.kind)) {
-      status.anim = air_anim = move.animation;
-      status.anim_pos = air_pos = -1;
-      vx = vy = 0;
-    } else if (jumping(status.state) && jumpKind(move.kind)) {
-      air_anim = move.animation;
-      air_pos = -1;
-      air_move = 1;
-      air_action = 1;
-    } else {
-      continue;
-    }
+    if (!KindFits(move.kind, footing)) continue;
+    Start_Listed_Move(move.animation, footing);
     status.attack_kind = 2;
     return;
   }
 }
 
 void Warrior::Match_Bigkiattacks() {
+  const Footing footing = FootingOf(status.state);
   int32_t count = listCount(Attacks().bigkiattack_count, kMaxBigKiAttacks);
   for (int32_t i = 0; i < count; ++i) {
     const bigkiattack& move = Attacks().bigkiattacks[i];
     if (!completed(move, inputs, commands)) continue;
     int32_t price = 100 * move.cost - 5;
     if (status.ki <= price) continue;
-    if (status.state == 0 && groundKind(move.kind)) {
-      status.anim = move.animation;
-      status.anim_pos = -1;
+    if (KindFits(move.kind, footing)) {
+      Start_Listed_Move(move.animation, footing);
       status.ki -= price;
-    } else if (status.state == 0 && move.kind == 'C') {
-      status.anim = move.animation;
-      status.anim_pos = -1;
+    } else if (footing == Footing::Ground && move.kind == 'C') {
+      Start_Listed_Move(move.animation, footing);
       status.ki = 0;
       status.charge_pending = 1;
       charge_bka = i;
-    } else if (status.state == 3 && flightKind(move.kind)) {
-      status.anim = air_anim = move.animation;
-      status.anim_pos = air_pos = -1;
-      status.ki -= price;
-      vx = vy = 0;
-    } else if (jumping(status.state) && jumpKind(move.kind)) {
-      status.ki -= price;
-      air_anim = move.animation;
-      air_pos = -1;
-      air_move = 1;
-      air_action = 1;
     } else {
       continue;
     }
@@ -388,42 +331,29 @@ void Warrior::Match_Bigkiattacks() {
 }
 
 void Warrior::Match_Meteos(WarriorStatus& opponent) {
+  const Footing footing = FootingOf(status.state);
   int32_t count = listCount(Attacks().meteo_count, kMaxMeteos);
   for (int32_t i = 0; i < count; ++i) {
     const MeteoEntry& move = Attacks().meteos[i];
     if (!completed(move, inputs, commands)) continue;
-    if (status.meteo < 99) continue;
+    if (status.meteo < kMeteoComboGauge) continue;
     const bool raisesForm = move.kind == 'L' || move.kind == 'S';
-    if (status.state == 0 && groundKind(move.kind)) {
-      status.anim = move.animation;
-      status.anim_pos = -1;
-    } else if (status.state == 0 && raisesForm && form < form_count) {
-      status.anim = move.animation;
-      status.anim_pos = -1;
-      ++form;
-      Load_Form();
-      Import_Reactions(opponent);
-      opponent.refresh_imports = 1;
+    if (KindFits(move.kind, footing)) {
+      Start_Listed_Move(move.animation, footing);
+    } else if (footing == Footing::Ground && raisesForm && form < form_count) {
+      const char kind = move.kind;  // raising the form puts another move list in play
+      Start_Listed_Move(move.animation, footing);
+      Raise_Form(opponent);
       status.freeze_opponent = 1;
-      if (move.kind == 'L') {
+      if (kind == 'L') {
         if (status.ki > 1) {
-          int32_t life = status.life + status.ki / 2;
-          status.life = life < kMaxLife ? life : kMaxLife;
+          status.life = CapPoints(status.life + status.ki / 2);
           status.ki = 0;
         }
       } else {
         status.timed_form = 1;
         status.ki = 0;
       }
-    } else if (status.state == 3 && flightKind(move.kind)) {
-      status.anim = air_anim = move.animation;
-      status.anim_pos = air_pos = -1;
-      vx = vy = 0;
-    } else if (jumping(status.state) && jumpKind(move.kind)) {
-      air_anim = move.animation;
-      air_pos = -1;
-      air_move = 1;
-      air_action = 1;
     } else {
       continue;
     }

@@ -6,7 +6,6 @@
 
 #include "fighter/fighter_math.h"
 #include "fighter/warrior.h"
-#include "opponent/computer_opponent.h"
 #include "shell/error_log.h"
 #include "shell/random.h"
 
@@ -22,7 +21,6 @@ constexpr int32_t kRecoveryKi = 10;
 constexpr int32_t kTimedFormRegenTicks = 75;  // a life point when the timer passes this
 constexpr int32_t kFlightDrainTicks = 15;
 constexpr int32_t kAlwaysFlyDrainTicks = 60;
-constexpr int32_t kMaxPoints = 300;
 constexpr int32_t kTimedFormEndRow = 298;
 constexpr int32_t kKnockedOutRow = 300;
 constexpr float kFallGrowth = 1.5f;
@@ -224,7 +222,7 @@ void warp(Warrior& w, const FrameRecord& f, const WarriorStatus& opponent) {
 
 // The battle and training, once per frame for each fighter: false when drawing failed.
 bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
-                     const SideInput& input) {
+                     const SideInput& input, Controller computer) {
   status.hit_landed = 0;
   bank_released = cue_started = -1;
   cues_stopped = 0;
@@ -269,8 +267,8 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
 
   if (human) {
     if (enabled) Process_Input(opponent, input);
-  } else {
-    AI_Control(*this, enabled, opponent);
+  } else if (computer != nullptr) {
+    computer(*this, enabled, opponent);
   }
 
   Advance_Animation(opponent);

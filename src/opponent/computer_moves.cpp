@@ -8,10 +8,8 @@
 
 namespace {
 
-constexpr int32_t kMaxLife = 300;
 constexpr int32_t kFlightSpeed = 5;
 
-using ai::friction;
 using ai::startRow;
 
 // The ki one travel command costs.
@@ -71,29 +69,6 @@ void airAttack(Warrior& w, int32_t row, bool jumping) {
 // The random entry of a move list of count entries, capped at the list's room.
 int32_t pickEntry(int32_t count, int32_t room) {
   return GameRand() % std::min(count, room);
-}
-
-// The move a special, big ki attack or Meteo entry starts in flight: base and overlay at once.
-void flightMove(Warrior& w, int32_t animation) {
-  w.status.anim = w.air_anim = animation;
-  w.status.anim_pos = w.air_pos = -1;
-  w.vx = w.vy = 0;
-}
-
-// The move an entry starts in a jump: an overlay that also moves the fighter.
-void jumpMove(Warrior& w, int32_t animation) {
-  w.air_anim = animation;
-  w.air_pos = -1;
-  w.air_move = 1;
-  w.air_action = 1;
-}
-
-// Meteo kinds 'L' and 'S': the move raises the form.
-void raiseForm(Warrior& w, WarriorStatus& opponent) {
-  ++w.form;
-  w.Load_Form();
-  w.Import_Reactions(opponent);
-  opponent.refresh_imports = 1;
 }
 
 }  // namespace
@@ -174,22 +149,22 @@ void AI_Flight_Move(Warrior& w) {
   switch (w.ai_move) {
     case 0:
       if (w.vx < kFlightSpeed) w.vx += 1;
-      friction(w.vy);
+      Friction(w.vy);
       row = 11;
       break;
     case 1:
       if (w.vx > -kFlightSpeed) w.vx -= 1;
-      friction(w.vy);
+      Friction(w.vy);
       row = 12;
       break;
     case 2:
       if (w.vy < kFlightSpeed) w.vy += 1;
-      friction(w.vx);
+      Friction(w.vx);
       row = 10;
       break;
     case 3:
       if (w.vy > -kFlightSpeed) w.vy -= 1;
-      friction(w.vx);
+      Friction(w.vx);
       row = 9;
       break;
     case 4:
@@ -327,17 +302,9 @@ void AI_Special(Warrior& w) {
     }
   }
 
-  bool anywhere = e.kind == 'A';
-  if (s.state == 0 && (e.kind == 'N' || anywhere)) {
-    s.anim = e.animation;
-    s.anim_pos = -1;
-  } else if (s.state == 3 && (e.kind == 'F' || anywhere)) {
-    flightMove(w, e.animation);
-  } else if ((s.state == 1 || s.state == 2) && (e.kind == 'J' || anywhere)) {
-    jumpMove(w, e.animation);
-  } else {
-    return;
-  }
+  const Footing footing = FootingOf(s.state);
+  if (!KindFits(e.kind, footing)) return;
+  w.Start_Listed_Move(e.animation, footing);
   s.attack_kind = 2;
 }
 
@@ -351,23 +318,15 @@ void AI_Big_Ki_Attack(Warrior& w) {
   int32_t price = 100 * e.cost - 5;
   if (s.ki <= price) return;
 
-  bool anywhere = e.kind == 'A';
-  if (s.state == 0 && (e.kind == 'N' || anywhere)) {
-    s.anim = e.animation;
-    s.anim_pos = -1;
+  const Footing footing = FootingOf(s.state);
+  if (KindFits(e.kind, footing)) {
+    w.Start_Listed_Move(e.animation, footing);
     s.ki -= price;
-  } else if (s.state == 0 && e.kind == 'C') {
-    s.anim = e.animation;
-    s.anim_pos = -1;
+  } else if (footing == Footing::Ground && e.kind == 'C') {
+    w.Start_Listed_Move(e.animation, footing);
     s.ki = 0;
     s.charge_pending = 1;
     w.charge_bka = i;
-  } else if (s.state == 3 && (e.kind == 'F' || anywhere)) {
-    flightMove(w, e.animation);
-    s.ki -= price;
-  } else if ((s.state == 1 || s.state == 2) && (e.kind == 'J' || anywhere)) {
-    s.ki -= price;
-    jumpMove(w, e.animation);
   } else {
     return;
   }
@@ -382,31 +341,25 @@ void AI_Meteo(Warrior& w, WarriorStatus& opponent) {
   if (w.Attacks().meteo_count <= 0) return;
   // A copy: raising the form reloads the move lists.
   MeteoEntry e = w.Attacks().meteos[pickEntry(w.Attacks().meteo_count, kMaxMeteos - 1)];
-  if (s.meteo < 99) return;
+  if (s.meteo < kMeteoComboGauge) return;
 
-  bool anywhere = e.kind == 'A';
-  bool canRise = w.form < w.form_count;
-  if (s.state == 0 && (e.kind == 'N' || anywhere)) {
-    s.anim = e.animation;
-    s.anim_pos = -1;
-  } else if (s.state == 0 && (e.kind == 'L' || e.kind == 'S') && canRise) {
-    s.anim = e.animation;
-    s.anim_pos = -1;
-    raiseForm(w, opponent);
+  const Footing footing = FootingOf(s.state);
+  if (KindFits(e.kind, footing)) {
+    w.Start_Listed_Move(e.animation, footing);
+  } else if (footing == Footing::Ground && (e.kind == 'L' || e.kind == 'S') &&
+             w.form < w.form_count) {
+    w.Start_Listed_Move(e.animation, footing);
+    w.Raise_Form(opponent);
     s.freeze_opponent = 1;
     if (e.kind == 'L') {
       if (s.ki > 1) {
-        s.life = std::min(kMaxLife, s.life + s.ki / 2);
+        s.life = CapPoints(s.life + s.ki / 2);
         s.ki = 0;
       }
     } else {
       s.timed_form = 1;
       s.ki = 0;
     }
-  } else if (s.state == 3 && (e.kind == 'F' || anywhere)) {
-    flightMove(w, e.animation);
-  } else if ((s.state == 1 || s.state == 2) && (e.kind == 'J' || anywhere)) {
-    jumpMove(w, e.animation);
   } else {
     return;
   }

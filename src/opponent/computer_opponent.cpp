@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr int32_t kMaxKi = 300;
-constexpr int32_t kMaxLife = 300;
-constexpr int32_t kStateFlying = 3;
-
 // A distance in x or y between the two fighters.
 int32_t apart(int32_t a, int32_t b) {
   return std::abs(a - b);
@@ -24,11 +20,8 @@ bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround) {
   WarriorStatus& s = w.status;
   if (w.race != 1) return false;
   // The draw comes before the ki test and only when the first two conditions hold.
-  if (w.form < w.form_count && w.ki_regenerated && GameRand() % 10 == 9 && s.ki >= kMaxKi) {
-    ++w.form;
-    w.Load_Form();
-    w.Import_Reactions(opponent);
-    opponent.refresh_imports = 1;
+  if (w.form < w.form_count && w.ki_regenerated && GameRand() % 10 == 9 && s.ki >= kMaxPoints) {
+    w.Raise_Form(opponent);
     s.ki = 100 * w.form;
     s.anim = 0;
     s.anim_pos = 0;
@@ -38,11 +31,8 @@ bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround) {
     return true;
   }
   if (w.form > 0 && w.ki_regenerated && s.life < opponent.life && opponent.life < s.ki) {
-    --w.form;
-    w.Load_Base_Form();
-    w.Import_Reactions(opponent);
-    opponent.refresh_imports = 1;
-    s.life = std::min(kMaxLife, s.life + s.ki / 2);
+    w.Drop_Form(opponent);
+    s.life = CapPoints(s.life + s.ki / 2);
     s.ki = 0;
     w.ki_regenerated = 0;
     if (onGround) s.state = 0;
@@ -143,7 +133,7 @@ void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
   if (w.ai_charge_timer > 0) {
     --w.ai_charge_timer;
   } else {
-    w.ai_charge = dx > 160 && s.ki < kMaxKi ? GameRand() % 2 : 0;
+    w.ai_charge = dx > 160 && s.ki < kMaxPoints ? GameRand() % 2 : 0;
     w.ai_charge_timer = kAiChargePeriod;
   }
 
@@ -186,10 +176,7 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
     }
     s.charging = 0;
     if (w.race == 1 && w.form > 0 && s.ki < 50 * w.form) {
-      --w.form;
-      w.Load_Base_Form();
-      w.Import_Reactions(opponent);
-      opponent.refresh_imports = 1;
+      w.Drop_Form(opponent);
     }
     return;
   }
@@ -198,7 +185,7 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
 
   if (w.race == 1) {
     if (w.ki_regen_timer > s.life && s.alive) {
-      if (s.ki < kMaxKi) s.ki += w.form + 1;
+      if (s.ki < kMaxPoints) s.ki += w.form + 1;
       w.ki_regen_timer = 0;
       w.ki_regenerated = 1;
     } else {
@@ -206,8 +193,8 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
     }
   }
 
-  ai::friction(w.vx);
-  ai::friction(w.vy);
+  Friction(w.vx);
+  Friction(w.vy);
 
   if (s.ki < 0) {
     ++s.ki;
@@ -221,8 +208,8 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
     // would otherwise wait for each other for ever.
     if (s.charging) w.ai_charge = opponent.guarding && !opponent.charging ? 1 : 0;
     w.Charge_Release();
-    ai::friction(w.vx);
-    ai::friction(w.vy);
+    Friction(w.vx);
+    Friction(w.vy);
     return;
   }
   if (control != 1) return;
@@ -271,7 +258,7 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
 
 void AI_Charge_Ki(Warrior& w) {
   WarriorStatus& s = w.status;
-  if (s.ki >= kMaxKi || !w.ai_charge) return;
+  if (s.ki >= kMaxPoints || !w.ai_charge) return;
   int32_t row = s.ki < 100 ? 18 : s.ki < 200 ? 19 : 20;
   s.anim_pos = w.shown_anim == row ? w.shown_pos : -1;
   s.anim = row;

@@ -47,12 +47,4 @@ inline void startRow(Warrior& w, int32_t row) {
   if (w.shown_anim != row) w.status.anim_pos = -1;
 }
 
-// Slows a flight velocity by a quarter towards 0.
-inline void friction(float& v) {
-  if (v > 0)
-    v -= 0.25f;
-  else if (v < 0)
-    v += 0.25f;
-}
-
 }  // namespace ai
