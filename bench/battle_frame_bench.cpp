@@ -29,16 +29,31 @@ using Clock = std::chrono::steady_clock;
 
 fs::path dataFolder() { return kitDataFolder("vantorel-bench-data"); }
 
-void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
+// The game started on the headless backend in the kit's data folder, for as long as it lives.
+struct HeadlessGame {
   const fs::path previous = fs::current_path();
-  fs::current_path(dataFolder());
   platform::HeadlessBackend backend;
-  platform::installBackend(&backend);
-  seedFromClock = false;
-  if (!StartUp()) {
+  bool started = false;
+  HeadlessGame() {
+    fs::current_path(dataFolder());
+    platform::installBackend(&backend);
+    seedFromClock = false;
+    started = StartUp();
+  }
+  ~HeadlessGame() {
+    if (started) ShutDown();
+    platform::installBackend(nullptr);
+    fs::current_path(previous);
+  }
+};
+
+void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
+  HeadlessGame game;
+  if (!game.started) {
     state.SkipWithError("start-up failed");
     return;
   }
+  platform::HeadlessBackend& backend = game.backend;
   std::vector<double> frameUs;
   int64_t frames = 0;
   double seconds = 0;
@@ -60,9 +75,6 @@ void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
     frames += backend.framesPresented() - before;
   }
   backend.onPresent = nullptr;
-  ShutDown();
-  platform::installBackend(nullptr);
-  fs::current_path(previous);
   if (frameUs.empty()) return;
   std::sort(frameUs.begin(), frameUs.end());
   state.counters["fight_frames"] = double(frameUs.size());
@@ -77,33 +89,24 @@ void BM_BattleFrame(benchmark::State& state) {
 
 // Restores a fight saved 300 frames in and steps it 8 frames, as rollback does for a late input.
 void BM_RestoreAndStep8(benchmark::State& state) {
-  const fs::path previous = fs::current_path();
-  fs::current_path(dataFolder());
-  platform::HeadlessBackend backend;
-  platform::installBackend(&backend);
-  seedFromClock = false;
-  if (!StartUp()) {
+  HeadlessGame game;
+  if (!game.started) {
     state.SkipWithError("start-up failed");
     return;
   }
-  {
-    FightSession fight;
-    if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1)) {
-      state.SkipWithError("the fight did not load");
-    } else {
-      for (int i = 0; i < 300; ++i) fight.Step();
-      const BattleState saved = fight.state;
-      for (auto _ : state) {
-        fight.state = saved;
-        for (int i = 0; i < 8; ++i) fight.Step();
-        benchmark::DoNotOptimize(fight.state.frame);
-      }
-      state.counters["snapshot_bytes"] = double(sizeof(BattleState));
-    }
+  FightSession fight;
+  if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1)) {
+    state.SkipWithError("the fight did not load");
+    return;
   }
-  ShutDown();
-  platform::installBackend(nullptr);
-  fs::current_path(previous);
+  for (int i = 0; i < 300; ++i) fight.Step();
+  const BattleState saved = fight.state;
+  for (auto _ : state) {
+    fight.state = saved;
+    for (int i = 0; i < 8; ++i) fight.Step();
+    benchmark::DoNotOptimize(fight.state.frame);
+  }
+  state.counters["snapshot_bytes"] = double(sizeof(BattleState));
 }
 
 }  // namespace
