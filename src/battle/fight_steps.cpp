@@ -116,8 +116,8 @@ bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
 
 bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
                     int32_t human2, int32_t& warrior1First, const FrameInput& input) {
-  if (warrior1.status.state == 4) warrior1First = 1;
-  if (warrior2.status.state == 4) warrior1First = 0;
+  if (warrior1.status.state == kStateHit) warrior1First = 1;
+  if (warrior2.status.state == kStateHit) warrior1First = 0;
   Warrior& a = warrior1First ? warrior1 : warrior2;
   Warrior& b = warrior1First ? warrior2 : warrior1;
   const int32_t humanA = warrior1First ? human1 : human2;

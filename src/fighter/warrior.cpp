@@ -24,7 +24,7 @@ void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
   shown_anim = shown_pos = 0;
   air_anim = air_pos = 1;
   status.facing_left = side;
-  status.state = 0;
+  status.state = kStateStanding;
   status.attack_kind = 1;
   status.ki = 0;
   status.hit_landed = 0;

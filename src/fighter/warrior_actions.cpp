@@ -52,7 +52,7 @@ void Warrior::Ground_Move() {
   }
   if (standing != -1) {
     selectAnim(status, shown_anim, standing);
-    status.state = 0;
+    status.state = kStateStanding;
     status.attack_kind = 0;
     return;
   }
@@ -62,23 +62,23 @@ void Warrior::Ground_Move() {
     case 'L':
       if (!always_fly) {
         startAnim(status, command == 'u' ? 5 : command == 'l' ? 6 : 7);
-        status.state = 1;
+        status.state = kStateJumping;
         // Up straight after down is a high jump, for those who can pay for it.
         if (commands[1] == 'd' && status.ki > 10) {
           status.ki -= 10;
-          status.state = 2;
+          status.state = kStateHighJumping;
         }
         air_action = 0;
       } else {
         if (status.ki == 0) return;
-        status.state = 3;
+        status.state = kStateFlying;
         vy -= 1;
       }
       break;
     case 'U':
       if (status.ki <= 0) return;
       selectAnim(status, shown_anim, 9);
-      status.state = 3;
+      status.state = kStateFlying;
       vy -= 1;
       break;
     case 'F':
@@ -123,7 +123,7 @@ void Warrior::Ground_Attack() {
     case 't':
       if (Row(27).defined) {
         startAnim(status, 27);
-        status.state = 6;
+        status.state = kStateFistFoot;
       }
       break;
     default:
@@ -204,7 +204,7 @@ void Warrior::Flight_Move() {
   }
   selectAnim(status, shown_anim, row);
   status.attack_kind = 0;
-  status.state = 3;
+  status.state = kStateFlying;
 }
 
 void Warrior::Flight_Attack() {
@@ -247,13 +247,13 @@ void Warrior::Jump_Attack() {
       air_anim = commands[0] == '1' || commands[0] == '!' ? 23 : 24;
       air_pos = -1;
       // A high jump may strike again and again; a normal jump strikes once.
-      if (status.state != 2) air_action = 1;
+      if (status.state != kStateHighJumping) air_action = 1;
       status.attack_kind = 1;
       break;
     case '5':
       if (status.ki > 20) {
         startAnim(status, 9);
-        status.state = 3;
+        status.state = kStateFlying;
         status.ki -= 20;
       }
       break;
@@ -271,7 +271,7 @@ void Warrior::Flickstep(const WarriorStatus& opponent) {
   }
   const char command = commands[0];
   if (command == '6') {
-    startAnim(status, status.state == 3 ? 8 : 1);
+    startAnim(status, status.state == kStateFlying ? 8 : 1);
     return;
   }
   if (command != 'i' && command != 'm' && command != 'j' && command != 'k') return;
@@ -284,7 +284,7 @@ void Warrior::Flickstep(const WarriorStatus& opponent) {
     case 'i':
       if (moves) status.y = 75;
       flick_cooldown = 150;
-      status.state = 3;
+      status.state = kStateFlying;
       break;
     case 'm':
       if (moves) status.y = ground_y;

@@ -22,9 +22,9 @@ int32_t saturate(double v) {
 // position moves past it whatever it holds; an entry that is not a row (a row's end marker, a
 // number past the table) starts nothing, as if the hit had no follow-up.
 void startFollowUp(Warrior& w) {
-  int32_t& row = w.status.state == 1 ? w.air_anim : w.status.anim;
-  int32_t& pos = w.status.state == 1 ? w.air_pos : w.status.anim_pos;
-  int32_t played = w.status.state == 1 ? w.air_anim : w.shown_anim;
+  int32_t& row = w.status.state == kStateJumping ? w.air_anim : w.status.anim;
+  int32_t& pos = w.status.state == kStateJumping ? w.air_pos : w.status.anim_pos;
+  int32_t played = w.status.state == kStateJumping ? w.air_anim : w.shown_anim;
   ++pos;
   int32_t next = pos >= 0 && pos < kRowValues ? w.Row(played).steps[pos] : -1;
   if (!isRow(next)) return;
@@ -44,7 +44,7 @@ void Warrior::Apply_Hit(WarriorStatus& opponent) {
   // A timed form soaks up the hit and ends.
   if (opponent.timed_form) {
     opponent.timed_form = 0;
-    opponent.state = 4;
+    opponent.state = kStateHit;
     return;
   }
 
@@ -54,9 +54,9 @@ void Warrior::Apply_Hit(WarriorStatus& opponent) {
     if (race == 1) opponent.life = saturate(opponent.life - double(form) * f.damage * 0.5);
     opponent.anim = Reaction_Anim(f.reaction);
     opponent.falling = 0;
-    opponent.state = 4;
+    opponent.state = kStateHit;
   } else if (opponent.guarding) {
-    opponent.state = 5;
+    opponent.state = kStateBlocking;
     if (opponent.anim == 30) opponent.anim = 32;
     if (opponent.anim == 31) opponent.anim = 33;
     if (status.attack_kind != 1) opponent.life = saturate(opponent.life - 1.0);
@@ -84,7 +84,7 @@ void Warrior::Check_KO() {
 // Update, every tick: the Fist+Foot stance's meteo for rule 2, and the gauge's cap.
 void Warrior::Meteo_Stance_Bonus() {
   if (status.meteo_rule == 2) {
-    if (status.state == 6) {
+    if (status.state == kStateFistFoot) {
       if (!stance_bonus_given) {
         status.meteo += kStanceMeteoGain;
         stance_bonus_given = 1;

@@ -125,7 +125,8 @@ bool Warrior::Drawing_Handler() {
     Draw_Shadow();
   } else {
     // A later cast replaces an earlier one of the same tick.
-    if (status.state == 2 || status.attack_kind == 4) Cast_Shadow(kHighJumpShadowTicks);
+    if (status.state == kStateHighJumping || status.attack_kind == 4)
+      Cast_Shadow(kHighJumpShadowTicks);
     if (status.meteo >= kFullMeteo) Cast_Shadow(kFullMeteoShadowTicks);
     if (status.anim == 13 || status.anim == 14) Cast_Shadow(kTravelShadowTicks);
   }

@@ -138,7 +138,7 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
 
   status.guarding = inputs[0] == 'b' || inputs[0] == 'S' ? 1 : 0;
 
-  if (status.state == 4 || status.state == 5) {
+  if (status.state == kStateHit || status.state == kStateBlocking) {
     // Being hit: the composed command goes into inputs unsuppressed, and commands repeats its
     // last entry, so moves entered meanwhile still count.
     status.charging = 0;
@@ -207,7 +207,7 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
   Flickstep(opponent);
 
   const bool onGround = status.y >= ground_y;
-  if (!onGround && status.state != 3) {
+  if (!onGround && status.state != kStateFlying) {
     if (air_action) return;
     Jump_Attack();
     Match_Specials();
@@ -222,7 +222,7 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
       status.ki = 100 * form;
       status.anim = 0;
       status.anim_pos = 0;
-      if (onGround) status.state = 0;
+      if (onGround) status.state = kStateStanding;
       ki_regenerated = 0;
       status.freeze_opponent = 1;
       return;
@@ -232,7 +232,7 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
       status.life = CapPoints(status.life + status.ki / 2);
       status.ki = 0;
       ki_regenerated = 0;
-      if (onGround) status.state = 0;
+      if (onGround) status.state = kStateStanding;
       return;
     }
   }

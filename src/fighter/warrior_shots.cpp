@@ -185,16 +185,16 @@ void hitBody(Warrior& w, Shot& s, const FrameRecord& f, WarriorStatus& opponent)
   if (opponent.timed_form) {
     // Only the form ends; the shot stays armed and may hit again next frame.
     opponent.timed_form = 0;
-    opponent.state = 4;
+    opponent.state = kStateHit;
     return;
   }
   if (opponent.current_frame.event != 'D') {
     opponent.life = wrapSub(opponent.life, f.damage);
     opponent.anim = Reaction_Anim(f.reaction);
     opponent.falling = 0;
-    opponent.state = 4;
+    opponent.state = kStateHit;
   } else if (opponent.guarding) {
-    opponent.state = 5;
+    opponent.state = kStateBlocking;
     if (opponent.anim == 30)
       opponent.anim = 32;
     else if (opponent.anim == 31)

@@ -44,10 +44,10 @@ int32_t capPoints(int64_t v) {
 }
 
 bool inAirStates(int32_t state) {
-  return state == 1 || state == 2 || state == 3;
+  return state == kStateJumping || state == kStateHighJumping || state == kStateFlying;
 }
 bool hitStates(int32_t state) {
-  return state == 4 || state == 5;
+  return state == kStateHit || state == kStateBlocking;
 }
 
 // The entry of a row at a position, read as data rather than as a frame: -1 when the position
@@ -71,7 +71,7 @@ void stepBase(Warrior& w) {
     return;
   }
   ++w.status.anim_pos;
-  if (w.status.state == 2) {
+  if (w.status.state == kStateHighJumping) {
     // The phase is tested before it toggles: entering the jump with phase 1 shows the first
     // frame at once, never the -1 the command left.
     if (w.half_speed_phase == 0) --w.status.anim_pos;
@@ -85,21 +85,24 @@ void stepBase(Warrior& w) {
 void endBaseRow(Warrior& w, const WarriorStatus& opponent) {
   WarriorStatus& s = w.status;
   const AnimationRow& ended = w.Row(s.anim);
-  if (s.state != 3) {
+  if (s.state != kStateFlying) {
     if (s.y < w.ground_y) {
-      if (hitStates(s.state) || (s.state == 0 && s.attack_kind == 0)) {
+      if (hitStates(s.state) || (s.state == kStateStanding && s.attack_kind == 0)) {
         if (ended.next == 1 && s.ki > kRecoveryKi) {
-          s.state = 3;
+          s.state = kStateFlying;
           s.ki -= kRecoveryKi;
         } else {
           s.falling = 1;
         }
-      } else if (s.state == 1 || s.state == 2 || s.state == 6 || s.state == 0) {
-        s.state = 3;
+      } else if (s.state == kStateJumping || s.state == kStateHighJumping ||
+                 s.state == kStateFistFoot || s.state == kStateStanding) {
+        s.state = kStateFlying;
         s.facing_left = s.x > opponent.x ? 1 : 0;
       }
     }
-    if (s.state == 1 || s.state == 2 || hitStates(s.state) || s.state == 6) s.state = 0;
+    if (s.state == kStateJumping || s.state == kStateHighJumping || hitStates(s.state) ||
+        s.state == kStateFistFoot)
+      s.state = kStateStanding;
   }
   // A fall keeps its last frame on show; so does a freezing move until its sounds have ended.
   if (s.falling || (s.freeze_opponent && anySoundPlaying(w))) {
@@ -263,7 +266,7 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
     return true;
   }
 
-  if (opponent.state == 6 && status.ki > 0) --status.ki;
+  if (opponent.state == kStateFistFoot && status.ki > 0) --status.ki;
 
   if (human) {
     if (enabled) Process_Input(opponent, input);
@@ -290,7 +293,7 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
 
   // A follow-up that did not connect is passed over, so its number is never shown as a frame.
   if (Shown_Frame().event == 'H' && !status.hit_landed) {
-    if (status.state == 1)
+    if (status.state == kStateJumping)
       ++air_pos;
     else
       ++status.anim_pos;
@@ -359,7 +362,7 @@ void Warrior::Move(WarriorStatus& opponent) {
     }
   }
 
-  if (s.state == 3) {
+  if (s.state == kStateFlying) {
     s.y += int32_t(vy);
     s.x += s.facing_left ? -int32_t(vx) : int32_t(vx);
     bool flownPast = s.facing_left ? s.x < opponent.x : s.x > opponent.x;
@@ -380,9 +383,9 @@ void Warrior::Move(WarriorStatus& opponent) {
   if (s.x > kScreenRight) s.x = kScreenRight;
   if (s.y < kTopLimit) s.y = kTopLimit;
 
-  if (s.ki <= 0 && s.state == 3 && s.attack_kind == 0) {
+  if (s.ki <= 0 && s.state == kStateFlying && s.attack_kind == 0) {
     s.falling = 1;
-    s.state = 0;
+    s.state = kStateStanding;
   }
 
   if (s.falling) {
@@ -397,7 +400,7 @@ void Warrior::Move(WarriorStatus& opponent) {
 
   if (s.y > ground_y) {
     s.y = ground_y;
-    if (!hitStates(s.state)) s.state = 0;
+    if (!hitStates(s.state)) s.state = kStateStanding;
     int32_t next = rowOrStance(Row(shown_anim).next);
     s.anim = next == s.anim ? 1 : next;
     s.anim_pos = 0;
@@ -406,14 +409,15 @@ void Warrior::Move(WarriorStatus& opponent) {
     air_pos = -1;
     s.falling = 0;
   } else if (s.y < ground_y && always_fly && !hitStates(s.state)) {
-    s.state = 3;
+    s.state = kStateFlying;
   }
 }
 
 // Update, while the battle accepts control: faces the opponent and stays out of its picture.
 void Warrior::Keep_Apart(const WarriorStatus& opponent) {
   WarriorStatus& s = status;
-  if ((s.state == 0 || s.state == 3) && Frame_At(s.anim, s.anim_pos).control == 1 && vx == 0)
+  if ((s.state == kStateStanding || s.state == kStateFlying) &&
+      Frame_At(s.anim, s.anim_pos).control == 1 && vx == 0)
     s.facing_left = s.x > opponent.x ? 1 : 0;
 
   const FrameRecord& f = Shown_Frame();

@@ -20,7 +20,7 @@ int32_t travelCost(const Warrior& w) {
 // Ground codes 0, 1, 2, 6 and 9 put the fighter back in its plain ground state.
 void groundRow(Warrior& w, int32_t row) {
   startRow(w, row);
-  w.status.state = 0;
+  w.status.state = kStateStanding;
   w.status.attack_kind = 0;
 }
 
@@ -30,17 +30,17 @@ void jump(Warrior& w, int32_t row) {
   WarriorStatus& s = w.status;
   if (w.always_fly) {
     if (s.ki != 0) {
-      s.state = 3;
+      s.state = kStateFlying;
       w.vy -= 1;
     }
     return;
   }
   s.anim = row;
   s.anim_pos = -1;
-  s.state = 1;
+  s.state = kStateJumping;
   if (GameRand() % 100 > 90 && s.ki > 10) {
     s.ki -= 10;
-    s.state = 2;
+    s.state = kStateHighJumping;
   }
   w.air_action = 0;
   s.attack_kind = 0;
@@ -63,7 +63,7 @@ void airAttack(Warrior& w, int32_t row, bool jumping) {
   w.air_anim = row;
   w.air_pos = -1;
   w.status.attack_kind = 1;
-  if (jumping && w.status.state != 2) w.air_action = 1;
+  if (jumping && w.status.state != kStateHighJumping) w.air_action = 1;
 }
 
 // The random entry of a move list of count entries, capped at the list's room.
@@ -121,7 +121,7 @@ void AI_Ground_Move(Warrior& w) {
     case 7:
       if (s.ki > 0) {
         startRow(w, 9);
-        s.state = 3;
+        s.state = kStateFlying;
         w.vy -= 5;
       }
       break;
@@ -192,7 +192,7 @@ void AI_Flight_Move(Warrior& w) {
   }
   startRow(w, row);
   s.attack_kind = 0;
-  s.state = 3;
+  s.state = kStateFlying;
 }
 
 void AI_Ground_Attack(Warrior& w) {
@@ -222,7 +222,7 @@ void AI_Ground_Attack(Warrior& w) {
       if (w.Row(27).defined && GameRand() % 5 == 3) {
         s.anim = 27;
         s.anim_pos = -1;
-        s.state = 6;
+        s.state = kStateFistFoot;
       }
       break;
     default:
@@ -247,7 +247,7 @@ void AI_Jump_Attack(Warrior& w) {
       if (s.ki > 20 && GameRand() % 100 > 90) {
         s.anim = 9;
         s.anim_pos = -1;
-        s.state = 3;
+        s.state = kStateFlying;
         s.attack_kind = 0;
         s.ki -= 20;
       }

@@ -27,7 +27,7 @@ bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround) {
     s.anim_pos = 0;
     w.ki_regenerated = 0;
     s.freeze_opponent = 1;
-    if (onGround) s.state = 0;
+    if (onGround) s.state = kStateStanding;
     return true;
   }
   if (w.form > 0 && w.ki_regenerated && s.life < opponent.life && opponent.life < s.ki) {
@@ -35,7 +35,7 @@ bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround) {
     s.life = CapPoints(s.life + s.ki / 2);
     s.ki = 0;
     w.ki_regenerated = 0;
-    if (onGround) s.state = 0;
+    if (onGround) s.state = kStateStanding;
     return true;
   }
   return false;
@@ -169,8 +169,8 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
   int32_t r = GameRand() % 1000;
   if (!enabled) return;
 
-  if (s.state == 4 || s.state == 5) {
-    if (s.state == 4) {
+  if (s.state == kStateHit || s.state == kStateBlocking) {
+    if (s.state == kStateHit) {
       w.ai_guard = GameRand() % 3;
       if (w.ai_guard < 2) s.guarding = 1;
     }
