@@ -82,12 +82,6 @@ struct WarriorStatus {
   int32_t timed_form;
 };
 
-struct Warrior;
-struct WarriorStatus;
-// What steers a fighter no player drives, once a tick in place of the input step (the battle
-// passes the computer opponent's).
-using Controller = void (*)(Warrior& w, int32_t enabled, WarriorStatus& opponent);
-
 // A fighter's live state: everything its tick changes. What it plays from (sheets, rows,
 // frames, attacks, sounds of every form) is its FighterContent, bound for the fight.
 struct Warrior {
@@ -194,6 +188,9 @@ struct Warrior {
   // false after logging failure when the list could not be read.
   bool Swap_Sounds(int32_t f, const char* failure);
 
+  // What steers a fighter no player drives, once a tick in place of the input step (the
+  // battle passes the computer opponent's).
+  using Controller = void (*)(Warrior& w, int32_t enabled, WarriorStatus& opponent);
   // One tick of the fighter, a human one steered by input, any other by computer (none: it
   // stands still); false when drawing failed.
   bool Update(int32_t enabled, int32_t human, WarriorStatus& opponent,

@@ -1,4 +1,4 @@
-// Random numbers: the C library's rand() sequence as a plain value, so a run's draws can be
+// Random numbers: the standard C generator's sequence as a plain value, so a run's draws can be
 // saved, restored and given to a battle of their own.
 #pragma once
 
@@ -8,14 +8,14 @@
 constexpr int32_t kRandomMax = 0x7FFFFFFF;
 
 // An additive generator of degree 31 and separation 3, seeded through the minimal standard
-// generator: for the same seed it gives what the C library's srand() and rand() give.
+// generator: for the same seed it gives the sequence of the standard C library's generator.
 struct Random {
   int32_t table[31];
   int32_t front;  // the entry the next draw adds into
   int32_t rear;   // the entry it adds
-  // As srand(seed): 0 is taken as 1.
+  // Restarts the sequence from seed: 0 is taken as 1, as the C library takes it.
   void seed(uint32_t seed);
-  // As rand(): 0 to kRandomMax.
+  // The next number of the sequence: 0 to kRandomMax.
   int32_t next();
 };
 
