@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "battle/battle.h"
 #include "battle/fight_session.h"
 #include "kit_data_folder.h"
 #include "platform/headless/headless_backend.h"
+#include "shell/game_screens.h"
 #include "shell/program.h"
 #include "shell/random.h"
 
@@ -60,8 +60,8 @@ void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
   Clock::time_point last;
   backend.onPresent = [&](const platform::Frame&) {
     Clock::time_point now = Clock::now();
-    if (battleView.state != nullptr && battleView.state->phase == BattlePhase::Fight &&
-        battleView.state->phase_frames > 1)
+    if (fights.inView != nullptr && fights.inView->phase == BattlePhase::Fight &&
+        fights.inView->phase_frames > 1)
       frameUs.push_back(std::chrono::duration<double, std::micro>(now - last).count());
     last = now;
   };
@@ -70,7 +70,7 @@ void fightFrames(benchmark::State& state, int32_t first, int32_t second) {
     SeedGameRandom(seed++);
     const int32_t before = backend.framesPresented();
     Clock::time_point start = Clock::now();
-    benchmark::DoNotOptimize(RunBattle(first, second, 0));
+    benchmark::DoNotOptimize(RunBattle(first, second, 0, fights));
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     frames += backend.framesPresented() - before;
   }

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "battle/battle.h"
 #include "kit_data_folder.h"
 #include "platform/headless/headless_backend.h"
+#include "shell/game_screens.h"
 #include "shell/program.h"
 #include "shell/random.h"
 #include "sim.h"
@@ -60,7 +60,7 @@ void BM_BattleStart(benchmark::State& state) {
       state.SkipWithError("start-up failed");
       break;
     }
-    ForgetBattles();
+    ForgetFights();
     Clock::time_point start;
     double seconds = -1;
     backend.onPresent = [&](const platform::Frame&) {
@@ -70,7 +70,7 @@ void BM_BattleStart(benchmark::State& state) {
     };
     SeedGameRandom(1);
     start = Clock::now();
-    RunBattle(int32_t(state.range(0)), int32_t(state.range(1)), 0);
+    RunBattle(int32_t(state.range(0)), int32_t(state.range(1)), 0, fights);
     backend.onPresent = nullptr;
     ShutDown();
     platform::installBackend(nullptr);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "audio/music.h"
 #include "battle/effects.h"
@@ -18,17 +17,10 @@
 #include "shell/frame_pacing.h"
 #include "shell/random.h"
 
-BattleView battleView = {};
-
 namespace {
 
 constexpr int32_t kCentreX = 160;
 constexpr int32_t kTextY = 100;
-
-// The sparks' files, read at the first battle (after its mode switch) and kept for the rest of
-// the run; their pictures are made for each battle.
-alignas(Effects) unsigned char effectsStorage[sizeof(Effects)];
-Effects* effects = nullptr;
 
 void drawWinner(const BattleState& state, const Font& font) {
   const int32_t half = font.max_width / 2;
@@ -41,20 +33,11 @@ enum class FrameEnd { Next, Quit, Failed, Message };
 
 }  // namespace
 
-void ForgetBattleEffects() {
-  if (effects != nullptr) effects->ReleaseImages();
-  effects = nullptr;
-}
-
-void ForgetBattles() {
-  ForgetBattleEffects();
-  battleView = {};
-  ForgetTraining();
-}
-
-int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
+int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep) {
   if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return 0;
-  if (effects == nullptr) effects = new (effectsStorage) Effects();
+  // The sparks' files are read once a run; their pictures are made for each battle.
+  if (!keep.battleEffects) keep.battleEffects = std::make_unique<Effects>();
+  Effects* effects = keep.battleEffects.get();
 
   Font font = {};
   if (!Get_Font(font, kBattleFontPath)) {
@@ -79,7 +62,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   auto end = [&](int32_t result) {
     ReleaseFight(set);
     Free_Font(font);
-    battleView = {};
+    keep.inView = nullptr;
     gameRandom = state.random;
     return result;
   };
@@ -96,7 +79,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
   }
 
   state.phase = BattlePhase::Entrance;
-  battleView = {&state};
+  keep.inView = &state;
   const Warrior& w1 = state.warriors[0];
   const Warrior& w2 = state.warriors[1];
   int32_t result = 0;
@@ -111,7 +94,8 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans) {
                              human2};
     const FrameInput input = ReadFightInput(state, rules);
     FrameEvents events;
-    if (!StepBattle(state, set, rules, input, events)) return FrameEnd::Failed;
+    StepBattle(state, set, rules, input, events);
+    if (!DrawBattle(state, set, rules)) return FrameEnd::Failed;
     PlayFrameEvents(events, state);
     if (phase == BattlePhase::GetReady) Put_Text(kCentreX, kTextY, "GET READY", 'c', font);
     if (fight && phaseFrame < kFightTextFrames) Put_Text(kCentreX, kTextY, "FIGHT", 'c', font);

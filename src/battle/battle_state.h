@@ -29,10 +29,25 @@ struct BattleState {
 static_assert(std::is_trivially_copyable_v<BattleState>, "saving a battle is a copy");
 static_assert(sizeof(BattleState) < 16 * 1024, "a saved battle stays small");
 
-// What a step asks of the presentation: the sound events of both fighters, in update order.
+// What a step shows that the state alone does not say happened this frame.
+enum class SightEventKind : int8_t {
+  AfterImage,  // a fighter left an after-image (detail: how many frames it lasts)
+  Spark,       // a fighter's hit started a spark (detail: its row; x, y: its centre)
+};
+struct SightEvent {
+  int8_t side;  // the fighter: the one casting, or the attacker
+  SightEventKind kind;
+  int16_t detail;
+  int32_t x, y;  // the after-image's top left, or the spark's centre
+};
+
+// What a step asks of the presentation: the sound events of both fighters, in update order,
+// and the after-images and sparks it started.
 struct FrameEvents {
   SoundEvent sounds[2 * kMaxSoundEventsPerFighter];
   int32_t sound_count;
+  SightEvent sights[4];
+  int32_t sight_count;
 };
 
 // The battle and training, after each step: plays the step's sound events.

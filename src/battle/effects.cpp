@@ -86,7 +86,7 @@ bool onScreen(const platform::Rect& dst) {
 
 }  // namespace
 
-Effects::Effects() : surfaces{}, sheet{}, table{}, load_failed(0), fx{}, blt_result(kOk) {
+Effects::Effects() : surfaces{}, sheet{}, table{}, load_failed(0), fx{} {
   if (!Get_Dat(sheet, kEffectsSheetPath)) load_failed = 1;
   if (!Get_Ani(table.animations, table.frames, kEffectsAnimationPath)) load_failed = 1;
 }
@@ -120,8 +120,8 @@ void Effects::ReleaseImages() {
   }
 }
 
-void Effects::startSpark(Sparks& sparks, const WarriorStatus& attacker,
-                         const WarriorStatus& defender) {
+int32_t Effects::startSpark(Sparks& sparks, const WarriorStatus& attacker,
+                            const WarriorStatus& defender) const {
   int32_t& next_slot = sparks.next_slot;
   if (next_slot < 0 || next_slot >= kEffectSlots) next_slot = 0;
   Effect& e = sparks.slots[next_slot];
@@ -131,7 +131,9 @@ void Effects::startSpark(Sparks& sparks, const WarriorStatus& attacker,
   e.y = sparkHeight(attacker.current_frame.hit_class, defender);
   e.pos = -1;
   e.facing_left = defender.facing_left;
+  const int32_t started = next_slot;
   next_slot = (next_slot + 1) % kEffectSlots;
+  return started;
 }
 
 const FrameRecord* Effects::currentFrame(const Effect& e) const {
@@ -149,7 +151,7 @@ platform::Surface* Effects::spriteSurface(const FrameRecord& f) const {
   return surfaces[i];
 }
 
-void Effects::place(Effect& e, const FrameRecord& f) {
+void Effects::place(Effect& e, const FrameRecord& f) const {
   e.mirror = e.facing_left ? 'h' : 'n';
   if (f.sprite < 0 || f.sprite >= kMaxSprites) return;
   int32_t i = sheet.sprites[f.sprite].image;
@@ -166,9 +168,11 @@ void Effects::place(Effect& e, const FrameRecord& f) {
   e.dst_rect = dst;
 }
 
-bool Effects::Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatus& s2) {
-  if (s1.hit_landed) startSpark(sparks, s1, s2);
-  if (s2.hit_landed) startSpark(sparks, s2, s1);
+SparkStarts Effects::Update(Sparks& sparks, const WarriorStatus& s1,
+                            const WarriorStatus& s2) const {
+  SparkStarts started = {{-1, -1}};
+  if (s1.hit_landed) started.slot[0] = startSpark(sparks, s1, s2);
+  if (s2.hit_landed) started.slot[1] = startSpark(sparks, s2, s1);
   Effect(&slots)[kEffectSlots] = sparks.slots;
 
   const FrameRecord* shown[kEffectSlots] = {};
@@ -190,19 +194,24 @@ bool Effects::Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatu
 
   for (int32_t i = 0; i < kEffectSlots; ++i)
     if (slots[i].active) place(slots[i], *shown[i]);
+  return started;
+}
 
-  for (int32_t i = 0; i < kEffectSlots; ++i) {
-    Effect& e = slots[i];
-    if (!e.active || display.back == nullptr) continue;
-    platform::Surface* source = spriteSurface(*shown[i]);
+bool Effects::Draw(const Sparks& sparks) const {
+  if (display.back == nullptr) return true;
+  for (const Effect& e : sparks.slots) {
+    // A spark still playing after the step shows the frame it reached.
+    const FrameRecord* shown = e.active ? currentFrame(e) : nullptr;
+    if (shown == nullptr) continue;
+    platform::Surface* source = spriteSurface(*shown);
     if (source == nullptr || !onScreen(e.dst_rect)) continue;
     uint32_t flags = platform::DDBLT_KEYSRC | platform::DDBLT_WAIT;
     if (e.facing_left) flags |= platform::DDBLT_DDFX;
-    blt_result =
+    const HResult result =
         display.back->Blt(&e.dst_rect, source, &e.src_rect, flags, e.facing_left ? &fx : nullptr);
-    if (blt_result != kOk) {
+    if (result != kOk) {
       LogError("projectile update failed!");
-      LogDDResult(blt_result);
+      LogDDResult(result);
       return false;
     }
   }

@@ -36,14 +36,18 @@ struct Sparks {
   int32_t next_slot;
 };
 
+// The slots the hits of a step started sparks in, for each fighter as the attacker.
+struct SparkStarts {
+  int32_t slot[2];
+};
+
 // The sparks' sheet, rows and pictures.
 struct Effects {
   platform::Surface* surfaces[kEffectSurfaces];
   SpriteSheet sheet;
   AnimationTable table;
   int32_t load_failed;  // set when a file or picture did not load; the sparks go on without it
-  platform::BltFx fx;  // the left-right mirroring every left-facing spark is drawn with
-  HResult blt_result;
+  platform::BltFx fx;   // the left-right mirroring every left-facing spark is drawn with
 
   // The battle and training, once at their first use: reads the effects sheet and animations.
   Effects();
@@ -51,17 +55,21 @@ struct Effects {
   void MakeImages();
   // Start of each battle: every slot free, the mirroring effect set.
   void Reset(Sparks& sparks);
-  // Every frame with sparks: starts the sparks of this frame's hits, plays and draws them all;
-  // false when a blit failed (logged).
-  bool Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatus& s2);
+  // Every step with sparks: starts the sparks of this step's hits and plays them all; gives the
+  // slot a hit of each fighter started (-1: none).
+  SparkStarts Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatus& s2) const;
+  // Every frame's drawing with sparks, after the shots: the sparks playing; false after logging
+  // when a blit failed.
+  bool Draw(const Sparks& sparks) const;
   // End of each battle: releases the surfaces MakeImages made.
   void ReleaseImages();
 
  private:
-  void startSpark(Sparks& sparks, const WarriorStatus& attacker, const WarriorStatus& defender);
+  int32_t startSpark(Sparks& sparks, const WarriorStatus& attacker,
+                     const WarriorStatus& defender) const;
   const FrameRecord* currentFrame(const Effect& e) const;
   platform::Surface* spriteSurface(const FrameRecord& f) const;
-  void place(Effect& e, const FrameRecord& f);
+  void place(Effect& e, const FrameRecord& f) const;
 };
 
 static_assert(std::is_trivially_copyable_v<Effects>);

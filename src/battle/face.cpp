@@ -41,7 +41,7 @@ int32_t stepByOne(int32_t shown, int32_t actual, int32_t high) {
 }
 
 // Ki walks two points a frame, one for the last point; a negative ki clamps to an empty gauge.
-int32_t stepKi(int32_t shown, int32_t actual) {
+int32_t kiStep(int32_t shown, int32_t actual) {
   int32_t diff = actual - shown;
   if (diff > 1)
     shown += 2;
@@ -130,8 +130,19 @@ bool Face::barRight(Surface* fill, int32_t baseX, int32_t y, int32_t lo, int32_t
   return !blitFailed(result);
 }
 
-bool Face::DrawLifeMeteo(FaceGauges& g, const WarriorStatus& s1, const WarriorStatus& s2) {
+void StepLifeMeteo(FaceGauges& g, const WarriorStatus& s1, const WarriorStatus& s2) {
   g.life1_shown = stepByOne(g.life1_shown, s1.life, kGaugeMax);
+  g.life2_shown = stepByOne(g.life2_shown, s2.life, kGaugeMax);
+  g.meteo1_shown = stepByOne(g.meteo1_shown, s1.meteo, kMeteoGaugeMax);
+  g.meteo2_shown = stepByOne(g.meteo2_shown, s2.meteo, kMeteoGaugeMax);
+}
+
+void StepKi(FaceGauges& g, const WarriorStatus& s1, const WarriorStatus& s2) {
+  g.ki1_shown = kiStep(g.ki1_shown, s1.ki);
+  g.ki2_shown = kiStep(g.ki2_shown, s2.ki);
+}
+
+bool Face::DrawLifeMeteo(const FaceGauges& g, const WarriorStatus& s1, const WarriorStatus& s2) {
   result = display.back->BltFast(0, 0, frame_bar, nullptr, kKeyedFast);
   if (result != DD_OK) {
     LogError("Could not blit Life and Meteo bar.");
@@ -142,7 +153,6 @@ bool Face::DrawLifeMeteo(FaceGauges& g, const WarriorStatus& s1, const WarriorSt
     if (!barLeft(life_fill, b.leftX, b.y, b.lo, g.life1_shown, life1_rect)) return false;
   Put_Text(0, 0, s1.name, 'l', font);
 
-  g.life2_shown = stepByOne(g.life2_shown, s2.life, kGaugeMax);
   fx.ddfx = platform::DDBLTFX_MIRRORLEFTRIGHT;
   frame_bar_rect = {160, 0, 320, 41};
   result = display.back->Blt(&frame_bar_rect, frame_bar, nullptr, kMirrored, &fx);
@@ -151,7 +161,6 @@ bool Face::DrawLifeMeteo(FaceGauges& g, const WarriorStatus& s1, const WarriorSt
     if (!barRight(life_fill, b.rightX, b.y, b.lo, g.life2_shown, life2_rect)) return false;
   Put_Text(320, 0, s2.name, 'r', font);
 
-  g.meteo1_shown = stepByOne(g.meteo1_shown, s1.meteo, kMeteoGaugeMax);
   if (g.meteo1_shown > 0) {
     if (g.meteo1_shown >= kMeteoGaugeMax) {
       result = display.back->BltFast(28, 30, meteo_fill, nullptr, kKeyedFast);
@@ -163,7 +172,6 @@ bool Face::DrawLifeMeteo(FaceGauges& g, const WarriorStatus& s1, const WarriorSt
     if (blitFailed(result)) return false;
   }
 
-  g.meteo2_shown = stepByOne(g.meteo2_shown, s2.meteo, kMeteoGaugeMax);
   if (g.meteo2_shown > 0) {
     // Unlike the other right-hand bars, the Meteo bar is cut like warrior 1's before mirroring.
     if (g.meteo2_shown >= kMeteoGaugeMax) {
@@ -180,9 +188,7 @@ bool Face::DrawLifeMeteo(FaceGauges& g, const WarriorStatus& s1, const WarriorSt
   return true;
 }
 
-bool Face::DrawKi(FaceGauges& g, const WarriorStatus& s1, const WarriorStatus& s2) {
-  g.ki1_shown = stepKi(g.ki1_shown, s1.ki);
-  g.ki2_shown = stepKi(g.ki2_shown, s2.ki);
+bool Face::DrawKi(const FaceGauges& g) {
   result = display.back->BltFast(0, 170, ki_frame, nullptr, kKeyedFast);
   if (blitFailed(result)) return false;
   ki_frame_rect = {164, 170, 320, 200};

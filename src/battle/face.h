@@ -48,10 +48,11 @@ struct Face {
 
   // Battle and training start: the font and pictures; false after logging.
   bool Init(int32_t unused);
-  // Every fight frame before the fighters: frames, names, life and Meteo; false after logging.
-  bool DrawLifeMeteo(FaceGauges& gauges, const WarriorStatus& s1, const WarriorStatus& s2);
-  // Every fight frame after the effects: the ki gauges; false after logging.
-  bool DrawKi(FaceGauges& gauges, const WarriorStatus& s1, const WarriorStatus& s2);
+  // Every fight frame's drawing, after the background: frames, names, life and Meteo; false
+  // after logging.
+  bool DrawLifeMeteo(const FaceGauges& gauges, const WarriorStatus& s1, const WarriorStatus& s2);
+  // Every fight frame's drawing, after the sparks: the ki gauges; false after logging.
+  bool DrawKi(const FaceGauges& gauges);
   // Battle and training end: gives up the pictures and the font.
   void Release();
 
@@ -61,6 +62,12 @@ struct Face {
   bool barRight(platform::Surface* fill, int32_t baseX, int32_t y, int32_t lo, int32_t shown,
                 platform::Rect& work);
 };
+
+// Every fight step that shows them, before the fighters: life and Meteo walk a point towards
+// the fighters' own.
+void StepLifeMeteo(FaceGauges& gauges, const WarriorStatus& s1, const WarriorStatus& s2);
+// Every fight step that shows them, after the sparks: ki walks two points.
+void StepKi(FaceGauges& gauges, const WarriorStatus& s1, const WarriorStatus& s2);
 
 static_assert(std::is_trivially_copyable_v<Face>);
 static_assert(std::is_trivially_copyable_v<FaceGauges>);

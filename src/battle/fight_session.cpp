@@ -27,9 +27,19 @@ bool FightSession::Start(int32_t first, int32_t second, uint32_t seed) {
   return true;
 }
 
+namespace {
+
+// A fight in full: every gauge and spark, the controls on, the computer on both sides.
+constexpr StepRules kSessionRules = {true, true, true, 1, 0, 0};
+
+}  // namespace
+
 bool FightSession::Step() {
-  const bool drawn =
-      StepBattle(state, set, {true, true, true, 1, 0, 0}, {IdleInput(), IdleInput()}, events);
+  StepBattle(state, set, kSessionRules, {IdleInput(), IdleInput()}, events);
   PlayFrameEvents(events, state);
-  return drawn && state.warriors[0].status.alive && state.warriors[1].status.alive;
+  return state.warriors[0].status.alive && state.warriors[1].status.alive;
+}
+
+bool FightSession::Draw() const {
+  return DrawBattle(state, set, kSessionRules);
 }

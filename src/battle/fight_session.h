@@ -27,6 +27,8 @@ struct FightSession {
   // generator seeded with seed; false after logging what failed.
   bool Start(int32_t first, int32_t second, uint32_t seed);
   // One frame with both fighters steered by the computer, its sounds played; false when it ends
-  // with a fighter knocked out, or a drawing failed.
+  // with a fighter knocked out.
   bool Step();
+  // The frame the last step made, into the back buffer; false when a blit failed.
+  bool Draw() const;
 };

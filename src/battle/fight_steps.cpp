@@ -86,35 +86,72 @@ FrameInput ReadFightInput(const BattleState& state, const StepRules& rules) {
   return input;
 }
 
-bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
+namespace {
+
+// The step's after-images and sparks, attacker by attacker.
+void addSights(const BattleState& state, const SparkStarts& sparks, FrameEvents& events) {
+  events.sight_count = 0;
+  auto add = [&](const SightEvent& e) {
+    if (events.sight_count < int32_t(std::size(events.sights)))
+      events.sights[events.sight_count++] = e;
+  };
+  for (int8_t side = 0; side < 2; ++side) {
+    const Warrior& w = state.warriors[side];
+    if (w.shadow_cast > 0) {
+      add({side, SightEventKind::AfterImage, int16_t(w.shadow_cast), w.status.shadow.dst_rect.left,
+           w.status.shadow.dst_rect.top});
+    }
+    const int32_t slot = sparks.slot[side];
+    if (slot >= 0 && slot < kEffectSlots) {
+      const Effect& e = state.sparks.slots[slot];
+      add({side, SightEventKind::Spark, int16_t(e.anim), e.x, e.y});
+    }
+  }
+}
+
+}  // namespace
+
+void StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
                 const FrameInput& input, FrameEvents& events) {
   // The fight's rules draw from the state's generator, by way of the game's.
   gameRandom = state.random;
   Warrior& w1 = state.warriors[0];
   Warrior& w2 = state.warriors[1];
-  bool ok = set.stage->Update(state.camera, w1.status, w2.status);
+  set.stage->Update(state.camera, w1.status, w2.status);
   w1.ground_y = w2.ground_y = state.camera.ground_y;
-  ok = ok && (!rules.lifeMeteo || set.face->DrawLifeMeteo(state.gauges, w1.status, w2.status));
-  ok = ok && UpdateFighters(w1, w2, rules.enabled, rules.human1, rules.human2, state.warrior1_first,
-                            input);
+  if (rules.lifeMeteo) StepLifeMeteo(state.gauges, w1.status, w2.status);
+  UpdateFighters(w1, w2, rules.enabled, rules.human1, rules.human2, state.warrior1_first, input);
   // The fighters' sounds, in the order they were updated.
   events.sound_count = 0;
   const int8_t order[2] = {int8_t(state.warrior1_first ? 0 : 1),
                            int8_t(state.warrior1_first ? 1 : 0)};
   for (int8_t side : order) {
-    if (!ok) break;
     const int32_t room = int32_t(std::size(events.sounds)) - events.sound_count;
     events.sound_count +=
         Sound_Events(state.warriors[side], side, events.sounds + events.sound_count, room);
   }
-  ok = ok && (!rules.sparks || set.effects->Update(state.sparks, w1.status, w2.status));
-  ok = ok && (!rules.ki || set.face->DrawKi(state.gauges, w1.status, w2.status));
+  SparkStarts sparks = {{-1, -1}};
+  if (rules.sparks) sparks = set.effects->Update(state.sparks, w1.status, w2.status);
+  addSights(state, sparks, events);
+  if (rules.ki) StepKi(state.gauges, w1.status, w2.status);
   state.random = gameRandom;
   ++state.frame;
-  return ok;
 }
 
-bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
+bool DrawBattle(const BattleState& state, const FightSet& set, const StepRules& rules) {
+  const WarriorStatus& s1 = state.warriors[0].status;
+  const WarriorStatus& s2 = state.warriors[1].status;
+  if (!set.stage->Draw(state.camera)) return false;
+  if (rules.lifeMeteo && !set.face->DrawLifeMeteo(state.gauges, s1, s2)) return false;
+  // The fighter updated second is drawn on top; both are drawn before any ki shot.
+  const Warrior& a = state.warriors[state.warrior1_first ? 0 : 1];
+  const Warrior& b = state.warriors[state.warrior1_first ? 1 : 0];
+  if (!Draw_Warrior(a) || !Draw_Warrior(b) || !Draw_Shots(a) || !Draw_Shots(b)) return false;
+  if (rules.sparks && !set.effects->Draw(state.sparks)) return false;
+  return !rules.ki || set.face->DrawKi(state.gauges);
+}
+
+void UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
                     int32_t human2, int32_t& warrior1First, const FrameInput& input) {
   if (warrior1.status.state == kStateHit) warrior1First = 1;
   if (warrior2.status.state == kStateHit) warrior1First = 0;
@@ -124,11 +161,10 @@ bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32
   const int32_t humanB = warrior1First ? human2 : human1;
   const SideInput& inputA = input.sides[warrior1First ? 0 : 1];
   const SideInput& inputB = input.sides[warrior1First ? 1 : 0];
-  // The fighter updated second is drawn on top; both are drawn before any ki shot.
-  if (!a.Update(enabled, humanA, b.status, inputA, AI_Control)) return false;
-  if (!b.Update(enabled, humanB, a.status, inputB, AI_Control)) return false;
-  if (!a.UpdateShots(b.status)) return false;
-  return b.UpdateShots(a.status);
+  a.Update(enabled, humanA, b.status, inputA, AI_Control);
+  b.Update(enabled, humanB, a.status, inputB, AI_Control);
+  a.UpdateShots(b.status);
+  b.UpdateShots(a.status);
 }
 
 bool FlipOrLog() {

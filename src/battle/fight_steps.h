@@ -29,11 +29,11 @@ bool LoadFight(FightSet& set, BattleState& state, int32_t first, int32_t second)
 // the camera over the floor.
 void ResetFight(const FightSet& set, BattleState& state);
 
-// What one frame of a fight draws besides the fighters, and who steers them.
+// What one frame of a fight plays and shows besides the fighters, and who steers them.
 struct StepRules {
-  bool lifeMeteo;   // the life and Meteo gauges, before the fighters
-  bool sparks;      // the sparks, after them
-  bool ki;          // the ki gauges, last
+  bool lifeMeteo;   // the life and Meteo gauges, drawn before the fighters
+  bool sparks;      // the sparks, drawn after them and their shots
+  bool ki;          // the ki gauges, drawn last
   int32_t enabled;  // the fighters' controls
   int32_t human1;
   int32_t human2;
@@ -44,12 +44,18 @@ struct StepRules {
 // hold nothing.
 FrameInput ReadFightInput(const BattleState& state, const StepRules& rules);
 
-// The battle and training, once a frame: the camera, both fighters (the players' steered by
-// input) and their shots in their order, the sparks and the gauges, drawn into the back buffer
-// as they go; the frame counted, and what is to be heard in events. False when a drawing failed
-// (logged).
-bool StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
+// The battle and training, once a frame: the camera, the life and Meteo gauges, both fighters
+// (the players' steered by input) and their shots in their order, the sparks and the ki gauges;
+// the frame counted, and what is to be heard and seen in events. Reads no device and draws
+// nothing.
+void StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
                 const FrameInput& input, FrameEvents& events);
+
+// The battle and training, once a frame after the step: the frame the step made, into the back
+// buffer (the background, the life and Meteo gauges, both fighters and their after-images in
+// update order, their shots, the sparks, the ki gauges); the state is only read. False after
+// logging when a blit failed.
+bool DrawBattle(const BattleState& state, const FightSet& set, const StepRules& rules);
 
 // The battle and training at their end (and after a failure, so the next fight does not load
 // over surfaces and sounds nobody holds any more): releases what LoadFight and Face::Init made.
@@ -61,8 +67,8 @@ const char* FightMusic(const FighterContent& fighter1, const FighterContent& fig
 
 // StepBattle: picks the update order (a fighter being hit goes first, warrior 2 when both are,
 // otherwise the order of the last frame holds), then updates both fighters and their ki shots
-// in it. False when a drawing failed.
-bool UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
+// in it.
+void UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
                     int32_t human2, int32_t& warrior1First, const FrameInput& input);
 
 // Every battle screen: flips the back buffer to the screen; false after logging

@@ -60,7 +60,7 @@ void Stage::ResetCamera(StageCamera& camera) {
   camera.ground_y = height - kGroundAboveBottom - camera.camera_y;
 }
 
-bool Stage::Update(StageCamera& camera, WarriorStatus& s1, WarriorStatus& s2) {
+void Stage::Update(StageCamera& camera, WarriorStatus& s1, WarriorStatus& s2) {
   int32_t& camera_x = camera.camera_x;
   int32_t& camera_y = camera.camera_y;
   int32_t& ground_y = camera.ground_y;
@@ -109,13 +109,16 @@ bool Stage::Update(StageCamera& camera, WarriorStatus& s1, WarriorStatus& s2) {
 
   ground_y = height - kGroundAboveBottom - camera_y;
   camera.view = {camera_x, camera_y, camera_x + kViewWidth, camera_y + kViewHeight};
+}
 
+bool Stage::Draw(const StageCamera& camera) {
   if (failed || picture == nullptr) {
     DDClearSurface(display.back);
     return true;
   }
-  blt_result = display.back->BltFast(0, 0, picture, &camera.view, platform::DDBLTFAST_WAIT);
-  if (blt_result != DD_OK) {
+  const HResult result =
+      display.back->BltFast(0, 0, picture, &camera.view, platform::DDBLTFAST_WAIT);
+  if (result != DD_OK) {
     LogError("No bg blit.");
     return false;
   }

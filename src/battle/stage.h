@@ -27,15 +27,17 @@ struct Stage {
   int32_t height;
   int32_t width;
   int32_t failed;  // 1: the picture could not be loaded and the background is black
-  HResult blt_result;
 
   // Battle and training start: loads the stage picture; always true, a missing stage is black.
   bool Load(const char* path);
   // Battle and training start, after the fighters' resets: the view centred on the floor.
   void ResetCamera(StageCamera& camera);
-  // First thing of every battle frame: follows the fighters (shifting them and their shots),
-  // sets the floor's height and draws the background; false when the background copy failed.
-  bool Update(StageCamera& camera, WarriorStatus& s1, WarriorStatus& s2);
+  // First thing of every battle step: follows the fighters (shifting them and their shots) and
+  // sets the floor's height.
+  void Update(StageCamera& camera, WarriorStatus& s1, WarriorStatus& s2);
+  // First thing of every battle frame's drawing: the background under the camera, black without
+  // a picture; false after logging when the copy failed.
+  bool Draw(const StageCamera& camera);
   // Battle and training end: gives up the picture.
   void Release();
 };

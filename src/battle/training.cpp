@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "audio/music.h"
 #include "battle/battle.h"
@@ -25,11 +24,6 @@ namespace {
 constexpr int32_t kCentreX = 160;
 constexpr int32_t kScreenHeight = 200;
 constexpr int32_t kKiStep = 100;
-
-// Built at the first training, after its mode switch, apart from the battle's, and kept for
-// the rest of the run.
-alignas(Effects) unsigned char effectsStorage[sizeof(Effects)];
-Effects* effects = nullptr;
 
 struct MenuKey {
   uint8_t code;
@@ -94,11 +88,6 @@ enum class Step { Next, Restart, Leave, Failed, Message };
 
 }  // namespace
 
-void ForgetTraining() {
-  if (effects != nullptr) effects->ReleaseImages();
-  effects = nullptr;
-}
-
 int32_t TrainingMenu() {
   Font font = {};
   if (!Get_Font(font, kBattleMenuFontPath)) {
@@ -116,9 +105,11 @@ int32_t TrainingMenu() {
   return codeFor(key);
 }
 
-int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
+int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& keep) {
   if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return 0;
-  if (effects == nullptr) effects = new (effectsStorage) Effects();
+  // Training reads its own sparks' files, apart from the battle's, once a run.
+  if (!keep.trainingEffects) keep.trainingEffects = std::make_unique<Effects>();
+  Effects* effects = keep.trainingEffects.get();
 
   const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
   // Player two steers the second fighter whatever humans says, until the menu's A.
@@ -139,7 +130,7 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
   FightSet set = {&content[0], &content[1], &stage, &face, effects};
   auto end = [&](int32_t result) {
     ReleaseFight(set);
-    battleView = {};
+    keep.inView = nullptr;
     gameRandom = state.random;
     return result;
   };
@@ -162,7 +153,8 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
     BeginFrame();
     const StepRules rules = {true, fight, true, fight ? 1 : 0, human1, human2};
     FrameEvents events;
-    if (!StepBattle(state, set, rules, ReadFightInput(state, rules), events)) return false;
+    StepBattle(state, set, rules, ReadFightInput(state, rules), events);
+    if (!DrawBattle(state, set, rules)) return false;
     PlayFrameEvents(events, state);
     return true;
   };
@@ -230,7 +222,7 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans) {
     ResetFight(set, state);
     state.phase = BattlePhase::Entrance;
     state.phase_frames = 0;
-    battleView = {&state};
+    keep.inView = &state;
     step = entrance();
     if (step == Step::Next) step = fight();
   }

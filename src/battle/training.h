@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fighter/warrior.h"
+#include "battle/battle.h"
 
 // Codes the training menu gives for the key pressed.
 constexpr int32_t kTrainingLeave = 0;        // Escape
@@ -24,11 +24,8 @@ constexpr int32_t kRevivedLife = 300;
 
 // The mode loop after each character select (humans 3): runs training until the menu's Escape;
 // 0 then or on a failure, or a quit message's exit code.
-int32_t RunTraining(int32_t first, int32_t second, int32_t humans);
+int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& keep);
 
 // Training, when PauseCheck asks for the menu: shows the menu until a key is pressed and gives
 // that key's code (above); 0 when the font is missing or a flip fails.
 int32_t TrainingMenu();
-
-// Tools and tests that start each run fresh: forgets training's effects, as at program start.
-void ForgetTraining();

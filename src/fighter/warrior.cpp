@@ -52,8 +52,11 @@ void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
 
   for (Shot& shot : status.shots) {
     shot.active = 0;
+    shot.shown_image = -1;
     shot.blt_fx.size = 100;
   }
+  shown_image = shadow_shown_image = -1;
+  shadow_cast = 0;
 
   Import_Reactions(opponent);
 

@@ -35,6 +35,9 @@ struct Shot {
   platform::BltFx blt_fx;
   int32_t dir_x;
   int32_t dir_y;
+  // The image this frame shows of the shot (-1: none), for the drawing after the step: a shot
+  // shown and then put out by the opponent's shots in the same frame is still seen.
+  int32_t shown_image;
 };
 
 // The blinking after-image some moves leave behind.
@@ -113,8 +116,13 @@ struct Warrior {
   // Drawing work values.
   int32_t src_top, src_left, src_bottom, src_right;
   int32_t dst_top, dst_left, dst_bottom, dst_right;
-  HResult blt_result;
   platform::BltFx blt_fx;
+  // What this tick put on show, for the drawing after the step: the image of the fighter's
+  // sprite (status.src_rect to status.dst_rect) and of its after-image (status.shadow), -1 for
+  // none; and the length of an after-image cast this tick (0: none).
+  int32_t shown_image;
+  int32_t shadow_shown_image;
+  int32_t shadow_cast;
 
   // Private live state.
   int32_t shown_anim, shown_pos;
@@ -192,8 +200,8 @@ struct Warrior {
   // battle passes the computer opponent's).
   using Controller = void (*)(Warrior& w, int32_t enabled, WarriorStatus& opponent);
   // One tick of the fighter, a human one steered by input, any other by computer (none: it
-  // stands still); false when drawing failed.
-  bool Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
+  // stands still).
+  void Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
               const SideInput& input = IdleInput(), Controller computer = nullptr);
   void Advance_Animation(WarriorStatus& opponent);
   void Move(WarriorStatus& opponent);
@@ -218,10 +226,10 @@ struct Warrior {
   void Jump_Attack();
   void Flickstep(const WarriorStatus& opponent);
 
-  // Drawing and sound cues.
+  // What the tick puts on show, and sound cues.
   void Update_Mirror();
   void Place_Frame();
-  bool Drawing_Handler();
+  void Drawing_Handler();
   void Cast_Shadow(int32_t duration);
   void Draw_Shadow();
   void Play_Cue();
@@ -231,8 +239,8 @@ struct Warrior {
   void Check_KO();
   void Meteo_Stance_Bonus();
 
-  // The shots, once per frame after both fighters' updates; false when drawing failed.
-  bool UpdateShots(WarriorStatus& opponent);
+  // The shots, once per frame after both fighters' updates.
+  void UpdateShots(WarriorStatus& opponent);
 
   // The content in play.
   const SpriteSheet& Sheet() const { return content->forms[sheet_form].sheet; }
@@ -252,6 +260,8 @@ struct Warrior {
   const FrameRecord& Frame_At(int32_t anim, int32_t pos);
   // The frame shown this tick.
   const FrameRecord& Shown_Frame() { return Frame_At(shown_anim, shown_pos); }
+  // The surface of an image of the form in play; none when it is missing.
+  platform::Surface* Form_Surface(int32_t image) const { return Image_Surface(form, image); }
   // The sprite a frame names and its image, when both exist and the image loaded; else null.
   const SpriteEntry* Drawable_Sprite(const FrameRecord& frame) const;
   // Update, for a frame it cannot draw: a sprite showing a picture that did not load is
@@ -279,6 +289,14 @@ constexpr int kMaxSoundEventsPerFighter = kSoundBuffers + 2;
 int32_t Sound_Events(const Warrior& w, int8_t side, SoundEvent* out, int32_t room);
 // The sound player: one event on the fighter's buffers (nothing without a sound device).
 void Play_Sound_Event(const Warrior& w, const SoundEvent& e);
+
+// The battle's drawing, after the step, for each fighter in update order: its after-image and
+// itself as its last tick showed them; false after logging when the fighter's blit failed (a
+// failed after-image is simply not seen).
+bool Draw_Warrior(const Warrior& w);
+// The battle's drawing, after both fighters: the shots a fighter's last shot update showed;
+// false after logging when a blit failed.
+bool Draw_Shots(const Warrior& w);
 static_assert(std::is_trivially_copyable_v<WarriorStatus>);
 
 // Hits: true unless one rectangle lies wholly beside the other; shared edges touch.

@@ -21,12 +21,6 @@ constexpr int32_t kFullMeteoShadowTicks = 6;
 constexpr int32_t kTravelShadowTicks = 10;
 constexpr int32_t kFullMeteo = 100;
 
-// The surface of an image in the current form's row; none when the form, the number or the
-// surface is missing, and then nothing is drawn.
-platform::Surface* imageSurface(const Warrior& w, int32_t image) {
-  return w.Image_Surface(w.form, image);
-}
-
 HResult blitSprite(platform::Surface* source, const platform::Rect& src, const platform::Rect& dst,
                    char mode, const platform::BltFx& fx) {
   uint32_t flags = platform::DDBLT_KEYSRC | platform::DDBLT_WAIT;
@@ -119,8 +113,8 @@ void Warrior::Report_Unloaded_Picture(const FrameRecord& frame) {
   LogError(line.c_str());
 }
 
-// Update, after placing: the after-image and the fighter's blit; false when the blit failed.
-bool Warrior::Drawing_Handler() {
+// Update, after placing: the after-image, and what of the fighter shows.
+void Warrior::Drawing_Handler() {
   if (status.shadow.frames_left > 0) {
     Draw_Shadow();
   } else {
@@ -131,19 +125,8 @@ bool Warrior::Drawing_Handler() {
     if (status.anim == 13 || status.anim == 14) Cast_Shadow(kTravelShadowTicks);
   }
 
-  if (offScreen(status.dst_rect)) return true;
-  const SpriteEntry* s = Drawable_Sprite(Shown_Frame());
-  if (s == nullptr || display.back == nullptr) return true;
-  platform::Surface* source = imageSurface(*this, s->image);
-  if (source == nullptr) return true;
-
-  blt_result = blitSprite(source, status.src_rect, status.dst_rect, mirror, blt_fx);
-  if (blt_result != kOk) {
-    LogError("Warrior::Drawing Handler Failed!");
-    LogDDResult(blt_result);
-    return false;
-  }
-  return true;
+  if (offScreen(status.dst_rect)) return;
+  if (const SpriteEntry* s = Drawable_Sprite(Shown_Frame())) shown_image = s->image;
 }
 
 // Drawing_Handler and the Flickstep move: leaves an after-image of the frame on show.
@@ -157,23 +140,37 @@ void Warrior::Cast_Shadow(int32_t duration) {
   shadow.blink_phase = 0;
   shadow.fx.size = 100;
   shadow.fx.ddfx = blt_fx.ddfx;
+  shadow_cast = duration;
 }
 
-// Drawing_Handler while an after-image lasts: draws it on every second tick.
+// Drawing_Handler while an after-image lasts: shown on every second tick.
 void Warrior::Draw_Shadow() {
   Shadow& shadow = status.shadow;
   setMirrorFlags(shadow.fx, shadow.mirror);
   if (shadow.blink_phase == 1) {
-    const SpriteEntry* s = Drawable_Sprite(shadow.frame);
-    platform::Surface* source = s != nullptr ? imageSurface(*this, s->image) : nullptr;
-    // An after-image that cannot be drawn is simply not seen.
-    if (source != nullptr && display.back != nullptr)
-      blt_result = blitSprite(source, shadow.src_rect, shadow.dst_rect, shadow.mirror, shadow.fx);
+    if (const SpriteEntry* s = Drawable_Sprite(shadow.frame)) shadow_shown_image = s->image;
     shadow.blink_phase = 0;
   } else {
     shadow.blink_phase = 1;
   }
   --shadow.frames_left;
+}
+
+bool Draw_Warrior(const Warrior& w) {
+  if (display.back == nullptr) return true;
+  const WarriorStatus& s = w.status;
+  // An after-image that cannot be drawn is simply not seen.
+  if (platform::Surface* source = w.Form_Surface(w.shadow_shown_image))
+    blitSprite(source, s.shadow.src_rect, s.shadow.dst_rect, s.shadow.mirror, s.shadow.fx);
+  platform::Surface* source = w.Form_Surface(w.shown_image);
+  if (source == nullptr) return true;
+  const HResult result = blitSprite(source, s.src_rect, s.dst_rect, w.mirror, w.blt_fx);
+  if (result != kOk) {
+    LogError("Warrior::Drawing Handler Failed!");
+    LogDDResult(result);
+    return false;
+  }
+  return true;
 }
 
 // Update, after the advance: the sound tied to the frame on show, and power-up sounds ended.

@@ -245,11 +245,6 @@ void hitShots(Warrior& w, const ShownFrames shown, WarriorStatus& opponent) {
   }
 }
 
-// The owner's current form and image, or none when no surface was made for them.
-platform::Surface* shotSurface(const Warrior& w, const SpriteEntry& sprite) {
-  return w.Image_Surface(w.form, sprite.image);
-}
-
 // A 'C' shot is cut where it met the opponent; the whole picture is squeezed into what is left.
 void cutAtOpponent(const Warrior& w, Shot& s) {
   platform::Rect& d = s.dst_rect;
@@ -264,7 +259,8 @@ void cutAtOpponent(const Warrior& w, Shot& s) {
   }
 }
 
-bool drawShots(Warrior& w, const ShownFrames shown) {
+// What each shot shows this frame, cut where it met the opponent.
+void showShots(Warrior& w, const ShownFrames shown) {
   for (int32_t i = 0; i < kShots; ++i) {
     Shot& s = w.status.shots[i];
     if (!s.active || shown[i]->sprite == -1) continue;
@@ -274,10 +270,31 @@ bool drawShots(Warrior& w, const ShownFrames shown) {
       continue;
     // A cut that meets the picture's edge exactly leaves nothing to show; that is no failure.
     if (d.left >= d.right || d.top >= d.bottom) continue;
-    const SpriteEntry* sprite = w.Drawable_Sprite(*shown[i]);
-    if (sprite == nullptr) continue;
-    platform::Surface* image = shotSurface(w, *sprite);
-    if (image == nullptr || display.back == nullptr) continue;
+    if (const SpriteEntry* sprite = w.Drawable_Sprite(*shown[i])) s.shown_image = sprite->image;
+  }
+}
+
+}  // namespace
+
+// The battle and training, once per fighter a frame after both updates.
+void Warrior::UpdateShots(WarriorStatus& opponent) {
+  for (Shot& s : status.shots) s.shown_image = -1;
+  // The opponent's move holds this fighter still: its shots neither fly nor show.
+  if (opponent.freeze_opponent) return;
+  ShownFrames shown;
+  advanceShots(*this, shown);
+  moveShots(*this, shown);
+  mirrorShots(*this, shown);
+  placeShots(*this, shown);
+  if (!status.freeze_opponent) hitShots(*this, shown, opponent);
+  showShots(*this, shown);
+}
+
+bool Draw_Shots(const Warrior& w) {
+  if (display.back == nullptr) return true;
+  for (const Shot& s : w.status.shots) {
+    platform::Surface* image = w.Form_Surface(s.shown_image);
+    if (image == nullptr) continue;
     uint32_t flags = platform::DDBLT_KEYSRC | platform::DDBLT_WAIT;
     const platform::BltFx* fx = nullptr;
     if (s.mirror != 'n') {
@@ -292,19 +309,4 @@ bool drawShots(Warrior& w, const ShownFrames shown) {
     }
   }
   return true;
-}
-
-}  // namespace
-
-// The battle and training, once per fighter a frame after both updates: false when a blit failed.
-bool Warrior::UpdateShots(WarriorStatus& opponent) {
-  // The opponent's move holds this fighter still: its shots neither fly nor show.
-  if (opponent.freeze_opponent) return true;
-  ShownFrames shown;
-  advanceShots(*this, shown);
-  moveShots(*this, shown);
-  mirrorShots(*this, shown);
-  placeShots(*this, shown);
-  if (!status.freeze_opponent) hitShots(*this, shown, opponent);
-  return drawShots(*this, shown);
 }

@@ -223,10 +223,12 @@ void warp(Warrior& w, const FrameRecord& f, const WarriorStatus& opponent) {
 
 }  // namespace
 
-// The battle and training, once per frame for each fighter: false when drawing failed.
-bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
+// The battle and training, once per frame for each fighter.
+void Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
                      const SideInput& input, Controller computer) {
   status.hit_landed = 0;
+  shown_image = shadow_shown_image = -1;
+  shadow_cast = 0;
   bank_released = cue_started = -1;
   cues_stopped = 0;
   for (int32_t& left : sound_left)
@@ -261,9 +263,9 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
   if (opponent.freeze_opponent) {
     if (Drawable_Sprite(Shown_Frame()) != nullptr) {
       Place_Frame();
-      if (!Drawing_Handler()) return false;
+      Drawing_Handler();
     }
-    return true;
+    return;
   }
 
   if (opponent.state == kStateFistFoot && status.ki > 0) --status.ki;
@@ -284,7 +286,7 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
   if (Drawable_Sprite(Shown_Frame()) != nullptr) {
     Place_Frame();
     if (!status.freeze_opponent) Apply_Hit(opponent);
-    if (!Drawing_Handler()) return false;
+    Drawing_Handler();
   } else {
     Report_Unloaded_Picture(Shown_Frame());
   }
@@ -300,7 +302,6 @@ bool Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
   }
 
   status.current_frame = Shown_Frame();
-  return true;
 }
 
 // Update, every tick the fighter is not frozen: moves the cursors and acts on the frame reached.

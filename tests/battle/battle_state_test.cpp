@@ -10,6 +10,7 @@
 #include "audio/sound.h"
 #include "battle/fight_session.h"
 #include "content/roster.h"
+#include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "shell/random.h"
@@ -24,10 +25,33 @@ bool same(const BattleState& a, const BattleState& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A step's events as bytes: its sounds, then its after-images and sparks.
+std::string eventBytes(const FrameEvents& e) {
+  return std::string(reinterpret_cast<const char*>(e.sounds),
+                     sizeof(SoundEvent) * size_t(e.sound_count)) +
+         std::string(reinterpret_cast<const char*>(e.sights),
+                     sizeof(SightEvent) * size_t(e.sight_count));
+}
+
+// The back buffer's pixels.
+std::vector<uint16_t> picture() {
+  std::vector<uint16_t> px;
+  for (int32_t y = 0; y < 200; ++y)
+    px.insert(px.end(), display.back->row(y), display.back->row(y) + 320);
+  return px;
+}
+
 // What a stretch of frames showed of the rules the kit's content reaches.
 struct Reached {
   bool formChange = false, shot = false, meteo = false, charge = false, freeze = false;
   bool sound = false;  // a sound event in a stretch that was run again
+  bool afterImage = false, spark = false;
+  void look(const FrameEvents& e) {
+    for (int32_t i = 0; i < e.sight_count; ++i) {
+      afterImage = afterImage || e.sights[i].kind == SightEventKind::AfterImage;
+      spark = spark || e.sights[i].kind == SightEventKind::Spark;
+    }
+  }
   void look(const BattleState& s) {
     for (const Warrior& w : s.warriors) {
       formChange = formChange || w.form > 0;
@@ -74,28 +98,25 @@ TEST_F(BattleStateTest, ARestoredFightRunsTheSameFramesAgain) {
       for (int32_t i = 0; i < before && running; ++i) {
         running = fight.Step();
         reached.look(fight.state);
+        reached.look(fight.events);
       }
       if (!running) break;
       const BattleState saved = fight.state;
       std::vector<uint32_t> sums;
-      std::vector<std::string> sounds;  // each frame's sound events, as bytes
-      auto heard = [&fight] {
-        const FrameEvents& e = fight.events;
-        return std::string(reinterpret_cast<const char*>(e.sounds),
-                           sizeof(SoundEvent) * size_t(e.sound_count));
-      };
+      std::vector<std::string> events;  // each frame's events, as bytes
       for (int32_t i = 0; i < 40; ++i) {
         fight.Step();
         sums.push_back(BattleChecksum(fight.state));
-        sounds.push_back(heard());
+        events.push_back(eventBytes(fight.events));
         reached.sound = reached.sound || fight.events.sound_count > 0;
+        reached.look(fight.events);
       }
       const BattleState ahead = fight.state;
       fight.state = saved;
       for (int32_t i = 0; i < 40; ++i) {
         fight.Step();
         ASSERT_EQ(BattleChecksum(fight.state), sums[size_t(i)]) << "frame " << fight.state.frame;
-        ASSERT_EQ(heard(), sounds[size_t(i)]) << "frame " << fight.state.frame;
+        ASSERT_EQ(eventBytes(fight.events), events[size_t(i)]) << "frame " << fight.state.frame;
       }
       ASSERT_TRUE(same(fight.state, ahead)) << "frame " << fight.state.frame;
       running = fight.state.warriors[0].status.alive && fight.state.warriors[1].status.alive;
@@ -109,7 +130,39 @@ TEST_F(BattleStateTest, ARestoredFightRunsTheSameFramesAgain) {
   EXPECT_TRUE(reached.charge);
   EXPECT_TRUE(reached.freeze);
   EXPECT_TRUE(reached.sound);
+  EXPECT_TRUE(reached.afterImage);
+  EXPECT_TRUE(reached.spark);
   EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
+}
+
+// The step draws nothing and the drawing changes nothing, so a restored frame draws the same
+// picture as when it was first made.
+TEST_F(BattleStateTest, TheStepOnlyStepsAndTheDrawingOnlyDraws) {
+  Fight fight;
+  ASSERT_TRUE(fight.Start(2, 5, 3));
+  std::vector<BattleState> saved;
+  std::vector<std::vector<uint16_t>> drawn;
+  for (int32_t i = 0; i < 400 && fight.Step(); ++i) {
+    ASSERT_TRUE(fight.Draw());
+    if (i % 50 != 49) continue;
+    const uint32_t sum = BattleChecksum(fight.state);
+    const std::vector<uint16_t> before = picture();
+    ASSERT_TRUE(fight.Draw());
+    EXPECT_EQ(picture(), before) << "frame " << fight.state.frame;
+    EXPECT_EQ(BattleChecksum(fight.state), sum) << "frame " << fight.state.frame;
+    saved.push_back(fight.state);
+    drawn.push_back(before);
+    // The next step leaves the picture as it is.
+    ASSERT_TRUE(fight.Step());
+    EXPECT_EQ(picture(), before) << "frame " << fight.state.frame;
+  }
+  ASSERT_EQ(saved.size(), 8u);
+  for (size_t k = 0; k < saved.size(); ++k) {
+    DDClearSurface(display.back);
+    fight.state = saved[k];
+    ASSERT_TRUE(fight.Draw());
+    EXPECT_EQ(picture(), drawn[k]) << "save " << k;
+  }
 }
 
 TEST_F(BattleStateTest, FightsSteppedSideBySideDoNotDisturbEachOther) {

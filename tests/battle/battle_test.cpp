@@ -1,7 +1,5 @@
 // Whole battles over the kit's content: phases, update order, winner, music, stage, quitting
 // and failures.
-#include "battle/battle.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "shell/game_screens.h"
 #include "shell/random.h"
 #include "support/kit_data.h"
 #include "support/test_env.h"
@@ -52,8 +51,8 @@ class BattleTest : public GameTest {
     WriteDefaultKeys();
     SeedGameRandom(7);
     backend.onPresent = [this](const platform::Frame& f) {
-      ASSERT_NE(battleView.state, nullptr);
-      BattleState& v = *battleView.state;
+      ASSERT_NE(fights.inView, nullptr);
+      BattleState& v = *fights.inView;
       const WarriorStatus& s1 = v.warriors[0].status;
       const WarriorStatus& s2 = v.warriors[1].status;
       seen.push_back({v.phase, v.warrior1_first, s1.state, s2.state, s1.life, s2.life, f.at(0, 0)});
@@ -82,7 +81,7 @@ class BattleTest : public GameTest {
 // Two computer fighters from the entrance to the winner, with the battle's music.
 TEST_F(BattleTest, ComputerFightRunsItsFourPhasesInOrder) {
   ASSERT_TRUE(DMInit());
-  int32_t result = RunBattle(2, 5, 0);
+  int32_t result = RunBattle(2, 5, 0, fights);
 
   ASSERT_FALSE(seen.empty());
   std::vector<BattlePhase> order;
@@ -109,12 +108,12 @@ TEST_F(BattleTest, ComputerFightRunsItsFourPhasesInOrder) {
   std::replace(bgm.begin(), bgm.end(), '\\', '/');
   EXPECT_EQ(*load, "music load " + bgm);
   EXPECT_TRUE(journalHas("music stop"));
-  EXPECT_EQ(battleView.state, nullptr) << "no fight is shown after the end";
+  EXPECT_EQ(fights.inView, nullptr) << "no fight is shown after the end";
 }
 
 // A fighter being hit is updated first, warrior 2 when both are; otherwise the order holds.
 TEST_F(BattleTest, FighterBeingHitIsUpdatedFirst) {
-  RunBattle(1, 6, 0);
+  RunBattle(1, 6, 0, fights);
   ASSERT_GT(seen.size(), 2u);
   int32_t expected = 0;
   bool sawEach[2] = {false, false};
@@ -136,7 +135,7 @@ TEST_F(BattleTest, EvenEndingGivesNoWinner) {
   for (const Case& c : cases) {
     seen.clear();
     endFightWith(c.life1, c.life2);
-    EXPECT_EQ(RunBattle(0, 3, 3), c.result) << c.life1 << " " << c.life2;
+    EXPECT_EQ(RunBattle(0, 3, 3, fights), c.result) << c.life1 << " " << c.life2;
     EXPECT_EQ(count(seen, BattlePhase::Fight), 1) << "the fight ends on the knock-out's frame";
     EXPECT_EQ(count(seen, BattlePhase::Wins), kWinsFrames);
   }
@@ -161,7 +160,7 @@ TEST_F(BattleTest, StageIsAlwaysTheSecondFightersPicture) {
   for (auto [a, b] : {std::pair{1, 4}, {4, 1}}) {
     seen.clear();
     endFightWith(0, 1);
-    RunBattle(a, b, 1);
+    RunBattle(a, b, 1, fights);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().corner, native(colours[size_t(b)])) << a << " against " << b;
   }
@@ -183,11 +182,11 @@ TEST_F(BattleTest, MusicFallsBackToTheFirstFighterOrIsNone) {
   setBgm(1, "undefined");
   setBgm(2, "undefined");
   endFightWith(0, 1);
-  RunBattle(0, 1, 3);
+  RunBattle(0, 1, 3, fights);
   EXPECT_TRUE(journalHas("music load music/battle3.mid"));
   size_t before = backend.journal().size();
   seen.clear();
-  RunBattle(2, 1, 3);
+  RunBattle(2, 1, 3, fights);
   for (size_t i = before; i < backend.journal().size(); ++i)
     EXPECT_NE(backend.journal()[i].rfind("music load", 0), 0u) << backend.journal()[i];
 }
@@ -197,7 +196,7 @@ TEST_F(BattleTest, MusicDisabledMakesNoMusicCalls) {
   ASSERT_FALSE(DMInit());
   std::filesystem::remove("VTLerrorlog.txt");
   endFightWith(0, 1);
-  EXPECT_EQ(RunBattle(0, 1, 3), 2);
+  EXPECT_EQ(RunBattle(0, 1, 3, fights), 2);
   for (const std::string& e : backend.journal()) EXPECT_NE(e.rfind("music ", 0), 0u) << e;
 }
 
@@ -211,7 +210,7 @@ TEST_F(BattleTest, QuittingFromTheEntranceReturnsZeroAndStopsTheMusic) {
     backend.holdKey(DIK_ESCAPE, t, t + 100);
     backend.holdKey(DIK_ESCAPE, t + 300, t + 400);
   };
-  EXPECT_EQ(RunBattle(3, 2, 1), 0);
+  EXPECT_EQ(RunBattle(3, 2, 1, fights), 0);
   EXPECT_EQ(count(seen, BattlePhase::Entrance), int32_t(seen.size()));
   EXPECT_EQ(count(seen, BattlePhase::GetReady), 0);
   EXPECT_TRUE(journalHas("music stop"));
@@ -232,14 +231,14 @@ TEST_F(BattleTest, PauseCheckIsSkippedDuringGetReadyAndWins) {
       v.warriors[0].status.alive = 0;
     }
   };
-  EXPECT_EQ(RunBattle(0, 1, 3), 2);
+  EXPECT_EQ(RunBattle(0, 1, 3, fights), 2);
   EXPECT_EQ(count(seen, BattlePhase::GetReady), kGetReadyFrames);
   EXPECT_EQ(count(seen, BattlePhase::Wins), kWinsFrames);
 }
 
 TEST_F(BattleTest, QuitMessageDuringAFrameGivesItsExitCode) {
   backend.postQuit(9, backend.tickCount() + 300);
-  EXPECT_EQ(RunBattle(0, 1, 0), 9);
+  EXPECT_EQ(RunBattle(0, 1, 0, fights), 9);
   EXPECT_LT(seen.size(), 40u);
 }
 
@@ -263,7 +262,7 @@ TEST_F(BattleTest, StartFailuresLogAndGiveZero) {
     std::filesystem::remove("VTLerrorlog.txt");
     seen.clear();
     c.damage();
-    EXPECT_EQ(RunBattle(c.first, c.second, 0), 0) << c.name;
+    EXPECT_EQ(RunBattle(c.first, c.second, 0, fights), 0) << c.name;
     EXPECT_TRUE(contains(logLines(), c.line)) << c.name << ": " << testenv::logText();
     EXPECT_TRUE(seen.empty()) << c.name;
   }
@@ -273,7 +272,7 @@ TEST_F(BattleTest, ModeSwitchFailureEndsTheBattle) {
   ASSERT_TRUE(DDSwitchMode(800, 600, ModeSwitchCaller::Menu));
   backend.faults.failModeWidth = 320;
   backend.faults.displayMode = DDERR_GENERIC;
-  EXPECT_EQ(RunBattle(0, 1, 0), 0);
+  EXPECT_EQ(RunBattle(0, 1, 0, fights), 0);
   EXPECT_TRUE(seen.empty());
   EXPECT_FALSE(logLines().empty());
 }

@@ -86,6 +86,12 @@ class EffectsTest : public GameTest {
     GameTest::TearDown();
   }
   std::unique_ptr<Effects> effects;
+  SparkStarts started = {};
+  // One frame of the sparks: this frame's hits start theirs, all play on, then they are drawn.
+  bool playFrame(const WarriorStatus& s1, const WarriorStatus& s2) {
+    started = effects->Update(sparks, s1, s2);
+    return effects->Draw(sparks);
+  }
 };
 
 TEST_F(EffectsTest, LoadsTheSheetAndRows) {
@@ -106,7 +112,7 @@ TEST_F(EffectsTest, TheHitClassSetsTheHeightOnTheDefender) {
     effects->Reset(sparks);
     WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
     hits(attacker, 1, c.hitClass);
-    ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+    ASSERT_TRUE(playFrame(attacker, defender));
     const Effect& e = sparks.slots[0];
     EXPECT_EQ(e.active, 1) << c.hitClass;
     EXPECT_EQ(e.anim, kStrikeSpark) << c.hitClass;
@@ -117,13 +123,15 @@ TEST_F(EffectsTest, TheHitClassSetsTheHeightOnTheDefender) {
     EXPECT_EQ(e.dst_rect.left, 136) << c.hitClass;
     EXPECT_EQ(e.dst_rect.top, c.y - 3) << c.hitClass;
     EXPECT_EQ(sparks.next_slot, 1) << c.hitClass;
+    EXPECT_EQ(started.slot[0], 0) << c.hitClass;
+    EXPECT_EQ(started.slot[1], -1) << c.hitClass;
   }
   // Half of an odd picture height is truncated.
   effects->Reset(sparks);
   WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
   defender.src_rect.bottom = 61;
   hits(attacker, 1, 'A');
-  ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+  ASSERT_TRUE(playFrame(attacker, defender));
   EXPECT_EQ(sparks.slots[0].y, 120);
 }
 
@@ -147,7 +155,7 @@ TEST_F(EffectsTest, TheSparkRowFollowsTheKindAndTheBlock) {
       expected = GameRand() % 3 + 1;
       SeedGameRandom(c.kind * 7 + 1);
     }
-    ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+    ASSERT_TRUE(playFrame(attacker, defender));
     EXPECT_EQ(sparks.slots[0].anim, expected) << c.kind << " " << c.defenderState;
   }
 }
@@ -157,7 +165,9 @@ TEST_F(EffectsTest, BothHitsInOneFrameTakeSlotsInOrder) {
   s2.facing_left = 1;
   hits(s1, 1, 'L');
   hits(s2, 1, 'H');
-  ASSERT_TRUE(effects->Update(sparks, s1, s2));
+  ASSERT_TRUE(playFrame(s1, s2));
+  EXPECT_EQ(started.slot[0], 0);
+  EXPECT_EQ(started.slot[1], 1);
   EXPECT_EQ(sparks.slots[0].x, 200);  // s1's spark, on s2
   EXPECT_EQ(sparks.slots[0].y, 150);
   EXPECT_EQ(sparks.slots[0].facing_left, 1);
@@ -174,7 +184,7 @@ TEST_F(EffectsTest, TheTwentyFirstSparkTakesSlotZero) {
     WarriorStatus attacker = fighter(0, 150);
     hits(attacker, 1, 'M');
     defender.x = 10 * i;
-    ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+    ASSERT_TRUE(playFrame(attacker, defender));
   }
   EXPECT_EQ(sparks.slots[0].x, 200);
   EXPECT_EQ(sparks.slots[0].pos, 0);
@@ -198,7 +208,7 @@ TEST_F(EffectsTest, ARowOfThreeFramesShowsOnThreeFramesAndMoves) {
     const int32_t ys[] = {120, 121, 121};
     for (int frame = 0; frame < 4; ++frame) {
       DDClearSurface(display.back);
-      ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+      ASSERT_TRUE(playFrame(attacker, defender));
       attacker.hit_landed = 0;
       const Effect& e = sparks.slots[0];
       if (frame == 3) {
@@ -235,7 +245,7 @@ TEST_F(EffectsTest, ASparkOnALeftFacingDefenderIsMirroredAndCutOnTheShownSide) {
     WarriorStatus attacker = fighter(100, 150), defender = fighter(c.x, 150);
     defender.facing_left = c.facing;
     hits(attacker, 1, 'M');
-    ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+    ASSERT_TRUE(playFrame(attacker, defender));
     const Effect& e = sparks.slots[0];
     EXPECT_EQ(e.mirror, c.facing ? 'h' : 'n');
     EXPECT_EQ(e.src_rect.left, c.src.left) << c.facing << " " << c.x;
@@ -250,11 +260,11 @@ TEST_F(EffectsTest, ASparkOnALeftFacingDefenderIsMirroredAndCutOnTheShownSide) {
 TEST_F(EffectsTest, ASparkOffTheScreenPlaysOnUnseen) {
   WarriorStatus attacker = fighter(100, 150), defender = fighter(400, 150);
   hits(attacker, 1, 'M');
-  ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+  ASSERT_TRUE(playFrame(attacker, defender));
   EXPECT_EQ(sparks.slots[0].active, 1);
   EXPECT_EQ(sparks.slots[0].dst_rect.left, 396);
   defender = fighter(100, 300);
-  ASSERT_TRUE(effects->Update(sparks, attacker, defender));
+  ASSERT_TRUE(playFrame(attacker, defender));
   EXPECT_EQ(sparks.slots[1].active, 1);
   EXPECT_EQ(sparks.slots[1].dst_rect.top, 267);
   EXPECT_TRUE(logLines().empty());
@@ -265,9 +275,8 @@ TEST_F(EffectsTest, AFailedBlitLogsAndFails) {
   hits(attacker, 1, 'M');
   platform::LockedPixels locked;
   ASSERT_EQ(display.back->Lock(&locked), kOk);
-  EXPECT_FALSE(effects->Update(sparks, attacker, defender));
+  EXPECT_FALSE(playFrame(attacker, defender));
   display.back->Unlock();
-  EXPECT_EQ(effects->blt_result, DDERR_SURFACEBUSY);
   std::vector<std::string> expected = {"projectile update failed!",
                                        DDResultName(DDERR_SURFACEBUSY)};
   EXPECT_EQ(logLines(), expected);
@@ -281,7 +290,7 @@ TEST_F(EffectsTest, MissingFilesAndPicturesDrawNothing) {
   EXPECT_EQ(effects->surfaces[0], nullptr);
   WarriorStatus attacker = fighter(100, 150), defender = fighter(140, 150);
   hits(attacker, 1, 'M');
-  EXPECT_TRUE(effects->Update(sparks, attacker, defender));
+  EXPECT_TRUE(playFrame(attacker, defender));
   EXPECT_EQ(pixel(140, 120), 0);
 
   std::filesystem::remove_all("effects");
@@ -289,7 +298,8 @@ TEST_F(EffectsTest, MissingFilesAndPicturesDrawNothing) {
   EXPECT_EQ(empty->load_failed, 1);
   empty->MakeImages();
   empty->Reset(sparks);
-  EXPECT_TRUE(empty->Update(sparks, attacker, defender));
+  empty->Update(sparks, attacker, defender);
+  EXPECT_TRUE(empty->Draw(sparks));
   EXPECT_EQ(pixel(140, 120), 0);
   empty->ReleaseImages();
   EXPECT_TRUE(logLines().empty());

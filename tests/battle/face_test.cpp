@@ -92,6 +92,15 @@ class FaceTest : public GameTest {
     for (int x = x0; x < x1; ++x) ASSERT_EQ(at(x, y), 0) << x << "," << y;
   }
   void clearBack() { DDClearSurface(display.back); }
+  // One frame of the gauges: a step towards the fighters' values, then the drawing.
+  bool lifeMeteo() {
+    StepLifeMeteo(gauges, s1, s2);
+    return face.DrawLifeMeteo(gauges, s1, s2);
+  }
+  bool ki() {
+    StepKi(gauges, s1, s2);
+    return face.DrawKi(gauges);
+  }
 
   Face face = {};
   FaceGauges gauges = {};
@@ -141,12 +150,12 @@ TEST_F(FaceTest, InitFailuresLogWhatWasMissing) {
 TEST_F(FaceTest, LifeWalksOnePointAFrameAndTheUpperBarAppearsAt201) {
   ASSERT_TRUE(face.Init(1));
   s1.life = s2.life = 300;
-  for (int frame = 1; frame <= 200; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  for (int frame = 1; frame <= 200; ++frame) ASSERT_TRUE(lifeMeteo());
   EXPECT_EQ(gauges.life1_shown, 200);
   EXPECT_EQ(gauges.life2_shown, 200);
   clearBack();
   s1.life = s2.life = 300;
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  ASSERT_TRUE(lifeMeteo());
   EXPECT_EQ(gauges.life1_shown, 201);
   // One point: t(99 * 1.31) = 129, so the last two columns at 16 + 129.
   expectBlank(16, 0, 145);
@@ -158,12 +167,12 @@ TEST_F(FaceTest, LifeWalksOnePointAFrameAndTheUpperBarAppearsAt201) {
 
   // And back down, one point a frame, never past the ends.
   s1.life = -40;
-  for (int frame = 0; frame < 201; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  for (int frame = 0; frame < 201; ++frame) ASSERT_TRUE(lifeMeteo());
   EXPECT_EQ(gauges.life1_shown, 0);
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  ASSERT_TRUE(lifeMeteo());
   EXPECT_EQ(gauges.life1_shown, 0);
   s2.life = 999;
-  for (int frame = 0; frame < 200; ++frame) ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  for (int frame = 0; frame < 200; ++frame) ASSERT_TRUE(lifeMeteo());
   EXPECT_EQ(gauges.life2_shown, 300);
 }
 
@@ -174,7 +183,7 @@ TEST_F(FaceTest, DisplayedLife250OnBothSides) {
   std::strcpy(s1.name, "AB");
   std::strcpy(s2.name, "AB");
   clearBack();
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  ASSERT_TRUE(lifeMeteo());
 
   // Left: lower and middle bars full, the upper one loses its first 65 columns.
   expectColumns(24, 12, 143, 0);
@@ -205,7 +214,7 @@ TEST_F(FaceTest, MeteoBars) {
   gauges.meteo1_shown = gauges.meteo2_shown = 100;
   s1.meteo = s2.meteo = 100;
   clearBack();
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  ASSERT_TRUE(lifeMeteo());
   for (int y = 30; y < 40; ++y) {
     expectColumns(y, 28, 139, 0);
     expectMirrored(y, 181, 292, 110);
@@ -217,7 +226,7 @@ TEST_F(FaceTest, MeteoBars) {
   gauges.meteo1_shown = gauges.meteo2_shown = 50;
   s1.meteo = s2.meteo = 50;
   clearBack();
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  ASSERT_TRUE(lifeMeteo());
   expectBlank(30, 0, 83);
   expectColumns(30, 83, 139, 55);
   EXPECT_EQ(at(181, 35), column(110));
@@ -230,7 +239,7 @@ TEST_F(FaceTest, MeteoBars) {
   s1.meteo = 0;
   s2.meteo = 100;
   clearBack();
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  ASSERT_TRUE(lifeMeteo());
   EXPECT_EQ(gauges.meteo1_shown, 0);
   EXPECT_EQ(gauges.meteo2_shown, 51);
   expectBlank(35, 0, 160);
@@ -238,11 +247,11 @@ TEST_F(FaceTest, MeteoBars) {
 
 TEST_F(FaceTest, KiGaugesOnBothSides) {
   ASSERT_TRUE(face.Init(1));
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));  // sets the mirroring the ki pass relies on
+  ASSERT_TRUE(lifeMeteo());  // sets the mirroring the ki pass relies on
   gauges.ki1_shown = gauges.ki2_shown = 150;
   s1.ki = s2.ki = 150;
   clearBack();
-  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  ASSERT_TRUE(ki());
   // Left: upper bar empty, middle half (65 columns cut) at 14 + 65, lower full at 16.
   expectBlank(184, 0, 177);
   expectBlank(188, 0, 79);
@@ -261,33 +270,33 @@ TEST_F(FaceTest, KiGaugesOnBothSides) {
   // Full: the upper bars at 12 and 177.
   gauges.ki1_shown = gauges.ki2_shown = 300;
   s1.ki = s2.ki = 300;
-  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  ASSERT_TRUE(ki());
   expectColumns(184, 12, 143, 0);
   expectMirrored(184, 177, 308, 130);
 }
 
 TEST_F(FaceTest, KiWalksTwoPointsAFrameAndNegativeKiIsEmpty) {
   ASSERT_TRUE(face.Init(1));
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  ASSERT_TRUE(lifeMeteo());
   gauges.ki1_shown = 300;
   s1.ki = 0;
   s2.ki = 3;
-  for (int frame = 1; frame < 150; ++frame) ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  for (int frame = 1; frame < 150; ++frame) ASSERT_TRUE(ki());
   EXPECT_EQ(gauges.ki1_shown, 2);
   EXPECT_EQ(gauges.ki2_shown, 3);  // two points, then the last one
-  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  ASSERT_TRUE(ki());
   EXPECT_EQ(gauges.ki1_shown, 0);
 
   // Exhausted: a negative ki shows an empty gauge.
   s1.ki = s2.ki = -50;
   clearBack();
-  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  ASSERT_TRUE(ki());
   EXPECT_EQ(gauges.ki1_shown, 0);
   EXPECT_EQ(gauges.ki2_shown, 1);
-  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  ASSERT_TRUE(ki());
   EXPECT_EQ(gauges.ki2_shown, 0);
   clearBack();
-  ASSERT_TRUE(face.DrawKi(gauges, s1, s2));
+  ASSERT_TRUE(ki());
   for (int y : {184, 188, 192}) expectBlank(y, 0, 320);
 }
 
@@ -295,7 +304,7 @@ TEST_F(FaceTest, FailedCopiesLogAndGiveFalse) {
   // A frame wider than the screen cannot be copied to (0, 0).
   writeFrame("face/l&mbar.bmp", 400, 41);
   ASSERT_TRUE(face.Init(1));
-  EXPECT_FALSE(face.DrawLifeMeteo(gauges, s1, s2));
+  EXPECT_FALSE(lifeMeteo());
   EXPECT_EQ(logLines(), (std::vector<std::string>{"Could not blit Life and Meteo bar.",
                                                   DDResultName(DDERR_INVALIDRECT)}));
 
@@ -304,9 +313,9 @@ TEST_F(FaceTest, FailedCopiesLogAndGiveFalse) {
   writeFrame("face/l&mbar.bmp", 160, 41);
   writeBar("face/kfill1.bmp", 400, 3);
   ASSERT_TRUE(face.Init(1));
-  ASSERT_TRUE(face.DrawLifeMeteo(gauges, s1, s2));
+  ASSERT_TRUE(lifeMeteo());
   s1.ki = 300;
   gauges.ki1_shown = 300;
-  EXPECT_FALSE(face.DrawKi(gauges, s1, s2));
+  EXPECT_FALSE(ki());
   EXPECT_EQ(logLines(), std::vector<std::string>{"no surf blt"});
 }

@@ -102,7 +102,7 @@ TEST_F(StageTest, HorizontalScrollingFollowsALeaderCloseToItsOpponent) {
     s1.x = c.x1;
     s2.x = c.x2;
     placeShots(50, 60);
-    ASSERT_TRUE(stage.Update(camera, s1, s2));
+    stage.Update(camera, s1, s2);
     EXPECT_EQ(camera.camera_x, c.camera_after);
     EXPECT_EQ(s1.x, c.x1_after);
     EXPECT_EQ(s2.x, c.x2_after);
@@ -120,7 +120,7 @@ TEST_F(StageTest, AFlyerMovesTheViewUpAndItCreepsBackDown) {
   s1.state = 5;  // in the air
   s1.y = 60;
   placeShots(50, 100);
-  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  stage.Update(camera, s1, s2);
   EXPECT_EQ(camera.camera_y, 185);
   EXPECT_EQ(s1.y, 75);
   EXPECT_EQ(s2.y, 195);
@@ -133,12 +133,12 @@ TEST_F(StageTest, AFlyerMovesTheViewUpAndItCreepsBackDown) {
   s1.state = 0;
   for (int frame = 1; frame <= 15; ++frame) {
     s1.y = s2.y = camera.ground_y;  // the fighters land on the floor line of the last frame
-    ASSERT_TRUE(stage.Update(camera, s1, s2));
+    stage.Update(camera, s1, s2);
     EXPECT_EQ(camera.camera_y, 185 + frame);
     EXPECT_EQ(camera.ground_y, 195 - frame);
   }
   s1.y = s2.y = camera.ground_y;
-  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  stage.Update(camera, s1, s2);
   EXPECT_EQ(camera.camera_y, 200);
   EXPECT_EQ(camera.ground_y, 180);
 }
@@ -151,7 +151,7 @@ TEST_F(StageTest, VerticalChecksMoveOnlyByTheWholeAmount) {
   camera.camera_y = 10;
   s1.y = 60;
   s2.y = 120;
-  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  stage.Update(camera, s1, s2);
   EXPECT_EQ(camera.camera_y, 10);
   EXPECT_EQ(s1.y, 60);
   EXPECT_EQ(s2.y, 120);
@@ -162,7 +162,7 @@ TEST_F(StageTest, VerticalChecksMoveOnlyByTheWholeAmount) {
   s1.y = 100;
   s2.y = 90;
   placeShots(0, 100);
-  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  stage.Update(camera, s1, s2);
   EXPECT_EQ(camera.camera_y, 115);
   EXPECT_EQ(s1.y, 85);
   EXPECT_EQ(s2.y, 75);
@@ -171,7 +171,7 @@ TEST_F(StageTest, VerticalChecksMoveOnlyByTheWholeAmount) {
   // Only one fighter low: the view stays.
   s1.y = 120;
   s2.y = 80;
-  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  stage.Update(camera, s1, s2);
   EXPECT_EQ(camera.camera_y, 115);
   EXPECT_EQ(s1.y, 120);
 }
@@ -180,7 +180,8 @@ TEST_F(StageTest, DrawsTheViewOfThePicture) {
   loadStage(640, 400);
   s1.x = 100;
   s2.x = 200;
-  ASSERT_TRUE(stage.Update(camera, s1, s2));
+  stage.Update(camera, s1, s2);
+  ASSERT_TRUE(stage.Draw(camera));
   const int points[][2] = {{0, 0}, {319, 0}, {0, 199}, {319, 199}, {37, 101}};
   for (const auto& p : points) {
     EXPECT_EQ(display.back->row(p[1])[p[0]], native(colourAt(p[0] + 160, p[1] + 200)))
@@ -202,7 +203,8 @@ TEST_F(StageTest, AMissingPictureLogsAndDrawsBlack) {
 
   display.back->row(5)[7] = 0xFFFF;
   s1.y = s2.y = camera.ground_y;
-  EXPECT_TRUE(stage.Update(camera, s1, s2));
+  stage.Update(camera, s1, s2);
+  EXPECT_TRUE(stage.Draw(camera));
   EXPECT_EQ(display.back->row(5)[7], 0);
 
   // A failed load after a good one keeps the last stage's size.
@@ -228,6 +230,7 @@ TEST_F(StageTest, APictureSmallerThanTheScreenFailsToDraw) {
   ASSERT_TRUE(stage.Load("small.bmp"));
   EXPECT_EQ(stage.failed, 0);
   stage.ResetCamera(camera);
-  EXPECT_FALSE(stage.Update(camera, s1, s2));
+  stage.Update(camera, s1, s2);
+  EXPECT_FALSE(stage.Draw(camera));
   EXPECT_EQ(logLines(), std::vector<std::string>{"No bg blit."});
 }

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "audio/music.h"
-#include "battle/battle.h"
 #include "content/roster.h"
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "shell/game_screens.h"
 #include "shell/random.h"
 #include "support/kit_data.h"
 #include "support/test_env.h"
@@ -51,7 +51,7 @@ class TrainingTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ForgetTraining();
+    ForgetFights();
     if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
     openDisplay();
     ASSERT_TRUE(DIInit());
@@ -59,8 +59,8 @@ class TrainingTest : public GameTest {
     WriteDefaultKeys();
     SeedGameRandom(7);
     backend.onPresent = [this](const platform::Frame&) {
-      if (battleView.state == nullptr) return;  // the menu on its own
-      const BattleState& v = *battleView.state;
+      if (fights.inView == nullptr) return;  // the menu on its own
+      const BattleState& v = *fights.inView;
       if (!seen.empty() && seen.back().phase == BattlePhase::Fight && v.phase == BattlePhase::Entrance)
         ++restarts;
       const WarriorStatus& a = v.warriors[0].status;
@@ -74,7 +74,7 @@ class TrainingTest : public GameTest {
     };
   }
   void TearDown() override {
-    ForgetTraining();
+    ForgetFights();
     GameTest::TearDown();
   }
 
@@ -111,8 +111,8 @@ TEST_F(TrainingTest, KnockedOutFighterIsRevivedAndOnlyTheMenuLeaves) {
   backend.postQuit(99, backend.tickCount() + 600000);  // a hang would end with 99
   onFight = [this](int32_t, int32_t frame) {
     if (frame == 20) {
-      WarriorStatus& a = battleView.state->warriors[0].status;
-      WarriorStatus& b = battleView.state->warriors[1].status;
+      WarriorStatus& a = fights.inView->warriors[0].status;
+      WarriorStatus& b = fights.inView->warriors[1].status;
       a.life = 0;
       a.alive = 0;
       b.life = -40;
@@ -120,7 +120,7 @@ TEST_F(TrainingTest, KnockedOutFighterIsRevivedAndOnlyTheMenuLeaves) {
     }
     if (frame == 800) pressInMenu(DIK_ESCAPE);
   };
-  EXPECT_EQ(RunTraining(2, 5, 3), kTrainingLeave);
+  EXPECT_EQ(RunTraining(2, 5, 3, fights), kTrainingLeave);
 
   std::vector<Seen> fight = fightFrames(0);
   ASSERT_GT(fight.size(), 800u);
@@ -133,7 +133,7 @@ TEST_F(TrainingTest, KnockedOutFighterIsRevivedAndOnlyTheMenuLeaves) {
   EXPECT_EQ(after.alive2, 1);
   EXPECT_EQ(restarts, 0);
   EXPECT_TRUE(journalHas("music stop"));
-  EXPECT_EQ(battleView.state, nullptr) << "no fight is shown after training";
+  EXPECT_EQ(fights.inView, nullptr) << "no fight is shown after training";
   EXPECT_TRUE(logLines().empty()) << testenv::logText();
 }
 
@@ -146,8 +146,8 @@ TEST_F(TrainingTest, TopUpsRaiseValuesBelowTheTargetsOnlyInTheStance) {
     if (frame == 10) pressInMenu(kKeyL);
     if (frame == 20) pressInMenu(kKey2);
     if (frame == 30) {
-      WarriorStatus& a = battleView.state->warriors[0].status;
-      WarriorStatus& b = battleView.state->warriors[1].status;
+      WarriorStatus& a = fights.inView->warriors[0].status;
+      WarriorStatus& b = fights.inView->warriors[1].status;
       a.life = b.life = 100;
       a.ki = 250;
       b.ki = 50;
@@ -156,7 +156,7 @@ TEST_F(TrainingTest, TopUpsRaiseValuesBelowTheTargetsOnlyInTheStance) {
     if (frame == 60 || frame == 130) backend.holdKey(kJumpKey1, t, t + 60);
     if (frame == 400) pressInMenu(DIK_ESCAPE);
   };
-  EXPECT_EQ(RunTraining(0, 3, 3), kTrainingLeave);
+  EXPECT_EQ(RunTraining(0, 3, 3, fights), kTrainingLeave);
 
   std::vector<Seen> fight = fightFrames(0);
   ASSERT_GT(fight.size(), 400u);
@@ -187,7 +187,7 @@ TEST_F(TrainingTest, TargetsSurviveARestart) {
     if (fight == 0 && frame == 30) pressInMenu(kKeyR);
     if (fight == 1 && frame == 400) pressInMenu(DIK_ESCAPE);
   };
-  EXPECT_EQ(RunTraining(1, 4, 3), kTrainingLeave);
+  EXPECT_EQ(RunTraining(1, 4, 3, fights), kTrainingLeave);
   ASSERT_EQ(restarts, 1);
   EXPECT_EQ(fightFrames(0).back().phaseFrames, 30) << "R restarts without finishing its frame";
   bool entranceAgain = std::any_of(seen.begin(), seen.end(), [](const Seen& s) {
@@ -211,7 +211,7 @@ TEST_F(TrainingTest, ASwitchesTheSecondSideAndRestarts) {
     if (frame == 300 && fight < 2) pressInMenu(kKeyA);
     if (frame == 300 && fight == 2) pressInMenu(DIK_ESCAPE);
   };
-  EXPECT_EQ(RunTraining(0, 1, 3), kTrainingLeave);
+  EXPECT_EQ(RunTraining(0, 1, 3, fights), kTrainingLeave);
   ASSERT_EQ(restarts, 2);
   auto moves = [this](int32_t fight) {
     std::vector<Seen> f = fightFrames(fight);
@@ -327,8 +327,8 @@ TEST_F(TrainingTest, QuitMessageEndsTrainingWithItsCode) {
       backend.postQuit(9, t + 500);
     };
     if (c.menuAt < 0) backend.postQuit(9, backend.tickCount() + 3000);
-    EXPECT_EQ(RunTraining(0, 1, 3), 9) << c.name;
-    EXPECT_EQ(battleView.state, nullptr) << c.name;
+    EXPECT_EQ(RunTraining(0, 1, 3, fights), 9) << c.name;
+    EXPECT_EQ(fights.inView, nullptr) << c.name;
   }
 }
 
@@ -350,7 +350,7 @@ TEST_F(TrainingTest, StartFailuresLogAndGiveZero) {
     std::filesystem::remove("VTLerrorlog.txt");
     seen.clear();
     c.damage();
-    EXPECT_EQ(RunTraining(c.first, c.second, 3), 0) << c.name;
+    EXPECT_EQ(RunTraining(c.first, c.second, 3, fights), 0) << c.name;
     EXPECT_TRUE(contains(logLines(), c.line)) << c.name << ": " << testenv::logText();
     EXPECT_TRUE(seen.empty()) << c.name;
   }
@@ -359,23 +359,23 @@ TEST_F(TrainingTest, StartFailuresLogAndGiveZero) {
 // Each fight owns its state: training after a battle starts from its own fighters, not from
 // what the battle left.
 TEST_F(TrainingTest, TrainingHasItsOwnFighters) {
-  ForgetBattles();
+  ForgetFights();
   backend.postQuit(99, backend.tickCount() + 600000);
   const BattleState* battleState = nullptr;
   std::string battleName;
   backend.onPresent = [&](const platform::Frame&) {
-    if (battleView.state == nullptr || battleView.state->phase != BattlePhase::Fight) return;
-    battleState = battleView.state;
-    battleName = battleView.state->warriors[0].status.name;
-    battleView.state->warriors[0].status.life = 0;
-    battleView.state->warriors[0].status.alive = 0;
+    if (fights.inView == nullptr || fights.inView->phase != BattlePhase::Fight) return;
+    battleState = fights.inView;
+    battleName = fights.inView->warriors[0].status.name;
+    fights.inView->warriors[0].status.life = 0;
+    fights.inView->warriors[0].status.alive = 0;
   };
-  EXPECT_EQ(RunBattle(0, 1, 3), 2);
-  EXPECT_EQ(battleView.state, nullptr);
+  EXPECT_EQ(RunBattle(0, 1, 3, fights), 2);
+  EXPECT_EQ(fights.inView, nullptr);
 
   bool looked = false;
   backend.onPresent = [&](const platform::Frame&) {
-    const BattleState* v = battleView.state;
+    const BattleState* v = fights.inView;
     if (v == nullptr || v->phase != BattlePhase::Fight || v->phase_frames != 5) return;
     looked = true;
     EXPECT_EQ(v->warriors[0].status.life, 300);
@@ -383,7 +383,7 @@ TEST_F(TrainingTest, TrainingHasItsOwnFighters) {
     EXPECT_STREQ(v->warriors[0].status.name, roster.entries[2].name);
     pressInMenu(DIK_ESCAPE);
   };
-  EXPECT_EQ(RunTraining(2, 3, 3), kTrainingLeave);
+  EXPECT_EQ(RunTraining(2, 3, 3, fights), kTrainingLeave);
   EXPECT_TRUE(looked);
   EXPECT_NE(battleState, nullptr);
   EXPECT_TRUE(logLines().empty()) << testenv::logText();

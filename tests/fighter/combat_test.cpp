@@ -25,7 +25,7 @@ class CombatTest : public tickfix::FighterTest {
     a.status.hit_landed = 0;
     a.Apply_Hit(b.status);
   }
-  bool tick() { return a.Update(0, 1, b.status); }
+  void tick() { a.Update(0, 1, b.status); }
 };
 
 TEST_F(CombatTest, FramesHitWhenTheirPicturesTouchEvenAtOneEdge) {
@@ -101,14 +101,14 @@ TEST_F(CombatTest, EveryTickInContactHitsAgain) {
   setRow(a, 91, {92, 92, 92}, 1);
   play(a, 91);
   for (int32_t life : {90, 80, 70, 70}) {
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(b.status.life, life);
     EXPECT_EQ(b.status.anim_pos, -1);
   }
   // While its own move freezes the opponent, the fighter hits nothing.
   a.status.freeze_opponent = 1;
   play(a, 91);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(b.status.life, 70);
   EXPECT_EQ(a.status.hit_landed, 0);
 }
@@ -234,7 +234,7 @@ TEST_F(CombatTest, LifeBelowZeroIsSeenOnTheDefendersNextTick) {
   strike(hit(10));
   EXPECT_EQ(b.status.life, -7);
   EXPECT_EQ(b.status.alive, 1);
-  ASSERT_TRUE(b.Update(0, 1, a.status));
+  b.Update(0, 1, a.status);
   EXPECT_EQ(b.status.life, 0);
   EXPECT_EQ(b.status.alive, 0);
 }
@@ -272,9 +272,9 @@ TEST_F(CombatTest, HFramesStartTheirFollowUpOnAHitAndPassItOnAMiss) {
     } else {
       play(a, c.row);
     }
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(c.state == 1 ? a.air_anim : a.status.anim, c.wantRow);
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.shown_anim, c.wantShownRow);
     EXPECT_EQ(a.shown_pos, c.wantShownPos);
   }
@@ -285,7 +285,7 @@ TEST_F(CombatTest, HugeDamageStopsAtTheEndOfTheRange) {
   a.form = 2;
   strike(hit(INT32_MAX));
   EXPECT_EQ(b.status.life, INT32_MIN);
-  ASSERT_TRUE(b.Update(0, 1, a.status));
+  b.Update(0, 1, a.status);
   EXPECT_EQ(b.status.life, 0);
   EXPECT_EQ(b.status.alive, 0);
 }

@@ -17,7 +17,11 @@ using tickfix::setRow;
 
 class DrawTest : public tickfix::FighterTest {
  protected:
-  bool tick() { return a.Update(0, 1, b.status); }
+  // One frame of the fighter: its tick, then its drawing.
+  bool tick() {
+    a.Update(0, 1, b.status);
+    return Draw_Warrior(a);
+  }
   // Shows frame 2 (sprite 1) with the given orientation.
   void show(char orientation) {
     testenv::formOf(a).frames[2] = frame(1);
@@ -100,8 +104,7 @@ TEST_F(DrawTest, APictureWhollyOffScreenBlitsNothing) {
   ASSERT_TRUE(DDClearSurface(display.back));
   EXPECT_FALSE(tick());
   EXPECT_EQ(logLines(), (std::vector<std::string>{"Warrior::Drawing Handler Failed!",
-                                                  DDResultName(a.blt_result)}));
-  EXPECT_EQ(a.blt_result, DDERR_INVALIDRECT);
+                                                  DDResultName(DDERR_INVALIDRECT)}));
 }
 
 TEST_F(DrawTest, MissingFormsImagesAndSurfacesDrawNothing) {
@@ -174,8 +177,10 @@ TEST_F(DrawTest, ShadowsOfHighJumpsMeteoMovesAndTravel) {
     a.status.meteo = c.meteo;
     a.Place_Frame();
     a.status.anim = c.anim;
-    EXPECT_TRUE(a.Drawing_Handler());
+    a.shadow_cast = 0;
+    a.Drawing_Handler();
     EXPECT_EQ(a.status.shadow.frames_left, c.want);
+    EXPECT_EQ(a.shadow_cast, c.want);
   }
 }
 

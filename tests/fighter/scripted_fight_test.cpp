@@ -24,10 +24,11 @@ class ScriptedFightTest : public FighterTest {
     const int32_t enabled = n >= 3;
     const SideInput inA = ReadSideInput(a.keys, a.joystick_id);
     const SideInput inB = ReadSideInput(b.keys, b.joystick_id);
-    ASSERT_TRUE(a.Update(enabled, 1, b.status, inA));
-    ASSERT_TRUE(b.Update(enabled, 1, a.status, inB));
-    ASSERT_TRUE(a.UpdateShots(b.status));
-    ASSERT_TRUE(b.UpdateShots(a.status));
+    a.Update(enabled, 1, b.status, inA);
+    b.Update(enabled, 1, a.status, inB);
+    a.UpdateShots(b.status);
+    b.UpdateShots(a.status);
+    ASSERT_TRUE(Draw_Warrior(a) && Draw_Warrior(b) && Draw_Shots(a) && Draw_Shots(b));
   }
   void SetUp() override {
     FighterTest::SetUp();

@@ -96,8 +96,10 @@ uint16_t backPixel(int32_t x, int32_t y) {
   return display.back->row(y)[x];
 }
 
+// One frame of the owner's shots: the update, then the drawing.
 bool tick() {
-  return owner.UpdateShots(target.status);
+  owner.UpdateShots(target.status);
+  return Draw_Shots(owner);
 }
 
 bool sameRect(const platform::Rect& r, const platform::Rect& e) {
@@ -519,11 +521,35 @@ TEST_F(ShotsTest, ATimedFormHitOnlyEndsTheFormAndTheNextFrameHits) {
   EXPECT_EQ(s.live, 0);
 }
 
+TEST_F(ShotsTest, AShotPutOutAfterItShowedIsStillSeenThatFrame) {
+  setRow(58, {kFly, kFly}, 1);
+  setRow(59, {kHit}, 59);
+  // The target plays the same rows; its stronger shot waits where the owner's flies to.
+  testenv::formOf(target) = testenv::formOf(owner);
+  Shot& mine = fire(0, 58, 150, 140, 0);
+  Shot& theirs = target.status.shots[0];
+  theirs = mine;
+  theirs.anim = 59;
+  theirs.x = 155;
+  theirs.attack_kind = 9;
+
+  owner.UpdateShots(target.status);
+  target.UpdateShots(owner.status);
+  EXPECT_EQ(mine.active, 0);
+  ASSERT_TRUE(Draw_Shots(owner));
+  EXPECT_EQ(backPixel(150, 140), kRed);
+
+  ASSERT_TRUE(DDClearSurface(display.back));
+  ASSERT_TRUE(tick());
+  EXPECT_EQ(backPixel(150, 140), 0);
+}
+
 TEST_F(ShotsTest, FreezesStopTheShotsOrOnlyTheirHits) {
   setRow(58, {kFly, kFly, kFly}, 1);
   Shot& s = fire(0, 58, 150, 140, 0);
   target.status.freeze_opponent = 1;
   Shot before = s;
+  before.shown_image = -1;  // held, and not shown
   ASSERT_TRUE(tick());
   EXPECT_EQ(std::memcmp(&before, &s, sizeof s), 0);
   for (int32_t x = 0; x < 320; ++x) ASSERT_EQ(backPixel(x, 140), 0);

@@ -15,7 +15,7 @@ using tickfix::setRow;
 
 class UpdateTest : public tickfix::FighterTest {
  protected:
-  bool tick(int32_t enabled = 0) { return a.Update(enabled, 1, b.status); }
+  void tick(int32_t enabled = 0) { a.Update(enabled, 1, b.status); }
 };
 
 TEST_F(UpdateTest, HighJumpShowsEachFrameTwiceWhileTheOverlayRunsEveryTick) {
@@ -37,14 +37,14 @@ TEST_F(UpdateTest, HighJumpShowsEachFrameTwiceWhileTheOverlayRunsEveryTick) {
       a.air_anim = 23;
       a.air_pos = -1;
     }
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.anim_pos, expect[t].anim_pos);
     EXPECT_EQ(a.shown_anim, expect[t].shown_anim);
     EXPECT_EQ(a.shown_pos, expect[t].shown_pos);
     EXPECT_EQ(a.status.state, 2);
   }
   // The jump ends high up: the fighter flies on, turned to the opponent; the overlay is over.
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.state, 3);
   EXPECT_EQ(a.status.facing_left, 0);
   EXPECT_EQ(a.status.anim, 1);
@@ -79,7 +79,7 @@ TEST_F(UpdateTest, AnAnimationEndingInTheAirFliesFallsOrStands) {
     a.status.falling = 0;
     a.fall_speed = 1.0f;
     play(a, 40, 0);
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.state, c.wantState);
     EXPECT_EQ(a.status.falling, c.wantFalling);
     EXPECT_EQ(a.status.ki, c.wantKi);
@@ -96,19 +96,19 @@ TEST_F(UpdateTest, AFallShowsTheReactionsLastFrameUntilItLands) {
   play(a, 200, 1);
   // The fall speeds up by half each tick: steps 1, 1, 2, 3, 5, 7, 11 (truncated).
   for (int32_t y : {152, 153, 155, 158, 163, 170}) {
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.y, y);
     EXPECT_EQ(a.shown_anim, 200);
     EXPECT_EQ(a.shown_pos, 1);
     EXPECT_EQ(a.status.falling, 1);
     EXPECT_EQ(a.status.state, 0);
   }
-  ASSERT_TRUE(tick());  // 181: landed
+  tick();  // 181: landed
   EXPECT_EQ(a.status.y, 180);
   EXPECT_EQ(a.status.falling, 0);
   EXPECT_EQ(a.status.anim, 1);
   EXPECT_EQ(a.status.anim_pos, 0);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.fall_speed, 1.0f);
   EXPECT_EQ(a.shown_anim, 1);
 }
@@ -122,14 +122,14 @@ TEST_F(UpdateTest, RowEndsFollowNextExceptWhileChargingOrKnockedOut) {
 
   play(a, 40, 0);
   a.status.charging = 1;
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.anim, 40);  // the charge plays the same row again
   EXPECT_EQ(a.status.anim_pos, 0);
 
   a.status.charging = 0;
   a.status.charge_pending = 1;
   play(a, 40, 0);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.anim, 41);
   EXPECT_EQ(a.status.charging, 1);
   EXPECT_EQ(a.status.charge_pending, 0);
@@ -140,11 +140,11 @@ TEST_F(UpdateTest, RowEndsFollowNextExceptWhileChargingOrKnockedOut) {
   a.status.alive = 0;
   a.status.facing_left = 1;
   play(a, 40, 0);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.anim, 41);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.anim, 300);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.anim, 300);
   EXPECT_EQ(a.status.facing_left, 1);
 }
@@ -170,7 +170,7 @@ TEST_F(UpdateTest, RandomFramesBranchOrPassInTheSameTick) {
       int32_t chosen = GameRand() % 100 < 50 ? c.dy : c.dx;
       SeedGameRandom(seed);
       play(a, 40);
-      ASSERT_TRUE(tick());
+      tick();
       seen.insert(chosen);
       if (chosen == -1) {
         EXPECT_EQ(a.status.anim, 40);
@@ -196,7 +196,7 @@ TEST_F(UpdateTest, PowerUpFramesAddLifeAndKiUpTo300) {
     a.status.life = c.life;
     a.status.ki = c.ki;
     play(a, 43);
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.life, c.wantLife);
     EXPECT_EQ(a.status.ki, c.wantKi);
     EXPECT_EQ(a.shown_pos, 1);  // the 'p' frame takes no display time
@@ -223,7 +223,7 @@ TEST_F(UpdateTest, WarpFramesLandInFrontOfOrBehindTheOpponent) {
     a.status.y = 180;
     a.status.facing_left = c.facing_left;
     play(a, 45);
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.x, c.wantX);
     EXPECT_EQ(a.status.y, c.wantY);
     EXPECT_EQ(a.shown_pos, 1);
@@ -239,7 +239,7 @@ TEST_F(UpdateTest, FiringFramesFillTheShotSlotsFromTheRow) {
   a.status.attack_kind = 2;
   b.status.y = 150;
   play(a, 46);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.shown_pos, 3);  // past the shot entries, in the same tick
   EXPECT_EQ(a.next_shot, 2);
   EXPECT_EQ(a.shots_fired, 2);
@@ -267,7 +267,7 @@ TEST_F(UpdateTest, FiringFramesFillTheShotSlotsFromTheRow) {
   a.next_shot = 19;
   a.status.shots[0].anim = 99;
   play(a, 46);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.shots[19].anim, 50);
   EXPECT_EQ(a.status.shots[0].anim, 51);
   EXPECT_EQ(a.status.shots[0].dir_x, 2);
@@ -284,7 +284,7 @@ TEST_F(UpdateTest, FiringFramesFillTheShotSlotsFromTheRow) {
   play(a, 1);
   a.air_anim = 47;
   a.air_pos = -1;
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.shots[1].anim, 52);
   EXPECT_EQ(a.status.shots[2].anim, 53);
   EXPECT_EQ(a.status.shots[1].kind, 'S');
@@ -325,7 +325,7 @@ TEST_F(UpdateTest, FormFramesAndTheEndOfATimedFormReloadTheFighter) {
   a.status.timed_form = 1;
   a.timed_form_active = 1;
   play(a, 44);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.form, 1);
   EXPECT_STREQ(a.Sheet().images[0].file, "chars\\kael\\gold.bmp");
   EXPECT_EQ(a.status.anim, 2);
@@ -334,13 +334,13 @@ TEST_F(UpdateTest, FormFramesAndTheEndOfATimedFormReloadTheFighter) {
   EXPECT_EQ(a.status.timed_form, 0);
   EXPECT_EQ(a.timed_form_active, 0);
   EXPECT_EQ(b.status.refresh_imports, 1);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.shown_anim, 2);
   EXPECT_EQ(a.shown_pos, 1);
 
   // A timed form that was cleared (by a hit) is taken down on the next tick: row 298.
   a.timed_form_active = 1;
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.form, 0);
   EXPECT_STREQ(a.Sheet().images[0].file, "chars\\kael\\kael.bmp");
   EXPECT_EQ(a.shown_anim, 298);
@@ -350,7 +350,7 @@ TEST_F(UpdateTest, FormFramesAndTheEndOfATimedFormReloadTheFighter) {
   // A timed form whose form was lost meanwhile (a race 1 fighter hit with too little ki) ends in
   // the base form, not below it.
   a.timed_form_active = 1;
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.form, 0);
   EXPECT_STREQ(a.Sheet().images[0].file, "chars\\kael\\kael.bmp");
   EXPECT_EQ(a.shown_anim, 298);
@@ -361,13 +361,13 @@ TEST_F(UpdateTest, ATimedFormGivesALifePointEvery76Ticks) {
   a.status.timed_form = 1;
   a.status.life = 100;
   play(a, 1);
-  for (int t = 0; t < 75; ++t) ASSERT_TRUE(tick());
+  for (int t = 0; t < 75; ++t) tick();
   EXPECT_EQ(a.status.life, 100);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.life, 101);
   EXPECT_EQ(a.timed_form_active, 1);
   a.status.life = 300;
-  for (int t = 0; t < 76; ++t) ASSERT_TRUE(tick());
+  for (int t = 0; t < 76; ++t) tick();
   EXPECT_EQ(a.status.life, 300);
 }
 
@@ -387,7 +387,7 @@ TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
   play(a, 60, 1);
   a.sound_left[3] = 4;  // playing for the next three frames
   for (int t = 0; t < 3; ++t) {
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.shown_anim, 60);
     EXPECT_EQ(a.shown_pos, 1);
     EXPECT_EQ(a.status.freeze_opponent, 1);
@@ -395,19 +395,19 @@ TEST_F(UpdateTest, AFreezingMoveWaitsForItsSoundsAndTheOpponentOnlyDraws) {
     a.status.state = 6;  // would drain the opponent's ki if it were not frozen
 
     b.status.x = 200 - 10 * t;  // the camera still moves it
-    ASSERT_TRUE(b.Update(1, 1, a.status));
+    b.Update(1, 1, a.status);
     EXPECT_EQ(b.status.anim_pos, 0);
     EXPECT_EQ(b.status.ki, 20);
     EXPECT_EQ(b.status.x, 200 - 10 * t);
     EXPECT_EQ(b.status.dst_rect.left, 180 - 10 * t);
   }
 
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.sound_left[3], 0);
   EXPECT_EQ(a.status.freeze_opponent, 0);
   EXPECT_EQ(a.status.anim, 1);
   a.status.state = 0;
-  ASSERT_TRUE(b.Update(0, 1, a.status));
+  b.Update(0, 1, a.status);
   EXPECT_EQ(b.status.anim_pos, 1);
   EXPECT_EQ(b.status.x, 175);  // its frame steps it 5 forward, to the left
 }
@@ -417,7 +417,7 @@ TEST_F(UpdateTest, OpponentsFistFootStanceDrainsKi) {
   a.status.ki = 2;
   play(a, 1);
   for (int32_t ki : {1, 0, 0}) {
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.ki, ki);
   }
 }
@@ -448,13 +448,13 @@ TEST_F(UpdateTest, FlightMovesByTruncatedVelocityAndTurnsAboutPastTheOpponent) {
     a.vy = c.vy;
     b.status.x = c.oppX;
     play(a, 8, 0);
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.x, c.wantX);
     EXPECT_EQ(a.status.y, c.wantY);
     EXPECT_EQ(a.status.facing_left, c.wantFacing);
     EXPECT_EQ(a.vx, c.wantVx);
   }
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.x, 204);  // still going right
 }
 
@@ -469,7 +469,7 @@ TEST_F(UpdateTest, FlightDrainsKiEvery16TicksOr61WithAlwaysFly) {
     play(a, 8);
     int ticks = 0;
     while (a.status.ki == 100 && ticks < 100) {
-      ASSERT_TRUE(tick());
+      tick();
       ++ticks;
     }
     EXPECT_EQ(ticks, alwaysFly ? 61 : 16);
@@ -479,7 +479,7 @@ TEST_F(UpdateTest, FlightDrainsKiEvery16TicksOr61WithAlwaysFly) {
   a.always_fly = 0;
   a.status.ki = 0;
   a.status.attack_kind = 0;
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.state, 0);
   EXPECT_EQ(a.status.falling, 1);
 }
@@ -510,7 +510,7 @@ TEST_F(UpdateTest, FrameStepsStayOnScreenAndCornersPushTheAttacker) {
     a.status.facing_left = c.facing_left;
     b.status.x = c.oppX;
     play(a, 70);
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.x, c.wantX);
     EXPECT_EQ(a.status.y, c.wantY);
     EXPECT_EQ(b.status.x, c.wantOppX);
@@ -532,7 +532,7 @@ TEST_F(UpdateTest, LandingEndsTheAirRowAndAlwaysFlyFightersFly) {
     a.air_anim = 9;
     a.air_pos = 5;
     play(a, c.anim);
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.y, 180);
     EXPECT_EQ(a.status.state, c.wantState);
     EXPECT_EQ(a.status.anim, c.wantAnim);
@@ -547,7 +547,7 @@ TEST_F(UpdateTest, LandingEndsTheAirRowAndAlwaysFlyFightersFly) {
     a.status.y = 150;
     a.status.ki = 50;
     play(a, 9, 0);
-    ASSERT_TRUE(tick());
+    tick();
     EXPECT_EQ(a.status.state, state == 0 ? 3 : 4);
   }
 }
@@ -556,10 +556,10 @@ TEST_F(UpdateTest, FightersOnOneSpotArePushedApartLeftHalfFirst) {
   a.status.x = b.status.x = 160;
   play(a, 1);
   play(b, 1);
-  ASSERT_TRUE(b.Update(0, 1, a.status));  // both drawn once, without control
-  ASSERT_TRUE(a.Update(0, 1, b.status));
-  ASSERT_TRUE(b.Update(1, 1, a.status));
-  ASSERT_TRUE(a.Update(1, 1, b.status));
+  b.Update(0, 1, a.status);  // both drawn once, without control
+  a.Update(0, 1, b.status);
+  b.Update(1, 1, a.status);
+  a.Update(1, 1, b.status);
   // Whoever goes first with the other's rectangle in place is pushed to its left.
   EXPECT_EQ(b.status.x, 135);
   EXPECT_EQ(a.status.x, 160);
@@ -587,7 +587,7 @@ TEST_F(UpdateTest, FightersOnOneSpotArePushedApartLeftHalfFirst) {
     a.status.x = c.x;
     a.status.y = c.y;
     play(a, 1);
-    ASSERT_TRUE(tick(1));
+    tick(1);
     EXPECT_EQ(a.status.x, c.wantX);
   }
 }
@@ -601,19 +601,19 @@ TEST_F(UpdateTest, ContentNamingMissingRowsFallsBackToTheStance) {
   setRow(a, 46, {38, 777}, 1);
 
   play(a, 40, 0);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.anim, 1);
   play(a, 41);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.shown_anim, 1);
   testenv::formOf(a).frames[38].shot_count = 1;
   play(a, 46);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.shots[0].anim, 1);
   // Far more shots than any row has entries: the count stops at a row's length.
   testenv::formOf(a).frames[38].shot_count = 1000000;
   play(a, 46);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.next_shot, (1 + kRowValues) % kShots);
   EXPECT_EQ(a.shown_anim, 1);
   for (const Shot& s : a.status.shots) EXPECT_EQ(s.active, 1);
@@ -623,7 +623,7 @@ TEST_F(UpdateTest, ARowOfEventsWithNoFrameToShowEndsTheTick) {
   testenv::formOf(a).frames[47] = frame(0, 0, 0, 'p');
   setRow(a, 48, {47}, 48);
   play(a, 48);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.shown_anim, 48);
   EXPECT_EQ(logLines(),
             std::vector<std::string>{"Ayla: animation 48 never reaches a frame to show."});
@@ -644,7 +644,7 @@ TEST_F(UpdateTest, ExtremeNumbersFromContentStayInRange) {
   a.status.x = 315;
   b.status.x = kBig - 100;  // as far out as the step takes the fighter
   play(a, 49);
-  ASSERT_TRUE(tick());
+  tick();
   EXPECT_EQ(a.status.life, 300);
   EXPECT_EQ(a.status.ki, 300);
   EXPECT_EQ(a.status.x, 320);
@@ -655,7 +655,7 @@ TEST_F(UpdateTest, ExtremeNumbersFromContentStayInRange) {
   testenv::formOf(a).sheet.sprites[0].offset_x = -20;
   a.status.state = 0;
   play(a, 53);
-  ASSERT_TRUE(tick());  // a step of 0 forms loads nothing
+  tick();  // a step of 0 forms loads nothing
   EXPECT_EQ(a.status.anim, 1);
   EXPECT_EQ(a.status.anim_pos, -1);
 }

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "audio/music.h"
-#include "battle/battle.h"
 #include "content/roster.h"
 #include "graphics/display.h"
+#include "shell/game_screens.h"
 #include "shell/program.h"
 
 namespace testenv {
@@ -100,7 +100,7 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
-  ForgetBattleEffects();
+  ForgetFights();
   DMShutdown();
   DDShutdown();
   platform::installBackend(nullptr);

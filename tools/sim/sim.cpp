@@ -9,8 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "battle/battle.h"
-#include "battle/training.h"
 #include "content/roster.h"
 #include "key_script.h"
 #include "shell/game_screens.h"
@@ -251,12 +249,12 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   backend.onPresent = [&](const platform::Frame& frame) {
     const int32_t n = backend.framesPresented();
     outcome.frames = n;
-    if (const BattleState* fight = battleView.state) {
+    if (const BattleState* fight = fights.inView) {
       outcome.life1 = fight->warriors[0].status.life;
       outcome.life2 = fight->warriors[1].status.life;
     }
     if (trace != nullptr) {
-      std::string line = TraceLine(n, currentScreen, battleView.state, groundY);
+      std::string line = TraceLine(n, currentScreen, fights.inView, groundY);
       line += '\n';
       std::fwrite(line.data(), 1, line.size(), trace);
     }
@@ -275,7 +273,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   if (o.prepare) o.prepare(backend);
 
   bool ok = true;
-  ForgetBattles();
+  ForgetFights();
   InstallGameScreens();
   switch (o.mode) {
     case Mode::Program:
@@ -294,7 +292,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
         ok = false;
       } else if (o.mode == Mode::Battle) {
         currentScreen = "battle";
-        outcome.result = RunBattle(o.character1, o.character2, o.humans);
+        outcome.result = RunBattle(o.character1, o.character2, o.humans, fights);
         outcome.status = outcome.stopped ? kStatusStopped : outcome.result;
       } else if (!screens.runTraining) {
         error = "this build has no training screen yet";
