@@ -25,13 +25,13 @@ constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kScreenHeight = 200;
 constexpr int32_t kBlockingState = 5;
 
-int32_t sparkRow(const WarriorStatus& attacker, const WarriorStatus& defender) {
+int32_t sparkRow(const WarriorStatus& attacker, const WarriorStatus& defender, Random& random) {
   if (defender.state == kBlockingState) return kBlockSpark;
   switch (attacker.attack_kind) {
     case 2:
     case 3:
     case 4:
-      return GameRand() % 3 + 1;
+      return random.next() % 3 + 1;
     default:
       return kStrikeSpark;
   }
@@ -121,12 +121,12 @@ void Effects::ReleaseImages() {
 }
 
 int32_t Effects::startSpark(Sparks& sparks, const WarriorStatus& attacker,
-                            const WarriorStatus& defender) const {
+                            const WarriorStatus& defender, Random& random) const {
   int32_t& next_slot = sparks.next_slot;
   if (next_slot < 0 || next_slot >= kEffectSlots) next_slot = 0;
   Effect& e = sparks.slots[next_slot];
   e.active = 1;
-  e.anim = sparkRow(attacker, defender);
+  e.anim = sparkRow(attacker, defender, random);
   e.x = defender.x;
   e.y = sparkHeight(attacker.current_frame.hit_class, defender);
   e.pos = -1;
@@ -168,11 +168,11 @@ void Effects::place(Effect& e, const FrameRecord& f) const {
   e.dst_rect = dst;
 }
 
-SparkStarts Effects::Update(Sparks& sparks, const WarriorStatus& s1,
-                            const WarriorStatus& s2) const {
+SparkStarts Effects::Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatus& s2,
+                            Random& random) const {
   SparkStarts started = {{-1, -1}};
-  if (s1.hit_landed) started.slot[0] = startSpark(sparks, s1, s2);
-  if (s2.hit_landed) started.slot[1] = startSpark(sparks, s2, s1);
+  if (s1.hit_landed) started.slot[0] = startSpark(sparks, s1, s2, random);
+  if (s2.hit_landed) started.slot[1] = startSpark(sparks, s2, s1, random);
   Effect(&slots)[kEffectSlots] = sparks.slots;
 
   const FrameRecord* shown[kEffectSlots] = {};

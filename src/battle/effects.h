@@ -9,6 +9,7 @@
 #include "fighter/warrior.h"
 #include "platform/result_codes.h"
 #include "platform/surface.h"
+#include "shell/random.h"
 
 constexpr int kEffectSurfaces = 50;
 constexpr int kEffectSlots = 20;
@@ -57,7 +58,8 @@ struct Effects {
   void Reset(Sparks& sparks);
   // Every step with sparks: starts the sparks of this step's hits and plays them all; gives the
   // slot a hit of each fighter started (-1: none).
-  SparkStarts Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatus& s2) const;
+  SparkStarts Update(Sparks& sparks, const WarriorStatus& s1, const WarriorStatus& s2,
+                     Random& random) const;
   // Every frame's drawing with sparks, after the shots: the sparks playing; false after logging
   // when a blit failed.
   bool Draw(const Sparks& sparks) const;
@@ -65,8 +67,8 @@ struct Effects {
   void ReleaseImages();
 
  private:
-  int32_t startSpark(Sparks& sparks, const WarriorStatus& attacker,
-                     const WarriorStatus& defender) const;
+  int32_t startSpark(Sparks& sparks, const WarriorStatus& attacker, const WarriorStatus& defender,
+                     Random& random) const;
   const FrameRecord* currentFrame(const Effect& e) const;
   platform::Surface* spriteSurface(const FrameRecord& f) const;
   void place(Effect& e, const FrameRecord& f) const;

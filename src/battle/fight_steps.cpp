@@ -113,14 +113,13 @@ void addSights(const BattleState& state, const SparkStarts& sparks, FrameEvents&
 
 void StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
                 const FrameInput& input, FrameEvents& events) {
-  // The fight's rules draw from the state's generator, by way of the game's.
-  gameRandom = state.random;
   Warrior& w1 = state.warriors[0];
   Warrior& w2 = state.warriors[1];
   set.stage->Update(state.camera, w1.status, w2.status);
   w1.ground_y = w2.ground_y = state.camera.ground_y;
   if (rules.lifeMeteo) StepLifeMeteo(state.gauges, w1.status, w2.status);
-  UpdateFighters(w1, w2, rules.enabled, rules.human1, rules.human2, state.warrior1_first, input);
+  UpdateFighters(w1, w2, rules.enabled, rules.human1, rules.human2, state.warrior1_first, input,
+                 state.random);
   // The fighters' sounds, in the order they were updated.
   events.sound_count = 0;
   const int8_t order[2] = {int8_t(state.warrior1_first ? 0 : 1),
@@ -131,10 +130,9 @@ void StepBattle(BattleState& state, const FightSet& set, const StepRules& rules,
         Sound_Events(state.warriors[side], side, events.sounds + events.sound_count, room);
   }
   SparkStarts sparks = {{-1, -1}};
-  if (rules.sparks) sparks = set.effects->Update(state.sparks, w1.status, w2.status);
+  if (rules.sparks) sparks = set.effects->Update(state.sparks, w1.status, w2.status, state.random);
   addSights(state, sparks, events);
   if (rules.ki) StepKi(state.gauges, w1.status, w2.status);
-  state.random = gameRandom;
   ++state.frame;
 }
 
@@ -152,7 +150,8 @@ bool DrawBattle(const BattleState& state, const FightSet& set, const StepRules& 
 }
 
 void UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
-                    int32_t human2, int32_t& warrior1First, const FrameInput& input) {
+                    int32_t human2, int32_t& warrior1First, const FrameInput& input,
+                    Random& random) {
   if (warrior1.status.state == kStateHit) warrior1First = 1;
   if (warrior2.status.state == kStateHit) warrior1First = 0;
   Warrior& a = warrior1First ? warrior1 : warrior2;
@@ -161,8 +160,8 @@ void UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32
   const int32_t humanB = warrior1First ? human2 : human1;
   const SideInput& inputA = input.sides[warrior1First ? 0 : 1];
   const SideInput& inputB = input.sides[warrior1First ? 1 : 0];
-  a.Update(enabled, humanA, b.status, inputA, AI_Control);
-  b.Update(enabled, humanB, a.status, inputB, AI_Control);
+  a.Update(enabled, humanA, b.status, inputA, AI_Control, random);
+  b.Update(enabled, humanB, a.status, inputB, AI_Control, random);
   a.UpdateShots(b.status);
   b.UpdateShots(a.status);
 }

@@ -67,9 +67,10 @@ const char* FightMusic(const FighterContent& fighter1, const FighterContent& fig
 
 // StepBattle: picks the update order (a fighter being hit goes first, warrior 2 when both are,
 // otherwise the order of the last frame holds), then updates both fighters and their ki shots
-// in it.
+// in it, drawing from random.
 void UpdateFighters(Warrior& warrior1, Warrior& warrior2, int32_t enabled, int32_t human1,
-                    int32_t human2, int32_t& warrior1First, const FrameInput& input);
+                    int32_t human2, int32_t& warrior1First, const FrameInput& input,
+                    Random& random);
 
 // Every battle screen: flips the back buffer to the screen; false after logging
 // "FrontBuff Flip Failed!".

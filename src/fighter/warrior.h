@@ -9,6 +9,7 @@
 #include "input/frame_input.h"
 #include "platform/sound_buffer.h"
 #include "platform/surface.h"
+#include "shell/random.h"
 
 constexpr int kShots = 20;
 constexpr int kHistory = 20;
@@ -198,12 +199,14 @@ struct Warrior {
 
   // What steers a fighter no player drives, once a tick in place of the input step (the
   // battle passes the computer opponent's).
-  using Controller = void (*)(Warrior& w, int32_t enabled, WarriorStatus& opponent);
+  using Controller = void (*)(Warrior& w, int32_t enabled, WarriorStatus& opponent, Random& random);
   // One tick of the fighter, a human one steered by input, any other by computer (none: it
-  // stands still).
+  // stands still), drawing its random numbers from random (the battle's own; the program's
+  // when none is given).
   void Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
-              const SideInput& input = IdleInput(), Controller computer = nullptr);
-  void Advance_Animation(WarriorStatus& opponent);
+              const SideInput& input = IdleInput(), Controller computer = nullptr,
+              Random& random = gameRandom);
+  void Advance_Animation(WarriorStatus& opponent, Random& random);
   void Move(WarriorStatus& opponent);
   void Keep_Apart(const WarriorStatus& opponent);
 
@@ -232,7 +235,7 @@ struct Warrior {
   void Drawing_Handler();
   void Cast_Shadow(int32_t duration);
   void Draw_Shadow();
-  void Play_Cue();
+  void Play_Cue(Random& random);
 
   // Combat.
   void Apply_Hit(WarriorStatus& opponent);

@@ -174,7 +174,7 @@ bool Draw_Warrior(const Warrior& w) {
 }
 
 // Update, after the advance: the sound tied to the frame on show, and power-up sounds ended.
-void Warrior::Play_Cue() {
+void Warrior::Play_Cue(Random& random) {
   // Without a sound device the cues are still looked up, their variant drawn and their sounds
   // timed (there are no buffers to play), so a fight runs the same with or without one.
   cue_started = -1;
@@ -195,7 +195,7 @@ void Warrior::Play_Cue() {
     if (shown_anim == cue.animation && shown_pos == cue.position) {
       // A cue without sounds (or with a count past its room) is found but plays nothing.
       if (cue.soundCount > 0 && cue.soundCount <= kMaxCueSounds) {
-        const int32_t number = cue.sounds[GameRand() % cue.soundCount];
+        const int32_t number = cue.sounds[random.next() % cue.soundCount];
         const int32_t frames = number >= 0 && number < kSoundBuffers
                                    ? content->forms[bank_form].sound_frames[number]
                                    : 0;

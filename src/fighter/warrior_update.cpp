@@ -225,7 +225,7 @@ void warp(Warrior& w, const FrameRecord& f, const WarriorStatus& opponent) {
 
 // The battle and training, once per frame for each fighter.
 void Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
-                     const SideInput& input, Controller computer) {
+                     const SideInput& input, Controller computer, Random& random) {
   status.hit_landed = 0;
   shown_image = shadow_shown_image = -1;
   shadow_cast = 0;
@@ -273,11 +273,11 @@ void Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
   if (human) {
     if (enabled) Process_Input(opponent, input);
   } else if (computer != nullptr) {
-    computer(*this, enabled, opponent);
+    computer(*this, enabled, opponent, random);
   }
 
-  Advance_Animation(opponent);
-  Play_Cue();
+  Advance_Animation(opponent, random);
+  Play_Cue(random);
   Check_KO();
   Move(opponent);
   if (enabled) Keep_Apart(opponent);
@@ -305,7 +305,7 @@ void Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
 }
 
 // Update, every tick the fighter is not frozen: moves the cursors and acts on the frame reached.
-void Warrior::Advance_Animation(WarriorStatus& opponent) {
+void Warrior::Advance_Animation(WarriorStatus& opponent, Random& random) {
   for (int32_t pass = 0; pass < kMaxEventPasses; ++pass) {
     stepBase(*this);
     if (status.anim_pos > Row(status.anim).last) endBaseRow(*this, opponent);
@@ -315,7 +315,7 @@ void Warrior::Advance_Animation(WarriorStatus& opponent) {
     const FrameRecord f = Shown_Frame();
     switch (f.event) {
       case 'R': {
-        int32_t chosen = GameRand() % 100 < 50 ? f.dy : f.dx;
+        int32_t chosen = random.next() % 100 < 50 ? f.dy : f.dx;
         if (chosen != -1) {
           status.anim = rowOrStance(chosen);
           status.anim_pos = -1;

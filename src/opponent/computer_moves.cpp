@@ -26,7 +26,7 @@ void groundRow(Warrior& w, int32_t row) {
 
 // Codes 3, 4 and 5 on the ground: a jump into row 5, 6 or 7, or a take-off for a fighter that
 // always flies. A jump is followed by standing until the movement is chosen again.
-void jump(Warrior& w, int32_t row) {
+void jump(Warrior& w, int32_t row, Random& random) {
   WarriorStatus& s = w.status;
   if (w.always_fly) {
     if (s.ki != 0) {
@@ -38,7 +38,7 @@ void jump(Warrior& w, int32_t row) {
   s.anim = row;
   s.anim_pos = -1;
   s.state = kStateJumping;
-  if (GameRand() % 100 > 90 && s.ki > 10) {
+  if (random.next() % 100 > 90 && s.ki > 10) {
     s.ki -= 10;
     s.state = kStateHighJumping;
   }
@@ -67,13 +67,13 @@ void airAttack(Warrior& w, int32_t row, bool jumping) {
 }
 
 // The random entry of a move list of count entries, capped at the list's room.
-int32_t pickEntry(int32_t count, int32_t room) {
-  return GameRand() % std::min(count, room);
+int32_t pickEntry(int32_t count, int32_t room, Random& random) {
+  return random.next() % std::min(count, room);
 }
 
 }  // namespace
 
-void AI_Ground_Move(Warrior& w) {
+void AI_Ground_Move(Warrior& w, Random& random) {
   WarriorStatus& s = w.status;
   if (s.facing_left != w.ai_last_facing) {
     // The choice was made facing the other way: forward and back trade places.
@@ -107,13 +107,13 @@ void AI_Ground_Move(Warrior& w) {
       groundRow(w, 4);
       break;
     case 3:
-      jump(w, 5);
+      jump(w, 5, random);
       break;
     case 4:
-      jump(w, 6);
+      jump(w, 6, random);
       break;
     case 5:
-      jump(w, 7);
+      jump(w, 7, random);
       break;
     case 6:
       groundRow(w, 1);
@@ -195,7 +195,7 @@ void AI_Flight_Move(Warrior& w) {
   s.state = kStateFlying;
 }
 
-void AI_Ground_Attack(Warrior& w) {
+void AI_Ground_Attack(Warrior& w, Random& random) {
   WarriorStatus& s = w.status;
   auto strike = [&](int32_t row) {
     s.anim = row;
@@ -219,7 +219,7 @@ void AI_Ground_Attack(Warrior& w) {
       kiShot(w);
       break;
     case 6:
-      if (w.Row(27).defined && GameRand() % 5 == 3) {
+      if (w.Row(27).defined && random.next() % 5 == 3) {
         s.anim = 27;
         s.anim_pos = -1;
         s.state = kStateFistFoot;
@@ -231,7 +231,7 @@ void AI_Ground_Attack(Warrior& w) {
   w.ai_attack = 0;
 }
 
-void AI_Jump_Attack(Warrior& w) {
+void AI_Jump_Attack(Warrior& w, Random& random) {
   WarriorStatus& s = w.status;
   switch (w.ai_attack) {
     case 0:
@@ -244,7 +244,7 @@ void AI_Jump_Attack(Warrior& w) {
       break;
     case 5:
       // In a jump the ki shot code sometimes takes off into flight instead.
-      if (s.ki > 20 && GameRand() % 100 > 90) {
+      if (s.ki > 20 && random.next() % 100 > 90) {
         s.anim = 9;
         s.anim_pos = -1;
         s.state = kStateFlying;
@@ -283,13 +283,13 @@ void AI_Flight_Attack(Warrior& w) {
   w.ai_attack = 0;
 }
 
-void AI_Special(Warrior& w) {
+void AI_Special(Warrior& w, Random& random) {
   WarriorStatus& s = w.status;
   if (!w.ai_special_ok || w.ai_charge) return;
   w.ai_special_ok = 0;
   if (w.Attacks().special_count <= 0) return;
   const SpecialEntry& e =
-      w.Attacks().specials[pickEntry(w.Attacks().special_count, kMaxSpecials - 1)];
+      w.Attacks().specials[pickEntry(w.Attacks().special_count, kMaxSpecials - 1, random)];
 
   if (e.len > 0 && e.len <= int32_t(sizeof e.seq) && e.seq[e.len - 1] == '3') {
     if (w.kishot_burst < 3) {
@@ -308,12 +308,12 @@ void AI_Special(Warrior& w) {
   s.attack_kind = 2;
 }
 
-void AI_Big_Ki_Attack(Warrior& w) {
+void AI_Big_Ki_Attack(Warrior& w, Random& random) {
   WarriorStatus& s = w.status;
   if (!w.ai_bka_ok || w.ai_charge) return;
   w.ai_bka_ok = 0;
   if (w.Attacks().bigkiattack_count <= 0) return;
-  int32_t i = pickEntry(w.Attacks().bigkiattack_count, kMaxBigKiAttacks - 1);
+  int32_t i = pickEntry(w.Attacks().bigkiattack_count, kMaxBigKiAttacks - 1, random);
   const bigkiattack& e = w.Attacks().bigkiattacks[i];
   int32_t price = 100 * e.cost - 5;
   if (s.ki <= price) return;
@@ -334,13 +334,13 @@ void AI_Big_Ki_Attack(Warrior& w) {
   s.attack_kind = 3;
 }
 
-void AI_Meteo(Warrior& w, WarriorStatus& opponent) {
+void AI_Meteo(Warrior& w, WarriorStatus& opponent, Random& random) {
   WarriorStatus& s = w.status;
   if (!w.ai_meteo_ok || w.ai_charge) return;
   w.ai_meteo_ok = 0;
   if (w.Attacks().meteo_count <= 0) return;
   // A copy: raising the form reloads the move lists.
-  MeteoEntry e = w.Attacks().meteos[pickEntry(w.Attacks().meteo_count, kMaxMeteos - 1)];
+  MeteoEntry e = w.Attacks().meteos[pickEntry(w.Attacks().meteo_count, kMaxMeteos - 1, random)];
   if (s.meteo < kMeteoComboGauge) return;
 
   const Footing footing = FootingOf(s.state);

@@ -16,11 +16,11 @@ int32_t apart(int32_t a, int32_t b) {
 
 // The race 1 form changes a computer fighter makes by itself; true when one applied, which ends
 // the tick. On the ground a change also returns the fighter to state 0.
-bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround) {
+bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround, Random& random) {
   WarriorStatus& s = w.status;
   if (w.race != 1) return false;
   // The draw comes before the ki test and only when the first two conditions hold.
-  if (w.form < w.form_count && w.ki_regenerated && GameRand() % 10 == 9 && s.ki >= kMaxPoints) {
+  if (w.form < w.form_count && w.ki_regenerated && random.next() % 10 == 9 && s.ki >= kMaxPoints) {
     w.Raise_Form(opponent);
     s.ki = 100 * w.form;
     s.anim = 0;
@@ -75,7 +75,7 @@ int32_t moveFor(int32_t m, const MoveSituation& at) {
 }
 
 // Draws movement codes until one fits the situation and differs from the last one.
-int32_t drawMove(const MoveSituation& at) {
+int32_t drawMove(const MoveSituation& at, Random& random) {
   auto fits = [&](int32_t m, bool mustDiffer) {
     int32_t code = moveFor(m, at);
     return code >= 0 && (!mustDiffer || code != at.previous) ? code : -1;
@@ -86,24 +86,24 @@ int32_t drawMove(const MoveSituation& at) {
   for (int32_t m = 0; m < 8; ++m)
     if (fits(m, true) >= 0) mustDiffer = true;
   for (;;) {
-    int32_t code = fits(GameRand() % 8, mustDiffer);
+    int32_t code = fits(random.next() % 8, mustDiffer);
     if (code >= 0) return code;
   }
 }
 
 // The top of every situation's draw (625 and up): a special, a big ki attack or a Meteo combo.
-void drawFromSpecials(Warrior& w, WarriorStatus& opponent, int32_t r) {
+void drawFromSpecials(Warrior& w, WarriorStatus& opponent, int32_t r, Random& random) {
   if (r < 750)
-    AI_Special(w);
+    AI_Special(w, random);
   else if (r < 875)
-    AI_Big_Ki_Attack(w);
+    AI_Big_Ki_Attack(w, random);
   else
-    AI_Meteo(w, opponent);
+    AI_Meteo(w, opponent, random);
 }
 
 }  // namespace
 
-void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
+void AI_Plan(Warrior& w, const WarriorStatus& opponent, Random& random) {
   WarriorStatus& s = w.status;
   bool flying = s.state == kStateFlying;
   int32_t dx = apart(s.x, opponent.x);
@@ -113,9 +113,9 @@ void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
     --w.ai_move_timer;
   } else {
     MoveSituation at{flying, dx, dy, s.y > opponent.y, s.y < opponent.y, w.ai_move};
-    w.ai_move = drawMove(at);
+    w.ai_move = drawMove(at, random);
     w.ai_move_timer = kAiMovePeriod;
-    w.ai_guard = GameRand() % 4;
+    w.ai_guard = random.next() % 4;
   }
 
   if (w.ai_attack_timer > 0) {
@@ -124,37 +124,37 @@ void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
     if (flying && dy > 40)
       w.ai_attack = 0;
     else if (dx < 80)
-      w.ai_attack = GameRand() % (flying ? 5 : 6);
+      w.ai_attack = random.next() % (flying ? 5 : 6);
     else
-      w.ai_attack = GameRand() % 3 + 5;
+      w.ai_attack = random.next() % 3 + 5;
     w.ai_attack_timer = kAiAttackPeriod;
   }
 
   if (w.ai_charge_timer > 0) {
     --w.ai_charge_timer;
   } else {
-    w.ai_charge = dx > 160 && s.ki < kMaxPoints ? GameRand() % 2 : 0;
+    w.ai_charge = dx > 160 && s.ki < kMaxPoints ? random.next() % 2 : 0;
     w.ai_charge_timer = kAiChargePeriod;
   }
 
   if (w.ai_special_timer > 0) {
     --w.ai_special_timer;
   } else {
-    w.ai_special_ok = GameRand() % 2;
+    w.ai_special_ok = random.next() % 2;
     w.ai_special_timer = kAiSpecialPeriod;
   }
 
   if (w.ai_bka_timer > 0) {
     --w.ai_bka_timer;
   } else {
-    w.ai_bka_ok = dx > 160 ? GameRand() % 2 : 0;
+    w.ai_bka_ok = dx > 160 ? random.next() % 2 : 0;
     w.ai_bka_timer = kAiBigKiPeriod;
   }
 
   if (w.ai_meteo_timer > 0) {
     --w.ai_meteo_timer;
   } else {
-    w.ai_meteo_ok = GameRand() % 2;
+    w.ai_meteo_ok = random.next() % 2;
     w.ai_meteo_timer = kAiMeteoPeriod;
   }
 
@@ -164,14 +164,14 @@ void AI_Plan(Warrior& w, const WarriorStatus& opponent) {
   }
 }
 
-void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
+void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent, Random& random) {
   WarriorStatus& s = w.status;
-  int32_t r = GameRand() % 1000;
+  int32_t r = random.next() % 1000;
   if (!enabled) return;
 
   if (s.state == kStateHit || s.state == kStateBlocking) {
     if (s.state == kStateHit) {
-      w.ai_guard = GameRand() % 3;
+      w.ai_guard = random.next() % 3;
       if (w.ai_guard < 2) s.guarding = 1;
     }
     s.charging = 0;
@@ -214,7 +214,7 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
   }
   if (control != 1) return;
 
-  AI_Plan(w, opponent);
+  AI_Plan(w, opponent, random);
   bool onGround = s.y >= w.ground_y;
 
   if (!onGround && s.state == kStateFlying) {
@@ -222,23 +222,23 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
       AI_Charge_Ki(w);
       return;
     }
-    if (formRules(w, opponent, false)) return;
+    if (formRules(w, opponent, false, random)) return;
     if (s.guarding && AI_Guard(w, opponent)) return;
     if (r < 325)
       AI_Flight_Move(w);
     else if (r < 625)
       AI_Flight_Attack(w);
     else
-      drawFromSpecials(w, opponent, r);
+      drawFromSpecials(w, opponent, r, random);
     return;
   }
 
   if (!onGround) {
     if (w.air_action) return;
     if (r < 625)
-      AI_Jump_Attack(w);
+      AI_Jump_Attack(w, random);
     else
-      drawFromSpecials(w, opponent, r);
+      drawFromSpecials(w, opponent, r, random);
     return;
   }
 
@@ -246,14 +246,14 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent) {
     AI_Charge_Ki(w);
     return;
   }
-  if (formRules(w, opponent, true)) return;
+  if (formRules(w, opponent, true, random)) return;
   if (s.guarding && AI_Guard(w, opponent)) return;
   if (r < 500)
-    AI_Ground_Move(w);
+    AI_Ground_Move(w, random);
   else if (r < 625)
-    AI_Ground_Attack(w);
+    AI_Ground_Attack(w, random);
   else
-    drawFromSpecials(w, opponent, r);
+    drawFromSpecials(w, opponent, r, random);
 }
 
 void AI_Charge_Ki(Warrior& w) {

@@ -15,26 +15,26 @@ constexpr int32_t kAiMeteoPeriod = 50;
 
 // Warrior::Update, once per tick for a computer-driven fighter: steers it in place of the input
 // step. Draws one random number even when the controls are not enabled.
-void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent);
+void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent, Random& random);
 // AI_Control, on ticks whose shown frame accepts commands: runs the six choice timers.
-void AI_Plan(Warrior& w, const WarriorStatus& opponent);
+void AI_Plan(Warrior& w, const WarriorStatus& opponent, Random& random);
 
 // AI_Control on the ground: acts on ai_move (walking, crouching, jumping, flying up, travel).
-void AI_Ground_Move(Warrior& w);
+void AI_Ground_Move(Warrior& w, Random& random);
 // AI_Control in flight: acts on ai_move by changing the flight velocity.
 void AI_Flight_Move(Warrior& w);
 // AI_Control on the ground, in a jump and in flight: act on ai_attack.
-void AI_Ground_Attack(Warrior& w);
-void AI_Jump_Attack(Warrior& w);
+void AI_Ground_Attack(Warrior& w, Random& random);
+void AI_Jump_Attack(Warrior& w, Random& random);
 void AI_Flight_Attack(Warrior& w);
 // AI_Control, while ai_charge is set: plays the ki power-up and gains 2 ki.
 void AI_Charge_Ki(Warrior& w);
 // AI_Control: one random entry of the special moves, when allowed.
-void AI_Special(Warrior& w);
+void AI_Special(Warrior& w, Random& random);
 // AI_Control: one random big ki attack, when allowed and paid for.
-void AI_Big_Ki_Attack(Warrior& w);
+void AI_Big_Ki_Attack(Warrior& w, Random& random);
 // AI_Control: one random Meteo combo, when allowed and the gauge is full.
-void AI_Meteo(Warrior& w, WarriorStatus& opponent);
+void AI_Meteo(Warrior& w, WarriorStatus& opponent, Random& random);
 // AI_Control, while guarding: true when the opponent threatens and the fighter guards this tick.
 bool AI_Guard(Warrior& w, const WarriorStatus& opponent);
 

@@ -89,7 +89,7 @@ class EffectsTest : public GameTest {
   SparkStarts started = {};
   // One frame of the sparks: this frame's hits start theirs, all play on, then they are drawn.
   bool playFrame(const WarriorStatus& s1, const WarriorStatus& s2) {
-    started = effects->Update(sparks, s1, s2);
+    started = effects->Update(sparks, s1, s2, gameRandom);
     return effects->Draw(sparks);
   }
 };
@@ -298,7 +298,7 @@ TEST_F(EffectsTest, MissingFilesAndPicturesDrawNothing) {
   EXPECT_EQ(empty->load_failed, 1);
   empty->MakeImages();
   empty->Reset(sparks);
-  empty->Update(sparks, attacker, defender);
+  empty->Update(sparks, attacker, defender, gameRandom);
   EXPECT_TRUE(empty->Draw(sparks));
   EXPECT_EQ(pixel(140, 120), 0);
   empty->ReleaseImages();

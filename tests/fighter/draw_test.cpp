@@ -250,7 +250,7 @@ class CueTest : public DrawTest {
   }
   // The cue's rules, then the sound player doing what they asked.
   void playCue() {
-    a.Play_Cue();
+    a.Play_Cue(gameRandom);
     SoundEvent events[kMaxSoundEventsPerFighter];
     const int32_t n = Sound_Events(a, 0, events, kMaxSoundEventsPerFighter);
     for (int32_t i = 0; i < n; ++i) Play_Sound_Event(a, events[i]);

@@ -229,7 +229,7 @@ TEST_F(FormTest, AFormFrameNeverStepsOutsideTheFightersForms) {
       fighter.status.anim = kFormRow;
       fighter.status.anim_pos = -1;
       fighter.hold_first_frame = 0;
-      fighter.Advance_Animation(foe);
+      fighter.Advance_Animation(foe, gameRandom);
       EXPECT_EQ(fighter.form, c.formAfter);
       EXPECT_EQ(fighter.Sheet().images[0].file, changes ? std::string(c.sheet) : before);
       EXPECT_EQ(fighter.status.anim, 1);

@@ -79,7 +79,7 @@ TEST_F(ControlTest, TheTicksPickChoosesTheAction) {
       fighter.status.y = c.y;
       fighter.status.anim = 2;
       int r = draws(seed, 1)[0] % 1000;
-      AI_Control(fighter, 1, rival.status);
+      AI_Control(fighter, 1, rival.status, gameRandom);
       int band = 0;
       while (r >= c.bands[band].below) ++band;
       const auto& want = c.bands[band];
@@ -96,7 +96,7 @@ TEST_F(ControlTest, DisabledControlsDrawOnceAndDoNothing) {
   fighter.status.anim = 2;
   chooseAll(fighter);
   SeedGameRandom(11);
-  AI_Control(fighter, 0, rival.status);
+  AI_Control(fighter, 0, rival.status, gameRandom);
   EXPECT_EQ(drawnSince(11), 1);
   EXPECT_EQ(fighter.status.anim, 2);
   EXPECT_EQ(fighter.ai_move_timer, 0);
@@ -106,7 +106,7 @@ TEST_F(ControlTest, ExhaustionRecoversAndHoldsEveryChoice) {
   fighter.status.ki = -3;
   fighter.vx = 1.0f;
   fighter.ai_move_timer = 5;
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.status.ki, -2);
   EXPECT_FLOAT_EQ(fighter.vx, 0.75f);
   EXPECT_EQ(fighter.ai_move_timer, 5);
@@ -117,7 +117,7 @@ TEST_F(ControlTest, LockedFramesHoldTheChoicesAndSlowTheFlightTwice) {
   fighter.vx = 2.0f;
   fighter.vy = -0.25f;
   fighter.ai_move_timer = 5;
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_FLOAT_EQ(fighter.vx, 1.5f);
   EXPECT_FLOAT_EQ(fighter.vy, 0.0f);
   EXPECT_EQ(fighter.ai_move_timer, 5);
@@ -132,13 +132,13 @@ TEST_F(ControlTest, AChargedAttackIsHeldWhileTheOpponentGuards) {
   testenv::formOf(fighter).attacks.bigkiattack_count = 2;
   testenv::formOf(fighter).attacks.bigkiattacks[1] = bigkiattack{"3", 1, 40, 'C', 1, {41, 42, 43}};
   rival.status.guarding = 1;
-  for (int tick = 1; tick <= 150; ++tick) AI_Control(fighter, 1, rival.status);
+  for (int tick = 1; tick <= 150; ++tick) AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.status.charging, 1);
   EXPECT_EQ(fighter.ai_charge, 1);
   EXPECT_EQ(fighter.status.ki, 150);
   EXPECT_EQ(fighter.status.anim, 40);
   rival.status.guarding = 0;
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.ai_charge, 0);
   EXPECT_EQ(fighter.status.charging, 0);
   EXPECT_EQ(fighter.status.anim, 42);  // the release for a ki between 101 and 200
@@ -151,7 +151,7 @@ TEST_F(ControlTest, AChargedAttackIsHeldWhileTheOpponentGuards) {
   fighter.status.ki = 50;
   rival.status.guarding = 1;
   rival.status.charging = 1;
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.ai_charge, 0);
   EXPECT_EQ(fighter.status.charging, 0);
   EXPECT_EQ(fighter.status.anim, 41);  // the release for a ki up to 100
@@ -175,7 +175,7 @@ TEST_F(ControlTest, GuardsOnlyAgainstAThreatWithAGuardChoice) {
         if (threat == kDefendingFrame) rival.status.current_frame.event = 'D';
         if (threat == kLiveShot) rival.status.shots[17].live = 1;
         SeedGameRandom(seed);
-        AI_Control(fighter, 1, rival.status);
+        AI_Control(fighter, 1, rival.status, gameRandom);
         bool threatened = threat != kNone && threat != kDefendingFrame;
         EXPECT_EQ(fighter.status.guarding, choice < 2 ? 1 : 0);
         if (threatened && choice < 2) {
@@ -194,7 +194,7 @@ TEST_F(ControlTest, AGuardAlreadyShownKeepsItsPlace) {
   fighter.status.anim = 31;
   fighter.status.anim_pos = 3;
   rival.status.current_frame.event = 'A';
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.status.anim, 31);
   EXPECT_EQ(fighter.status.anim_pos, 3);
 }
@@ -208,7 +208,7 @@ TEST_F(ControlTest, AHitWhileStandingRerollsTheGuardFromThree) {
     fighter.status.charging = 1;
     fighter.ai_guard = 3;
     std::vector<int> r = draws(seed, 2);
-    AI_Control(fighter, 1, rival.status);
+    AI_Control(fighter, 1, rival.status, gameRandom);
     ASSERT_EQ(fighter.ai_guard, r[1] % 3);
     ++seen[fighter.ai_guard];
     EXPECT_EQ(fighter.status.guarding, fighter.ai_guard < 2 ? 1 : 0);
@@ -223,7 +223,7 @@ TEST_F(ControlTest, AHitWhileStandingRerollsTheGuardFromThree) {
   fighter.status.state = 5;
   fighter.ai_guard = 3;
   SeedGameRandom(5);
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.ai_guard, 3);
   EXPECT_EQ(drawnSince(5), 1);
 }
@@ -238,11 +238,11 @@ TEST_F(ControlTest, BeingHitLowOnKiDropsAForm) {
   testenv::formOf(rival).animations[203].defined = 1;
   rival.status.exported_rows[3] = 0;
   testenv::makeRivals(fighter, rival);
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.form, 1);
   EXPECT_EQ(rival.status.refresh_imports, 1);
   EXPECT_EQ(fighter.Row(203).defined, 1);
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.form, 1);  // 99 is not below 50 for form 1
 }
 
@@ -252,7 +252,7 @@ TEST_F(ControlTest, RaceOneRegeneratesKiFasterWithLessLife) {
   fighter.status.life = 10;
   fighter.status.ki = 50;
   fighter.ki_regen_timer = 0;
-  for (int tick = 1; tick <= 12; ++tick) AI_Control(fighter, 1, rival.status);
+  for (int tick = 1; tick <= 12; ++tick) AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.status.ki, 52);
   EXPECT_EQ(fighter.ki_regenerated, 1);
   EXPECT_EQ(fighter.ki_regen_timer, 0);
@@ -261,7 +261,7 @@ TEST_F(ControlTest, RaceOneRegeneratesKiFasterWithLessLife) {
   build(fighter, 100);
   fighter.status.life = 10;
   fighter.status.ki = 50;
-  for (int tick = 1; tick <= 40; ++tick) AI_Control(fighter, 1, rival.status);
+  for (int tick = 1; tick <= 40; ++tick) AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.status.ki, 50);
 }
 
@@ -278,7 +278,7 @@ TEST_F(ControlTest, RaceOneRisesAFormOnATenthOfItsChances) {
     fighter.status.anim_pos = 5;
     fighter.status.state = 6;
     std::vector<int> r = draws(seed, 2);  // the pick, then the form draw
-    AI_Control(fighter, 1, rival.status);
+    AI_Control(fighter, 1, rival.status, gameRandom);
     bool rose = r[1] % 10 == 9;
     ASSERT_EQ(fighter.form, rose ? 1 : 0) << seed;
     if (!rose) continue;
@@ -301,7 +301,7 @@ TEST_F(ControlTest, RaceOneRisesAFormOnATenthOfItsChances) {
     fighter.ki_regenerated = regenerated;
     fighter.status.ki = 299;
     SeedGameRandom(3);
-    AI_Control(fighter, 1, rival.status);
+    AI_Control(fighter, 1, rival.status, gameRandom);
     EXPECT_EQ(fighter.form, 0);
     EXPECT_EQ(drawnSince(3), 1 + regenerated);
   }
@@ -317,7 +317,7 @@ TEST_F(ControlTest, RaceOneDropsAFormToHealWhenBehind) {
   fighter.status.state = 3;
   fighter.status.y = 120;
   rival.status.life = 200;
-  AI_Control(fighter, 1, rival.status);
+  AI_Control(fighter, 1, rival.status, gameRandom);
   EXPECT_EQ(fighter.form, 0);
   EXPECT_EQ(fighter.status.life, 225);
   EXPECT_EQ(fighter.status.ki, 0);
@@ -338,7 +338,7 @@ TEST_F(ControlTest, ChargingKiReplacesEveryOtherAction) {
     fighter.shown_anim = c.shownAnim;
     fighter.shown_pos = 7;
     testenv::formOf(fighter).animations[c.shownAnim].steps[7] = 0;
-    AI_Control(fighter, 1, rival.status);
+    AI_Control(fighter, 1, rival.status, gameRandom);
     EXPECT_EQ(fighter.status.anim, c.row);
     EXPECT_EQ(fighter.status.anim_pos, c.pos);
     EXPECT_EQ(fighter.status.ki, c.ki < 300 ? c.ki + 2 : 300);
@@ -378,7 +378,7 @@ TEST_F(ControlTest, LongRunsOverDamagedContentStayInBoundsAndKeepKiInRange) {
       bool chooses = w.ai_move_timer <= 0;
       // Flying well above the opponent, "down" is the only code left and may repeat.
       bool onlyDown = w.status.state == 3 && w.status.y < rival.status.y - 20;
-      AI_Control(w, 1, rival.status);
+      AI_Control(w, 1, rival.status, gameRandom);
       ASSERT_GE(w.status.ki, -2);
       ASSERT_LE(w.status.ki, 303);
       bool jumped = w.ai_move == 6 && w.status.anim >= 5 && w.status.anim <= 7;

@@ -49,7 +49,7 @@ TEST_F(SpecialsTest, ASpecialEndingInAKiShotCostsTwentyOnceTheBurstIsUsed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     withSpecial(c.state, "1f3", c.kind, c.ki, c.burst);
-    AI_Special(fighter);
+    AI_Special(fighter, gameRandom);
     EXPECT_EQ(fighter.status.ki, c.kiAfter);
     EXPECT_EQ(fighter.kishot_burst, c.burstAfter);
     EXPECT_EQ(fighter.kishot_burst_timer, c.timerAfter);
@@ -73,7 +73,7 @@ TEST_F(SpecialsTest, ASpecialFitsItsState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " kind " << c.kind);
     withSpecial(c.state, "2d", c.kind, 100, 0);
-    AI_Special(fighter);
+    AI_Special(fighter, gameRandom);
     bool acts = c.base || c.overlay;
     EXPECT_EQ(fighter.status.anim, c.base ? kMoveRow : 50);
     EXPECT_EQ(fighter.status.anim_pos, c.base ? -1 : 5);
@@ -97,7 +97,7 @@ TEST_F(SpecialsTest, OnlyWhenAllowedAndNotCharging) {
     fighter.ai_charge = c.charge;
     testenv::formOf(fighter).attacks.special_count = c.count;
     SeedGameRandom(2);
-    AI_Special(fighter);
+    AI_Special(fighter, gameRandom);
     EXPECT_EQ(fighter.ai_special_ok, c.okAfter);
     EXPECT_EQ(drawnSince(2), c.drawn);
     EXPECT_EQ(fighter.status.anim, c.drawn ? kMoveRow : 50);
@@ -111,7 +111,7 @@ TEST_F(SpecialsTest, EachTablePicksARandomEntry) {
     testenv::formOf(fighter).attacks.special_count = 3;
     for (int i = 0; i < 3; ++i)
       testenv::formOf(fighter).attacks.specials[i] = SpecialEntry{"2d", 2, kMoveRow + i, 'N'};
-    AI_Special(fighter);
+    AI_Special(fighter, gameRandom);
     EXPECT_EQ(fighter.status.anim, kMoveRow + r % 3);
 
     SeedGameRandom(seed);
@@ -119,7 +119,7 @@ TEST_F(SpecialsTest, EachTablePicksARandomEntry) {
     testenv::formOf(fighter).attacks.bigkiattack_count = 2;
     for (int i = 0; i < 2; ++i)
       testenv::formOf(fighter).attacks.bigkiattacks[i] = bigkiattack{"3", 1, 70 + i, 'N', 1, {}};
-    AI_Big_Ki_Attack(fighter);
+    AI_Big_Ki_Attack(fighter, gameRandom);
     EXPECT_EQ(fighter.status.anim, 70 + r % 2);
 
     SeedGameRandom(seed);
@@ -128,7 +128,7 @@ TEST_F(SpecialsTest, EachTablePicksARandomEntry) {
     testenv::formOf(fighter).attacks.meteo_count = 2;
     for (int i = 0; i < 2; ++i)
       testenv::formOf(fighter).attacks.meteos[i] = MeteoEntry{"t", 1, 80 + i, 'N'};
-    AI_Meteo(fighter, rival.status);
+    AI_Meteo(fighter, rival.status, gameRandom);
     EXPECT_EQ(fighter.status.anim, 80 + r % 2);
   }
 }
@@ -153,7 +153,7 @@ TEST_F(SpecialsTest, BigKiAttacksArePaidAndFreezeTheOpponent) {
     fighter.ai_bka_ok = 1;
     testenv::formOf(fighter).attacks.bigkiattack_count = 1;
     testenv::formOf(fighter).attacks.bigkiattacks[0] = bigkiattack{"3", 1, 70, c.kind, 2, {}};
-    AI_Big_Ki_Attack(fighter);
+    AI_Big_Ki_Attack(fighter, gameRandom);
     bool acts = c.base || c.overlay;
     EXPECT_EQ(fighter.ai_bka_ok, 0);
     EXPECT_EQ(fighter.status.anim, c.base ? 70 : 50);
@@ -173,7 +173,7 @@ TEST_F(SpecialsTest, AChargedBigKiAttackStartsItsCharge) {
   testenv::formOf(fighter).attacks.bigkiattacks[0] = bigkiattack{"3", 1, 70, 'C', 1, {71, 72, 73}};
   testenv::formOf(fighter).attacks.bigkiattacks[1] = bigkiattack{"3", 1, 75, 'C', 1, {76, 77, 78}};
   int r = draws(6, 1)[0];
-  AI_Big_Ki_Attack(fighter);
+  AI_Big_Ki_Attack(fighter, gameRandom);
   EXPECT_EQ(fighter.status.anim, r % 2 ? 75 : 70);
   EXPECT_EQ(fighter.charge_bka, r % 2);
   EXPECT_EQ(fighter.status.ki, 0);
@@ -213,7 +213,7 @@ TEST_F(SpecialsTest, MeteoCombosNeedAFullGauge) {
     testenv::formOf(fighter).attacks.meteos[0] = MeteoEntry{"t", 1, 80, c.kind};
     build(rival, 220);
     SeedGameRandom(8);
-    AI_Meteo(fighter, rival.status);
+    AI_Meteo(fighter, rival.status, gameRandom);
     bool acts = c.base || c.overlay;
     EXPECT_EQ(drawnSince(8), 1);
     EXPECT_EQ(fighter.ai_meteo_ok, 0);

@@ -64,7 +64,7 @@ TEST_F(MovesTest, GroundMovementCodes) {
     busy(c.ki);
     fighter.always_fly = c.alwaysFly;
     fighter.ai_move = c.code;
-    AI_Ground_Move(fighter);
+    AI_Ground_Move(fighter, gameRandom);
     expectOutcome(c.want);
     EXPECT_FLOAT_EQ(fighter.vy, c.vy);
     EXPECT_EQ(fighter.ai_move, c.code);
@@ -83,7 +83,7 @@ TEST_F(MovesTest, TurningAroundSwapsForwardAndBack) {
     busy(5);
     fighter.ai_move = c.code;
     fighter.ai_last_facing = c.lastFacing;
-    AI_Ground_Move(fighter);
+    AI_Ground_Move(fighter, gameRandom);
     EXPECT_EQ(fighter.status.anim, c.anim);
     EXPECT_EQ(fighter.ai_move, c.moveAfter);
     EXPECT_EQ(fighter.ai_last_facing, 0);
@@ -98,7 +98,7 @@ TEST_F(MovesTest, AJumpSometimesGoesHighAndEndsInStanding) {
       fighter.air_action = 1;
       fighter.ai_move = 3;
       int r = draws(seed, 1)[0];
-      AI_Ground_Move(fighter);
+      AI_Ground_Move(fighter, gameRandom);
       ASSERT_EQ(drawnSince(seed), 1);
       bool isHigh = ki > 10 && r % 100 > 90;
       high += isHigh;
@@ -116,7 +116,7 @@ TEST_F(MovesTest, AFighterThatAlwaysFliesTakesOffInsteadOfJumping) {
     fighter.always_fly = 1;
     fighter.ai_move = 4;
     SeedGameRandom(1);
-    AI_Ground_Move(fighter);
+    AI_Ground_Move(fighter, gameRandom);
     EXPECT_EQ(drawnSince(1), 0);
     expectOutcome({50, 5, ki ? 3 : 6, 1, ki});
     EXPECT_FLOAT_EQ(fighter.vy, ki ? -1.0f : 0.0f);
@@ -129,15 +129,15 @@ TEST_F(MovesTest, StandsAfterAJumpUntilTheMovementIsChosenAgain) {
   fighter.ai_move = 3;
   fighter.ai_move_timer = kAiMovePeriod;
   SeedGameRandom(9);
-  AI_Ground_Move(fighter);
+  AI_Ground_Move(fighter, gameRandom);
   ASSERT_EQ(fighter.ai_move, 6);
   for (int32_t tick = 1; tick <= kAiMovePeriod; ++tick) {
-    AI_Plan(fighter, rival.status);
+    AI_Plan(fighter, rival.status, gameRandom);
     fighter.status.anim = 5;
-    AI_Ground_Move(fighter);
+    AI_Ground_Move(fighter, gameRandom);
     ASSERT_EQ(fighter.status.anim, 1) << tick;
   }
-  AI_Plan(fighter, rival.status);
+  AI_Plan(fighter, rival.status, gameRandom);
   EXPECT_NE(fighter.ai_move, 6);
 }
 
@@ -186,7 +186,9 @@ TEST_F(MovesTest, FlightDoesNothingExhaustedAndTravelsOnlyWithKi) {
 }
 
 TEST_F(MovesTest, PlainAttacks) {
-  using Handler = void (*)(Warrior&);
+  // The flight's attacks draw no random number.
+  using Handler = void (*)(Warrior&, Random&);
+  constexpr Handler flightAttack = [](Warrior& w, Random&) { AI_Flight_Attack(w); };
   struct Case {
     const char* handler;
     Handler act;
@@ -211,14 +213,14 @@ TEST_F(MovesTest, PlainAttacks) {
       {"jump", AI_Jump_Attack, 1, 4, 100, 0, 50, 1, 0, 100, 0, 0},
       {"jump", AI_Jump_Attack, 1, 6, 100, 0, 50, 1, 0, 100, 0, 0},
       {"jump", AI_Jump_Attack, 1, 7, 100, 0, 50, 1, 0, 100, 0, 0},
-      {"flight", AI_Flight_Attack, 3, 0, 100, 0, 50, 1, 0, 100, 0, 0},
-      {"flight", AI_Flight_Attack, 3, 1, 100, 0, 50, 15, 1, 100, 0, 0},
-      {"flight", AI_Flight_Attack, 3, 2, 100, 0, 50, 23, 1, 100, 0, 0},
-      {"flight", AI_Flight_Attack, 3, 3, 100, 0, 50, 16, 1, 100, 0, 0},
-      {"flight", AI_Flight_Attack, 3, 4, 100, 0, 50, 24, 1, 100, 0, 0},
-      {"flight", AI_Flight_Attack, 3, 5, 100, 0, 17, 1, 0, 97, 0, 0},
-      {"flight", AI_Flight_Attack, 3, 6, 100, 0, 50, 1, 0, 100, 0, 0},
-      {"flight", AI_Flight_Attack, 3, 7, 100, 0, 50, 1, 0, 100, 0, 0},
+      {"flight", flightAttack, 3, 0, 100, 0, 50, 1, 0, 100, 0, 0},
+      {"flight", flightAttack, 3, 1, 100, 0, 50, 15, 1, 100, 0, 0},
+      {"flight", flightAttack, 3, 2, 100, 0, 50, 23, 1, 100, 0, 0},
+      {"flight", flightAttack, 3, 3, 100, 0, 50, 16, 1, 100, 0, 0},
+      {"flight", flightAttack, 3, 4, 100, 0, 50, 24, 1, 100, 0, 0},
+      {"flight", flightAttack, 3, 5, 100, 0, 17, 1, 0, 97, 0, 0},
+      {"flight", flightAttack, 3, 6, 100, 0, 50, 1, 0, 100, 0, 0},
+      {"flight", flightAttack, 3, 7, 100, 0, 50, 1, 0, 100, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.handler << " state " << c.state << " code " << c.code);
@@ -228,7 +230,7 @@ TEST_F(MovesTest, PlainAttacks) {
     fighter.kishot_burst = c.burst;
     fighter.ai_attack = c.code;
     SeedGameRandom(4);
-    c.act(fighter);
+    c.act(fighter, gameRandom);
     EXPECT_EQ(fighter.status.anim, c.anim);
     EXPECT_EQ(fighter.status.anim_pos, c.anim == 50 ? 5 : -1);
     EXPECT_EQ(fighter.air_anim, c.airAnim);
@@ -253,12 +255,12 @@ TEST_F(MovesTest, AttackCodeSevenStaysThroughAWholeAttackPeriod) {
     fighter.ai_attack_timer = kAiAttackPeriod;
     SeedGameRandom(seed);
     for (int32_t tick = 0; tick < kAiAttackPeriod; ++tick) {
-      AI_Control(fighter, 1, rival.status);
-      AI_Ground_Attack(fighter);
+      AI_Control(fighter, 1, rival.status, gameRandom);
+      AI_Ground_Attack(fighter, gameRandom);
       ASSERT_EQ(fighter.ai_attack, 7);
       ASSERT_NE(fighter.status.anim, 15);
     }
-    AI_Plan(fighter, rival.status);
+    AI_Plan(fighter, rival.status, gameRandom);
     EXPECT_LT(fighter.ai_attack, 6);
   }
 }
@@ -271,7 +273,7 @@ TEST_F(MovesTest, FistAndFootStanceOnAFifthOfTheTries) {
     testenv::formOf(fighter).animations[27].defined = 1;
     fighter.ai_attack = 6;
     int r = draws(seed, 1)[0];
-    AI_Ground_Attack(fighter);
+    AI_Ground_Attack(fighter, gameRandom);
     bool stance = r % 5 == 3;
     stances += stance;
     EXPECT_EQ(fighter.status.anim, stance ? 27 : 50);
@@ -289,7 +291,7 @@ TEST_F(MovesTest, AKiShotCodeInAJumpSometimesTakesOff) {
       fighter.status.state = 1;
       fighter.ai_attack = 5;
       int r = draws(seed, 1)[0];
-      AI_Jump_Attack(fighter);
+      AI_Jump_Attack(fighter, gameRandom);
       bool off = ki > 20 && r % 100 > 90;
       expectOutcome(off ? Outcome{9, -1, 3, 0, ki - 20} : Outcome{50, 5, 1, 1, ki});
       EXPECT_EQ(fighter.ai_attack, 0);

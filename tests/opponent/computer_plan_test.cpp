@@ -22,7 +22,7 @@ class PlanTest : public OpponentTest {
   static int32_t pick(int32_t previous) {
     fighter.ai_move = previous;
     fighter.ai_move_timer = 0;
-    AI_Plan(fighter, rival.status);
+    AI_Plan(fighter, rival.status, gameRandom);
     return fighter.ai_move;
   }
 };
@@ -108,7 +108,7 @@ TEST_F(PlanTest, ChoicesAreDrawnInOrderOnlyWhenTheirTimersRunOut) {
       fighter.ai_move = 9;
       chooseAll(fighter);
       std::vector<int> r = draws(seed, 8);
-      AI_Plan(fighter, rival.status);
+      AI_Plan(fighter, rival.status, gameRandom);
       int i = 0;
       EXPECT_EQ(fighter.ai_move, r[i++] % 8);
       EXPECT_EQ(fighter.ai_guard, r[i++] % 4);
@@ -131,11 +131,11 @@ TEST_F(PlanTest, EachTimerRestartsAtItsPeriod) {
   const int32_t periods[] = {kAiMovePeriod,    kAiAttackPeriod, kAiChargePeriod,
                              kAiSpecialPeriod, kAiBigKiPeriod,  kAiMeteoPeriod};
   SeedGameRandom(3);
-  AI_Plan(fighter, rival.status);
+  AI_Plan(fighter, rival.status, gameRandom);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(fighter.*timers[i], periods[i]);
   // A choice is made again on the tick after its timer reached 0, and only then.
   for (int32_t tick = 1; tick <= 50; ++tick) {
-    AI_Plan(fighter, rival.status);
+    AI_Plan(fighter, rival.status, gameRandom);
     for (int i = 0; i < 6; ++i) {
       int32_t period = periods[i];
       int32_t expected = period - tick % (period + 1);
@@ -166,7 +166,7 @@ TEST_F(PlanTest, AttackChoiceByDistanceAndFlight) {
     for (unsigned seed = 1; seed <= 200; ++seed) {
       SeedGameRandom(seed);
       fighter.ai_attack_timer = 0;
-      AI_Plan(fighter, rival.status);
+      AI_Plan(fighter, rival.status, gameRandom);
       seen.insert(fighter.ai_attack);
     }
     EXPECT_EQ(seen, c.allowed);
@@ -186,7 +186,7 @@ TEST_F(PlanTest, ChargeAndBigKiAttackOnlyFromAfar) {
     for (unsigned seed = 1; seed <= 100; ++seed) {
       SeedGameRandom(seed);
       fighter.ai_charge_timer = fighter.ai_bka_timer = 0;
-      AI_Plan(fighter, rival.status);
+      AI_Plan(fighter, rival.status, gameRandom);
       charged |= fighter.ai_charge == 1;
       bigKi |= fighter.ai_bka_ok == 1;
     }
@@ -198,13 +198,13 @@ TEST_F(PlanTest, ChargeAndBigKiAttackOnlyFromAfar) {
 TEST_F(PlanTest, KiShotBurstEndsAfterAHundredTicks) {
   fighter.kishot_burst = 3;
   fighter.kishot_burst_timer = 0;
-  for (int tick = 1; tick <= 100; ++tick) AI_Plan(fighter, rival.status);
+  for (int tick = 1; tick <= 100; ++tick) AI_Plan(fighter, rival.status, gameRandom);
   EXPECT_EQ(fighter.kishot_burst, 3);
   EXPECT_EQ(fighter.kishot_burst_timer, 100);
-  AI_Plan(fighter, rival.status);
+  AI_Plan(fighter, rival.status, gameRandom);
   EXPECT_EQ(fighter.kishot_burst, 0);
   EXPECT_EQ(fighter.kishot_burst_timer, 0);
   // Without a burst the timer stands still.
-  AI_Plan(fighter, rival.status);
+  AI_Plan(fighter, rival.status, gameRandom);
   EXPECT_EQ(fighter.kishot_burst_timer, 0);
 }
