@@ -20,9 +20,11 @@ void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
   next_shot = 0;
   form = 0;
   hold_first_frame = 1;
-  status.anim = status.anim_pos = 0;
+  status.anim = kRowEntrance;
+  status.anim_pos = 0;
   shown_anim = shown_pos = 0;
-  air_anim = air_pos = 1;
+  air_anim = kRowStance;
+  air_pos = 1;
   status.facing_left = side;
   status.state = kStateStanding;
   status.attack_kind = 1;
@@ -175,7 +177,7 @@ const FrameRecord& Warrior::Frame_At(int32_t anim, int32_t pos) {
                        " position " + std::to_string(pos) + " names no frame.";
     LogError(line.c_str());
   }
-  const FrameRecord* stance = Frame_Number(Row(1).steps[0]);
+  const FrameRecord* stance = Frame_Number(Row(kRowStance).steps[0]);
   return stance != nullptr ? *stance : kBlankFrame;
 }
 
@@ -201,5 +203,5 @@ bool Rects_Touch(const platform::Rect& a, const platform::Rect& b) {
 }
 
 int32_t Reaction_Anim(char letter) {
-  return letter >= 'B' && letter <= 'Z' ? 200 + (letter - 'A') : 200;
+  return letter >= 'B' && letter <= 'Z' ? kFirstReactionRow + (letter - 'A') : kFirstReactionRow;
 }

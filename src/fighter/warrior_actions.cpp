@@ -33,19 +33,19 @@ void Warrior::Ground_Move() {
   int32_t standing = -1;  // the walks, the crouch and the stance
   switch (command) {
     case 'f':
-      standing = 2;
+      standing = kRowWalkForward;
       break;
     case 'b':
-      standing = 3;
+      standing = kRowWalkBack;
       break;
     case 'd':
     case 's':
     case 'S':
-      standing = 4;
+      standing = kRowCrouch;
       break;
     case 'n':
     case '5':
-      standing = 1;
+      standing = kRowStance;
       break;
     default:
       break;
@@ -61,7 +61,9 @@ void Warrior::Ground_Move() {
     case 'l':
     case 'L':
       if (!always_fly) {
-        startAnim(status, command == 'u' ? 5 : command == 'l' ? 6 : 7);
+        startAnim(status, command == 'u'   ? kRowJumpUp
+                          : command == 'l' ? kRowJumpForward
+                                           : kRowJumpBack);
         status.state = kStateJumping;
         // Up straight after down is a high jump, for those who can pay for it.
         if (commands[1] == 'd' && status.ki > 10) {
@@ -77,14 +79,14 @@ void Warrior::Ground_Move() {
       break;
     case 'U':
       if (status.ki <= 0) return;
-      selectAnim(status, shown_anim, 9);
+      selectAnim(status, shown_anim, kRowFlyUp);
       status.state = kStateFlying;
       vy -= 1;
       break;
     case 'F':
     case 'B':
       if (status.ki <= 0) return;
-      selectAnim(status, shown_anim, command == 'F' ? 13 : 14);
+      selectAnim(status, shown_anim, command == 'F' ? kRowTravelForward : kRowTravelBack);
       status.ki -= always_fly ? 1 : 2;
       break;
     default:
@@ -98,31 +100,31 @@ void Warrior::Ground_Attack() {
   if (kishot_burst > 0 && ++kishot_burst_timer > 100) kishot_burst = kishot_burst_timer = 0;
   switch (commands[0]) {
     case '1':
-      startAnim(status, 15);
+      startAnim(status, kRowFist);
       status.attack_kind = 1;
       break;
     case '!':
-      startAnim(status, 21);
+      startAnim(status, kRowLowFist);
       status.attack_kind = 1;
       break;
     case '2':
-      startAnim(status, 16);
+      startAnim(status, kRowFoot);
       status.attack_kind = 1;
       break;
     case '@':
-      startAnim(status, 22);
+      startAnim(status, kRowLowFoot);
       status.attack_kind = 1;
       break;
     case '3':
       if (status.ki > 0 && kishot_burst < 3) {
-        startAnim(status, 17);
+        startAnim(status, kRowKiShot);
         status.ki -= 3;
         ++kishot_burst;
       }
       break;
     case 't':
-      if (Row(27).defined) {
-        startAnim(status, 27);
+      if (Row(kRowFistFoot).defined) {
+        startAnim(status, kRowFistFoot);
         status.state = kStateFistFoot;
       }
       break;
@@ -134,7 +136,9 @@ void Warrior::Ground_Attack() {
 void Warrior::Ki_Powerup() {
   if (status.ki >= kMaxPoints || commands[0] != '4') return;
   const int32_t shownOnEntry = shown_anim;
-  int32_t row = status.ki < 100 ? 18 : status.ki < 200 ? 19 : 20;
+  int32_t row = status.ki < 100   ? kRowPowerUpLow
+                : status.ki < 200 ? kRowPowerUpMid
+                                  : kRowPowerUpHigh;
   if (Row(row).defined) {
     status.anim = row;
     if (status.ki < kMaxPoints) status.ki += 2;
@@ -150,54 +154,54 @@ void Warrior::Flight_Move() {
     case 'l':
       slowDown(vy);
       speedUp(vx);
-      row = 11;
+      row = kRowFlyForward;
       break;
     case 'L':
       slowDown(vy);
       slowDown(vx);
-      row = 12;
+      row = kRowFlyBack;
       break;
     case 's':
       speedUp(vy);
       speedUp(vx);
-      row = 11;
+      row = kRowFlyForward;
       break;
     case 'S':
       speedUp(vy);
       slowDown(vx);
-      row = 12;
+      row = kRowFlyBack;
       break;
     case 'f':
       Friction(vy);
       speedUp(vx);
-      row = 11;
+      row = kRowFlyForward;
       break;
     case 'b':
       Friction(vy);
       slowDown(vx);
-      row = 12;
+      row = kRowFlyBack;
       break;
     case 'd':
     case 'D':
       speedUp(vy);
       Friction(vx);
-      row = 10;
+      row = kRowFlyDown;
       break;
     case 'u':
     case 'U':
       slowDown(vy);
       Friction(vx);
-      row = 9;
+      row = kRowFlyUp;
       break;
     case 'F':
     case 'B':
       // No ki check: travel at 0 ki exhausts the fighter, and it falls.
       status.ki -= always_fly ? 1 : 2;
-      row = commands[0] == 'F' ? 13 : 14;
+      row = commands[0] == 'F' ? kRowTravelForward : kRowTravelBack;
       break;
     case 'n':
     case '5':
-      row = 8;
+      row = kRowHover;
       break;
     default:
       return;
@@ -212,20 +216,20 @@ void Warrior::Flight_Attack() {
   int32_t overlay;
   switch (commands[0]) {
     case '!':
-      overlay = 23;
+      overlay = kRowJumpFist;
       break;
     case '1':
-      overlay = 15;
+      overlay = kRowFist;
       break;
     case '@':
-      overlay = 24;
+      overlay = kRowJumpFoot;
       break;
     case '2':
-      overlay = 16;
+      overlay = kRowFoot;
       break;
     case '3':
       if (status.ki > 0 && kishot_burst < 3) {
-        startAnim(status, 17);
+        startAnim(status, kRowKiShot);
         status.ki -= 3;
         ++kishot_burst;
       }
@@ -244,7 +248,7 @@ void Warrior::Jump_Attack() {
     case '!':
     case '2':
     case '@':
-      air_anim = commands[0] == '1' || commands[0] == '!' ? 23 : 24;
+      air_anim = commands[0] == '1' || commands[0] == '!' ? kRowJumpFist : kRowJumpFoot;
       air_pos = -1;
       // A high jump may strike again and again; a normal jump strikes once.
       if (status.state != kStateHighJumping) air_action = 1;
@@ -252,7 +256,7 @@ void Warrior::Jump_Attack() {
       break;
     case '5':
       if (status.ki > 20) {
-        startAnim(status, 9);
+        startAnim(status, kRowFlyUp);
         status.state = kStateFlying;
         status.ki -= 20;
       }
@@ -271,7 +275,7 @@ void Warrior::Flickstep(const WarriorStatus& opponent) {
   }
   const char command = commands[0];
   if (command == '6') {
-    startAnim(status, status.state == kStateFlying ? 8 : 1);
+    startAnim(status, status.state == kStateFlying ? kRowHover : kRowStance);
     return;
   }
   if (command != 'i' && command != 'm' && command != 'j' && command != 'k') return;

@@ -57,8 +57,8 @@ void Warrior::Apply_Hit(WarriorStatus& opponent) {
     opponent.state = kStateHit;
   } else if (opponent.guarding) {
     opponent.state = kStateBlocking;
-    if (opponent.anim == 30) opponent.anim = 32;
-    if (opponent.anim == 31) opponent.anim = 33;
+    if (opponent.anim == kRowGuard) opponent.anim = kRowGuardBlock;
+    if (opponent.anim == kRowCrouchGuard) opponent.anim = kRowCrouchGuardBlock;
     if (status.attack_kind != 1) opponent.life = saturate(opponent.life - 1.0);
   }
 

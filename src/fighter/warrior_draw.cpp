@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kScreenHeight = 200;
-constexpr int32_t kPowerUpRows[] = {18, 19, 20};
+constexpr int32_t kPowerUpRows[] = {kRowPowerUpLow, kRowPowerUpMid, kRowPowerUpHigh};
 constexpr int32_t kHighJumpShadowTicks = 3;
 constexpr int32_t kFullMeteoShadowTicks = 6;
 constexpr int32_t kTravelShadowTicks = 10;
@@ -122,7 +122,8 @@ void Warrior::Drawing_Handler() {
     if (status.state == kStateHighJumping || status.attack_kind == 4)
       Cast_Shadow(kHighJumpShadowTicks);
     if (status.meteo >= kFullMeteo) Cast_Shadow(kFullMeteoShadowTicks);
-    if (status.anim == 13 || status.anim == 14) Cast_Shadow(kTravelShadowTicks);
+    if (status.anim == kRowTravelForward || status.anim == kRowTravelBack)
+      Cast_Shadow(kTravelShadowTicks);
   }
 
   if (offScreen(status.dst_rect)) return;
@@ -184,8 +185,8 @@ void Warrior::Play_Cue(Random& random) {
   int32_t cues = sound_list.cueCount < kMaxSoundCues ? sound_list.cueCount : kMaxSoundCues;
   for (int32_t i = 0; i < cues; ++i) {
     const SoundCue& cue = sound_list.cues[i];
-    // Leaving a power-up silences it; a form change (row 0) lets it ring on.
-    if (isPowerUpRow(cue.animation) && !isPowerUpRow(shown_anim) && shown_anim != 0) {
+    // Leaving a power-up silences it; a form change (the entrance row) lets it ring on.
+    if (isPowerUpRow(cue.animation) && !isPowerUpRow(shown_anim) && shown_anim != kRowEntrance) {
       const int32_t first = cue.soundCount > 0 ? cue.sounds[0] : -1;
       if (first >= 0 && first < kSoundBuffers && sound_left[first] > 0) {
         sound_left[first] = 0;

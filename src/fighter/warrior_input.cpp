@@ -220,7 +220,7 @@ void Warrior::Process_Input(WarriorStatus& opponent, const SideInput& in) {
     if (form < form_count && form_up_chord && ki_regenerated && status.ki >= kMaxPoints) {
       Raise_Form(opponent);
       status.ki = 100 * form;
-      status.anim = 0;
+      status.anim = kRowEntrance;
       status.anim_pos = 0;
       if (onGround) status.state = kStateStanding;
       ki_regenerated = 0;
@@ -263,7 +263,7 @@ void Warrior::Charge_Release() {
   int32_t release = status.ki <= 100 ? 0 : status.ki <= 200 ? 1 : 2;
   // charge_bka was set by the matcher from the list; a bad one ends the charge in the stance.
   bool known = charge_bka >= 0 && charge_bka < kMaxBigKiAttacks;
-  status.anim = known ? Attacks().bigkiattacks[charge_bka].charge_anims[release] : 1;
+  status.anim = known ? Attacks().bigkiattacks[charge_bka].charge_anims[release] : kRowStance;
   status.anim_pos = -1;
   status.ki = 0;
 }
@@ -273,7 +273,7 @@ bool Warrior::Guard(const WarriorStatus& opponent) {
   for (const Shot& shot : opponent.shots)
     if (shot.live) threatened = true;
   if (!threatened) return false;
-  int32_t guard = inputs[0] == 'S' ? 31 : 30;
+  int32_t guard = inputs[0] == 'S' ? kRowCrouchGuard : kRowGuard;
   // Position 0, not -1: a guard's first advance lands on its row's second entry.
   if (status.anim != guard) status.anim_pos = 0;
   status.anim = guard;

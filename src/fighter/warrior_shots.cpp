@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kScreenHeight = 200;
-constexpr int32_t kStanceRow = 1;  // a row whose `next` is the stance ends a shot
 
 // The frame each slot shows during one UpdateShots call. Kept for the whole call because a
 // shot sent on to its next row by a hit sits at position -1 until the next advance.
@@ -54,7 +53,7 @@ int32_t followingRow(Warrior& w, int32_t anim) {
   int32_t next = w.Row(anim).next;
   if (inTable(next, kMaxAnimations)) return next;
   reportMissingRow(w, next);
-  return kStanceRow;
+  return kRowStance;
 }
 
 void advanceShots(Warrior& w, ShownFrames shown) {
@@ -73,7 +72,7 @@ void advanceShots(Warrior& w, ShownFrames shown) {
     ++s.pos;
     if (s.pos > w.Row(s.anim).last) {
       int32_t next = followingRow(w, s.anim);
-      if (next == kStanceRow) {
+      if (next == kRowStance) {
         s.active = 0;
       } else {
         s.anim = next;
@@ -195,10 +194,10 @@ void hitBody(Warrior& w, Shot& s, const FrameRecord& f, WarriorStatus& opponent)
     opponent.state = kStateHit;
   } else if (opponent.guarding) {
     opponent.state = kStateBlocking;
-    if (opponent.anim == 30)
-      opponent.anim = 32;
-    else if (opponent.anim == 31)
-      opponent.anim = 33;
+    if (opponent.anim == kRowGuard)
+      opponent.anim = kRowGuardBlock;
+    else if (opponent.anim == kRowCrouchGuard)
+      opponent.anim = kRowCrouchGuardBlock;
     if (w.status.attack_kind != 1) opponent.life = wrapSub(opponent.life, 1);
     if (opponent.meteo_rule == 5) opponent.meteo += 5;
   }
@@ -209,7 +208,7 @@ void hitBody(Warrior& w, Shot& s, const FrameRecord& f, WarriorStatus& opponent)
     s.clip_x = opponent.x;
   } else {
     int32_t next = followingRow(w, s.anim);
-    if (next == kStanceRow) {
+    if (next == kRowStance) {
       s.active = 0;
     } else {
       s.anim = next;

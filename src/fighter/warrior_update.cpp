@@ -21,8 +21,6 @@ constexpr int32_t kRecoveryKi = 10;
 constexpr int32_t kTimedFormRegenTicks = 75;  // a life point when the timer passes this
 constexpr int32_t kFlightDrainTicks = 15;
 constexpr int32_t kAlwaysFlyDrainTicks = 60;
-constexpr int32_t kTimedFormEndRow = 298;
-constexpr int32_t kKnockedOutRow = 300;
 constexpr float kFallGrowth = 1.5f;
 
 // Event frames take no display time, so a row made only of them would spin for ever; a tick
@@ -36,7 +34,7 @@ bool isRow(int32_t n) {
 // Content names rows at run time (next, follow-ups, shot entries, event arguments); one that
 // does not exist becomes the stance.
 int32_t rowOrStance(int32_t n) {
-  return isRow(n) ? n : 1;
+  return isRow(n) ? n : kRowStance;
 }
 
 int32_t capPoints(int64_t v) {
@@ -88,7 +86,7 @@ void endBaseRow(Warrior& w, const WarriorStatus& opponent) {
   if (s.state != kStateFlying) {
     if (s.y < w.ground_y) {
       if (hitStates(s.state) || (s.state == kStateStanding && s.attack_kind == 0)) {
-        if (ended.next == 1 && s.ki > kRecoveryKi) {
+        if (ended.next == kRowStance && s.ki > kRecoveryKi) {
           s.state = kStateFlying;
           s.ki -= kRecoveryKi;
         } else {
@@ -110,12 +108,12 @@ void endBaseRow(Warrior& w, const WarriorStatus& opponent) {
     return;
   }
   int32_t next = rowOrStance(ended.next);
-  if (ended.next == 1 && !s.alive) {
-    s.anim = kKnockedOutRow;
+  if (ended.next == kRowStance && !s.alive) {
+    s.anim = kRowKnockedOut;
     if (s.y < w.ground_y) s.falling = 1;
   }
   s.freeze_opponent = 0;
-  if (!s.charging && !(!s.alive && s.anim == kKnockedOutRow)) s.anim = next;
+  if (!s.charging && !(!s.alive && s.anim == kRowKnockedOut)) s.anim = next;
   if (s.charge_pending) s.charging = 1;
   s.charge_pending = 0;
   s.anim_pos = 0;
@@ -133,16 +131,16 @@ void showFrame(Warrior& w) {
   if (inAirStates(w.status.state)) {
     ++w.air_pos;
     if (w.air_pos > w.Row(w.air_anim).last) {
-      w.air_anim = 1;
+      w.air_anim = kRowStance;
       w.air_pos = 0;
       w.air_move = 0;
     }
-    if (w.air_anim != 1) {
+    if (w.air_anim != kRowStance) {
       w.shown_anim = w.air_anim;
       w.shown_pos = w.air_pos;
     }
   } else {
-    w.air_anim = 1;
+    w.air_anim = kRowStance;
     w.air_pos = 0;
     w.air_move = 0;
     w.air_action = 0;
@@ -156,7 +154,7 @@ int32_t aim(int32_t from, int32_t to) {
 
 // An 'F' frame: the entries behind it in the running row name the shots' animations.
 void fireShots(Warrior& w, const FrameRecord& f, const WarriorStatus& opponent) {
-  bool overlay = w.air_anim != 1;
+  bool overlay = w.air_anim != kRowStance;
   int32_t row = overlay ? w.air_anim : w.status.anim;
   int32_t& pos = overlay ? w.air_pos : w.status.anim_pos;
   // More shots than a row has entries could only read past it; the slots wrap after 20 anyway.
@@ -208,7 +206,7 @@ void changeForm(Warrior& w, const FrameRecord& f, WarriorStatus& opponent) {
   }
   // A position no row has restarts the stance instead.
   bool position = f.dy >= -1 && f.dy < kRowValues;
-  w.status.anim = position ? rowOrStance(f.dx) : 1;
+  w.status.anim = position ? rowOrStance(f.dx) : kRowStance;
   w.status.anim_pos = position ? f.dy : -1;
 }
 
@@ -248,7 +246,7 @@ void Warrior::Update(int32_t enabled, int32_t human, WarriorStatus& opponent,
         --form;
         Reload_Form();
       }
-      status.anim = kTimedFormEndRow;
+      status.anim = kRowTimedFormEnd;
       status.anim_pos = -1;
       Import_Reactions(opponent);
       opponent.refresh_imports = 1;
@@ -403,10 +401,10 @@ void Warrior::Move(WarriorStatus& opponent) {
     s.y = ground_y;
     if (!hitStates(s.state)) s.state = kStateStanding;
     int32_t next = rowOrStance(Row(shown_anim).next);
-    s.anim = next == s.anim ? 1 : next;
+    s.anim = next == s.anim ? kRowStance : next;
     s.anim_pos = 0;
     air_move = 0;
-    air_anim = 1;
+    air_anim = kRowStance;
     air_pos = -1;
     s.falling = 0;
   } else if (s.y < ground_y && always_fly && !hitStates(s.state)) {

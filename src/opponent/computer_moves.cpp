@@ -17,15 +17,16 @@ int32_t travelCost(const Warrior& w) {
   return w.always_fly ? 1 : 2;
 }
 
-// Ground codes 0, 1, 2, 6 and 9 put the fighter back in its plain ground state.
+// The walks, the crouch, the stance and travelling back put the fighter back in its plain
+// ground state.
 void groundRow(Warrior& w, int32_t row) {
   startRow(w, row);
   w.status.state = kStateStanding;
   w.status.attack_kind = 0;
 }
 
-// Codes 3, 4 and 5 on the ground: a jump into row 5, 6 or 7, or a take-off for a fighter that
-// always flies. A jump is followed by standing until the movement is chosen again.
+// The three jumps on the ground, or a take-off for a fighter that always flies. A jump is
+// followed by standing until the movement is chosen again.
 void jump(Warrior& w, int32_t row, Random& random) {
   WarriorStatus& s = w.status;
   if (w.always_fly) {
@@ -44,14 +45,14 @@ void jump(Warrior& w, int32_t row, Random& random) {
   }
   w.air_action = 0;
   s.attack_kind = 0;
-  w.ai_move = 6;
+  w.ai_move = kAiMoveStill;
 }
 
-// Attack code 5 on the ground and in flight: one ki shot of a burst of at most three.
+// The ki shot code on the ground and in flight: one ki shot of a burst of at most three.
 void kiShot(Warrior& w) {
   WarriorStatus& s = w.status;
   if (s.ki > 0 && w.kishot_burst < 3) {
-    s.anim = 17;
+    s.anim = kRowKiShot;
     s.anim_pos = -1;
     s.ki -= 3;
     ++w.kishot_burst;
@@ -78,17 +79,17 @@ void AI_Ground_Move(Warrior& w, Random& random) {
   if (s.facing_left != w.ai_last_facing) {
     // The choice was made facing the other way: forward and back trade places.
     switch (w.ai_move) {
-      case 0:
-        w.ai_move = 1;
+      case kAiMoveForward:
+        w.ai_move = kAiMoveBack;
         break;
-      case 1:
-        w.ai_move = 0;
+      case kAiMoveBack:
+        w.ai_move = kAiMoveForward;
         break;
-      case 4:
-        w.ai_move = 5;
+      case kAiMoveUpForward:
+        w.ai_move = kAiMoveUpBack;
         break;
-      case 5:
-        w.ai_move = 4;
+      case kAiMoveUpBack:
+        w.ai_move = kAiMoveUpForward;
         break;
       default:
         break;
@@ -97,43 +98,43 @@ void AI_Ground_Move(Warrior& w, Random& random) {
   w.ai_last_facing = s.facing_left;
 
   switch (w.ai_move) {
-    case 0:
-      groundRow(w, 2);
+    case kAiMoveForward:
+      groundRow(w, kRowWalkForward);
       break;
-    case 1:
-      groundRow(w, 3);
+    case kAiMoveBack:
+      groundRow(w, kRowWalkBack);
       break;
-    case 2:
-      groundRow(w, 4);
+    case kAiMoveDown:
+      groundRow(w, kRowCrouch);
       break;
-    case 3:
-      jump(w, 5, random);
+    case kAiMoveUp:
+      jump(w, kRowJumpUp, random);
       break;
-    case 4:
-      jump(w, 6, random);
+    case kAiMoveUpForward:
+      jump(w, kRowJumpForward, random);
       break;
-    case 5:
-      jump(w, 7, random);
+    case kAiMoveUpBack:
+      jump(w, kRowJumpBack, random);
       break;
-    case 6:
-      groundRow(w, 1);
+    case kAiMoveStill:
+      groundRow(w, kRowStance);
       break;
-    case 7:
+    case kAiMoveTakeOff:
       if (s.ki > 0) {
-        startRow(w, 9);
+        startRow(w, kRowFlyUp);
         s.state = kStateFlying;
         w.vy -= 5;
       }
       break;
-    case 8:
+    case kAiMoveTravelForward:
       if (s.ki > 0) {
-        startRow(w, 13);
+        startRow(w, kRowTravelForward);
         s.ki -= travelCost(w);
       }
       break;
-    case 9:
+    case kAiMoveTravelBack:
       if (s.ki > 0) {
-        groundRow(w, 14);
+        groundRow(w, kRowTravelBack);
         s.ki -= travelCost(w);
       }
       break;
@@ -147,45 +148,45 @@ void AI_Flight_Move(Warrior& w) {
   if (s.ki < 0) return;
   int32_t row;
   switch (w.ai_move) {
-    case 0:
+    case kAiMoveForward:
       if (w.vx < kFlightSpeed) w.vx += 1;
       Friction(w.vy);
-      row = 11;
+      row = kRowFlyForward;
       break;
-    case 1:
+    case kAiMoveBack:
       if (w.vx > -kFlightSpeed) w.vx -= 1;
       Friction(w.vy);
-      row = 12;
+      row = kRowFlyBack;
       break;
-    case 2:
+    case kAiMoveDown:
       if (w.vy < kFlightSpeed) w.vy += 1;
       Friction(w.vx);
-      row = 10;
+      row = kRowFlyDown;
       break;
-    case 3:
+    case kAiMoveUp:
       if (w.vy > -kFlightSpeed) w.vy -= 1;
       Friction(w.vx);
-      row = 9;
+      row = kRowFlyUp;
       break;
-    case 4:
+    case kAiMoveUpForward:
       if (w.vy > -kFlightSpeed) w.vy -= 1;
       if (w.vx < kFlightSpeed) w.vx += 1;
-      row = 11;
+      row = kRowFlyForward;
       break;
-    case 5:
+    case kAiMoveUpBack:
       if (w.vy > -kFlightSpeed) w.vy -= 1;
       if (w.vx > -kFlightSpeed) w.vx -= 1;
-      row = 12;
+      row = kRowFlyBack;
       break;
-    case 6:
-    case 7:
-      row = 8;
+    case kAiMoveStill:
+    case kAiMoveTakeOff:
+      row = kRowHover;
       break;
-    case 8:
-    case 9:
+    case kAiMoveTravelForward:
+    case kAiMoveTravelBack:
       if (s.ki <= 0) return;
       s.ki -= travelCost(w);
-      row = w.ai_move == 8 ? 13 : 14;
+      row = w.ai_move == kAiMoveTravelForward ? kRowTravelForward : kRowTravelBack;
       break;
     default:
       return;
@@ -203,49 +204,50 @@ void AI_Ground_Attack(Warrior& w, Random& random) {
     s.attack_kind = 1;
   };
   switch (w.ai_attack) {
-    case 1:
-      strike(15);
+    case kAiAttackFist:
+      strike(kRowFist);
       break;
-    case 2:
-      strike(21);
+    case kAiAttackLowFist:
+      strike(kRowLowFist);
       break;
-    case 3:
-      strike(16);
+    case kAiAttackFoot:
+      strike(kRowFoot);
       break;
-    case 4:
-      strike(22);
+    case kAiAttackLowFoot:
+      strike(kRowLowFoot);
       break;
-    case 5:
+    case kAiAttackKiShot:
       kiShot(w);
       break;
-    case 6:
-      if (w.Row(27).defined && random.next() % 5 == 3) {
-        s.anim = 27;
+    case kAiAttackFistFoot:
+      if (w.Row(kRowFistFoot).defined && random.next() % 5 == 3) {
+        s.anim = kRowFistFoot;
         s.anim_pos = -1;
         s.state = kStateFistFoot;
       }
       break;
     default:
-      return;  // 0 and 7 are kept until the next attack choice
+      return;  // none and wait are kept until the next attack choice
   }
-  w.ai_attack = 0;
+  w.ai_attack = kAiAttackNone;
 }
 
 void AI_Jump_Attack(Warrior& w, Random& random) {
   WarriorStatus& s = w.status;
   switch (w.ai_attack) {
-    case 0:
+    case kAiAttackNone:
       return;
-    case 1:
-      airAttack(w, 23, true);
+    // A jump has one strike of each kind, which the first two codes pick.
+    case kAiAttackFist:
+      airAttack(w, kRowJumpFist, true);
       break;
-    case 2:
-      airAttack(w, 24, true);
+    case kAiAttackLowFist:
+      airAttack(w, kRowJumpFoot, true);
       break;
-    case 5:
+    case kAiAttackKiShot:
       // In a jump the ki shot code sometimes takes off into flight instead.
       if (s.ki > 20 && random.next() % 100 > 90) {
-        s.anim = 9;
+        s.anim = kRowFlyUp;
         s.anim_pos = -1;
         s.state = kStateFlying;
         s.attack_kind = 0;
@@ -255,32 +257,32 @@ void AI_Jump_Attack(Warrior& w, Random& random) {
     default:
       break;
   }
-  w.ai_attack = 0;
+  w.ai_attack = kAiAttackNone;
 }
 
 void AI_Flight_Attack(Warrior& w) {
   switch (w.ai_attack) {
-    case 0:
+    case kAiAttackNone:
       return;
-    case 1:
-      airAttack(w, 15, false);
+    case kAiAttackFist:
+      airAttack(w, kRowFist, false);
       break;
-    case 2:
-      airAttack(w, 23, false);
+    case kAiAttackLowFist:
+      airAttack(w, kRowJumpFist, false);
       break;
-    case 3:
-      airAttack(w, 16, false);
+    case kAiAttackFoot:
+      airAttack(w, kRowFoot, false);
       break;
-    case 4:
-      airAttack(w, 24, false);
+    case kAiAttackLowFoot:
+      airAttack(w, kRowJumpFoot, false);
       break;
-    case 5:
+    case kAiAttackKiShot:
       kiShot(w);
       break;
     default:
       break;
   }
-  w.ai_attack = 0;
+  w.ai_attack = kAiAttackNone;
 }
 
 void AI_Special(Warrior& w, Random& random) {

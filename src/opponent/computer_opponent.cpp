@@ -23,7 +23,7 @@ bool formRules(Warrior& w, WarriorStatus& opponent, bool onGround, Random& rando
   if (w.form < w.form_count && w.ki_regenerated && random.next() % 10 == 9 && s.ki >= kMaxPoints) {
     w.Raise_Form(opponent);
     s.ki = 100 * w.form;
-    s.anim = 0;
+    s.anim = kRowEntrance;
     s.anim_pos = 0;
     w.ki_regenerated = 0;
     s.freeze_opponent = 1;
@@ -54,22 +54,23 @@ struct MoveSituation {
 int32_t moveFor(int32_t m, const MoveSituation& at) {
   if (at.flying) {
     if (at.dy > 20) {
-      if (m < 2 || m > 5) return -1;
-    } else if (m == 2 || m == 3) {
+      if (m < kAiMoveDown || m > kAiMoveUpBack) return -1;
+    } else if (m == kAiMoveDown || m == kAiMoveUp) {
       return -1;
     }
-    if (at.below && m == 2) return -1;
-    if (at.above && (m == 3 || m == 4 || m == 5)) return -1;
-  } else if (at.below && !(m == 3 || m == 4 || m == 5 || m == 7)) {
+    if (at.below && m == kAiMoveDown) return -1;
+    if (at.above && (m == kAiMoveUp || m == kAiMoveUpForward || m == kAiMoveUpBack)) return -1;
+  } else if (at.below && !(m == kAiMoveUp || m == kAiMoveUpForward || m == kAiMoveUpBack ||
+                           m == kAiMoveTakeOff)) {
     return -1;  // an opponent higher up is reached only by jumping or flying
   }
   if (at.dx > 200) {
-    if (m == 5 || m == 1) return -1;
-    if (m == 0) m = 8;
+    if (m == kAiMoveUpBack || m == kAiMoveBack) return -1;
+    if (m == kAiMoveForward) m = kAiMoveTravelForward;
   }
   if (at.dx < 80) {
-    if (m == 4) return -1;
-    if (m == 1) m = 9;
+    if (m == kAiMoveUpForward) return -1;
+    if (m == kAiMoveBack) m = kAiMoveTravelBack;
   }
   return m;
 }
@@ -83,10 +84,10 @@ int32_t drawMove(const MoveSituation& at, Random& random) {
   // Flying well above the opponent leaves only "down"; when that was the last code too, no
   // draw could ever pass, so the last code is allowed again rather than drawing forever.
   bool mustDiffer = false;
-  for (int32_t m = 0; m < 8; ++m)
+  for (int32_t m = 0; m < kAiDrawnMoves; ++m)
     if (fits(m, true) >= 0) mustDiffer = true;
   for (;;) {
-    int32_t code = fits(random.next() % 8, mustDiffer);
+    int32_t code = fits(random.next() % kAiDrawnMoves, mustDiffer);
     if (code >= 0) return code;
   }
 }
@@ -121,12 +122,14 @@ void AI_Plan(Warrior& w, const WarriorStatus& opponent, Random& random) {
   if (w.ai_attack_timer > 0) {
     --w.ai_attack_timer;
   } else {
+    // Close by: a strike or nothing, or on the ground a ki shot too. Farther: a ki shot, the
+    // Fist+Foot stance or nothing.
     if (flying && dy > 40)
-      w.ai_attack = 0;
+      w.ai_attack = kAiAttackNone;
     else if (dx < 80)
-      w.ai_attack = random.next() % (flying ? 5 : 6);
+      w.ai_attack = random.next() % (flying ? kAiAttackKiShot : kAiAttackFistFoot);
     else
-      w.ai_attack = random.next() % 3 + 5;
+      w.ai_attack = random.next() % 3 + kAiAttackKiShot;
     w.ai_attack_timer = kAiAttackPeriod;
   }
 
@@ -172,7 +175,7 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent, Random& ra
   if (s.state == kStateHit || s.state == kStateBlocking) {
     if (s.state == kStateHit) {
       w.ai_guard = random.next() % 3;
-      if (w.ai_guard < 2) s.guarding = 1;
+      if (w.ai_guard <= kAiGuardCrouch) s.guarding = 1;
     }
     s.charging = 0;
     if (w.race == 1 && w.form > 0 && s.ki < 50 * w.form) {
@@ -181,7 +184,7 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent, Random& ra
     return;
   }
 
-  s.guarding = w.ai_guard == 0 || w.ai_guard == 1 ? 1 : 0;
+  s.guarding = w.ai_guard == kAiGuardStand || w.ai_guard == kAiGuardCrouch ? 1 : 0;
 
   if (w.race == 1) {
     if (w.ki_regen_timer > s.life && s.alive) {
@@ -259,7 +262,7 @@ void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent, Random& ra
 void AI_Charge_Ki(Warrior& w) {
   WarriorStatus& s = w.status;
   if (s.ki >= kMaxPoints || !w.ai_charge) return;
-  int32_t row = s.ki < 100 ? 18 : s.ki < 200 ? 19 : 20;
+  int32_t row = s.ki < 100 ? kRowPowerUpLow : s.ki < 200 ? kRowPowerUpMid : kRowPowerUpHigh;
   s.anim_pos = w.shown_anim == row ? w.shown_pos : -1;
   s.anim = row;
   s.ki += 2;
@@ -272,7 +275,9 @@ bool AI_Guard(Warrior& w, const WarriorStatus& opponent) {
   if (!threat) return false;
   // The plan may have re-rolled the choice to "no guard" this very tick: the fighter still
   // holds still for it, as it guarded when the tick began.
-  int32_t row = w.ai_guard == 0 ? 30 : w.ai_guard == 1 ? 31 : -1;
+  int32_t row = w.ai_guard == kAiGuardStand    ? kRowGuard
+                : w.ai_guard == kAiGuardCrouch ? kRowCrouchGuard
+                                               : -1;
   if (row >= 0) {
     if (w.status.anim != row) w.status.anim_pos = 0;
     w.status.anim = row;

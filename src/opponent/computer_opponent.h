@@ -13,6 +13,37 @@ constexpr int32_t kAiSpecialPeriod = 20;
 constexpr int32_t kAiBigKiPeriod = 40;
 constexpr int32_t kAiMeteoPeriod = 50;
 
+// Movement codes (Warrior::ai_move): what the fighter does on the ground, and in flight.
+enum AiMove : int32_t {
+  kAiMoveForward = 0,        // walk forward; fly forward
+  kAiMoveBack = 1,           // walk back; fly back
+  kAiMoveDown = 2,           // crouch; fly down
+  kAiMoveUp = 3,             // jump straight up; fly up
+  kAiMoveUpForward = 4,      // jump forward; fly up and forward
+  kAiMoveUpBack = 5,         // jump back; fly up and back
+  kAiMoveStill = 6,          // the stance, as after a jump; hover
+  kAiMoveTakeOff = 7,        // fly up from the ground; hover
+  kAiMoveTravelForward = 8,  // forward, when far from the opponent
+  kAiMoveTravelBack = 9      // back, when close to it
+};
+// The movement draw picks one of the codes below travel; travel replaces a walk.
+constexpr int32_t kAiDrawnMoves = kAiMoveTravelForward;
+
+// Attack codes (Warrior::ai_attack). In a jump only the first two strike: fist and foot.
+enum AiAttack : int32_t {
+  kAiAttackNone = 0,
+  kAiAttackFist = 1,
+  kAiAttackLowFist = 2,  // in flight, the downward fist
+  kAiAttackFoot = 3,
+  kAiAttackLowFoot = 4,   // in flight, the downward foot
+  kAiAttackKiShot = 5,    // in a jump, sometimes a take-off instead
+  kAiAttackFistFoot = 6,  // the Fist+Foot stance, on the ground
+  kAiAttackWait = 7       // nothing: a far opponent is not always shot at
+};
+
+// Guard codes (Warrior::ai_guard): which guard the fighter holds up; any other value, none.
+enum AiGuard : int32_t { kAiGuardStand = 0, kAiGuardCrouch = 1 };
+
 // Warrior::Update, once per tick for a computer-driven fighter: steers it in place of the input
 // step. Draws one random number even when the controls are not enabled.
 void AI_Control(Warrior& w, int32_t enabled, WarriorStatus& opponent, Random& random);

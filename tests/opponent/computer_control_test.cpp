@@ -18,8 +18,8 @@ class ControlTest : public OpponentTest {
   // Every action allowed and able to act, each leaving its own mark.
   static void allowEverything() {
     Warrior& w = fighter;
-    w.ai_move = 6;
-    w.ai_attack = 1;
+    w.ai_move = kAiMoveStill;
+    w.ai_attack = kAiAttackFist;
     w.ai_special_ok = w.ai_bka_ok = w.ai_meteo_ok = 1;
     testenv::formOf(w).attacks.special_count = 1;
     testenv::formOf(w).attacks.specials[0] = SpecialEntry{"1", 1, kSpecialRow, 'A'};
@@ -29,7 +29,7 @@ class ControlTest : public OpponentTest {
     testenv::formOf(w).attacks.meteos[0] = MeteoEntry{"t", 1, kMeteoRow, 'A'};
     w.status.ki = 200;
     w.status.meteo = 100;
-    w.ai_guard = 2;
+    w.ai_guard = 2;  // no guard
   }
 };
 
@@ -159,14 +159,14 @@ TEST_F(ControlTest, AChargedAttackIsHeldWhileTheOpponentGuards) {
 
 TEST_F(ControlTest, GuardsOnlyAgainstAThreatWithAGuardChoice) {
   enum Threat { kNone, kAttackFrame, kFollowUpFrame, kLiveShot, kDefendingFrame };
-  const int32_t guardRow[4] = {30, 31, -1, -1};
+  const int32_t guardRow[4] = {kRowGuard, kRowCrouchGuard, -1, -1};
   for (int32_t choice = 0; choice < 4; ++choice) {
     for (Threat threat : {kNone, kAttackFrame, kFollowUpFrame, kLiveShot, kDefendingFrame}) {
       SCOPED_TRACE(testing::Message() << "guard " << choice << " threat " << threat);
       for (unsigned seed = 1; seed <= 20; ++seed) {
         build(fighter, 100);
         build(rival, 220);
-        fighter.ai_move = 6;  // a plain move stands the fighter in row 1
+        fighter.ai_move = kAiMoveStill;  // stands the fighter in its stance
         fighter.ai_guard = choice;
         fighter.status.anim = 2;
         fighter.status.anim_pos = 4;
@@ -190,12 +190,12 @@ TEST_F(ControlTest, GuardsOnlyAgainstAThreatWithAGuardChoice) {
 }
 
 TEST_F(ControlTest, AGuardAlreadyShownKeepsItsPlace) {
-  fighter.ai_guard = 1;
-  fighter.status.anim = 31;
+  fighter.ai_guard = kAiGuardCrouch;
+  fighter.status.anim = kRowCrouchGuard;
   fighter.status.anim_pos = 3;
   rival.status.current_frame.event = 'A';
   AI_Control(fighter, 1, rival.status, gameRandom);
-  EXPECT_EQ(fighter.status.anim, 31);
+  EXPECT_EQ(fighter.status.anim, kRowCrouchGuard);
   EXPECT_EQ(fighter.status.anim_pos, 3);
 }
 
@@ -381,7 +381,8 @@ TEST_F(ControlTest, LongRunsOverDamagedContentStayInBoundsAndKeepKiInRange) {
       AI_Control(w, 1, rival.status, gameRandom);
       ASSERT_GE(w.status.ki, -2);
       ASSERT_LE(w.status.ki, 303);
-      bool jumped = w.ai_move == 6 && w.status.anim >= 5 && w.status.anim <= 7;
+      bool jumped =
+          w.ai_move == kAiMoveStill && w.status.anim >= kRowJumpUp && w.status.anim <= kRowJumpBack;
       if (chooses && w.ai_move_timer == kAiMovePeriod && !onlyDown && !jumped) {
         ASSERT_NE(w.ai_move, move) << tick;
       }

@@ -96,15 +96,15 @@ TEST_F(MovesTest, AJumpSometimesGoesHighAndEndsInStanding) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
       busy(ki);
       fighter.air_action = 1;
-      fighter.ai_move = 3;
+      fighter.ai_move = kAiMoveUp;
       int r = draws(seed, 1)[0];
       AI_Ground_Move(fighter, gameRandom);
       ASSERT_EQ(drawnSince(seed), 1);
       bool isHigh = ki > 10 && r % 100 > 90;
       high += isHigh;
-      expectOutcome({5, -1, isHigh ? 2 : 1, 0, isHigh ? ki - 10 : ki});
+      expectOutcome({kRowJumpUp, -1, isHigh ? 2 : 1, 0, isHigh ? ki - 10 : ki});
       EXPECT_EQ(fighter.air_action, 0);
-      EXPECT_EQ(fighter.ai_move, 6);
+      EXPECT_EQ(fighter.ai_move, kAiMoveStill);
     }
     EXPECT_EQ(high > 0, ki > 10);
   }
@@ -126,19 +126,19 @@ TEST_F(MovesTest, AFighterThatAlwaysFliesTakesOffInsteadOfJumping) {
 
 TEST_F(MovesTest, StandsAfterAJumpUntilTheMovementIsChosenAgain) {
   rival.status.x = 250;
-  fighter.ai_move = 3;
+  fighter.ai_move = kAiMoveUp;
   fighter.ai_move_timer = kAiMovePeriod;
   SeedGameRandom(9);
   AI_Ground_Move(fighter, gameRandom);
-  ASSERT_EQ(fighter.ai_move, 6);
+  ASSERT_EQ(fighter.ai_move, kAiMoveStill);
   for (int32_t tick = 1; tick <= kAiMovePeriod; ++tick) {
     AI_Plan(fighter, rival.status, gameRandom);
-    fighter.status.anim = 5;
+    fighter.status.anim = kRowJumpUp;
     AI_Ground_Move(fighter, gameRandom);
-    ASSERT_EQ(fighter.status.anim, 1) << tick;
+    ASSERT_EQ(fighter.status.anim, kRowStance) << tick;
   }
   AI_Plan(fighter, rival.status, gameRandom);
-  EXPECT_NE(fighter.ai_move, 6);
+  EXPECT_NE(fighter.ai_move, kAiMoveStill);
 }
 
 TEST_F(MovesTest, FlightMovementCodes) {
@@ -251,17 +251,17 @@ TEST_F(MovesTest, AttackCodeSevenStaysThroughAWholeAttackPeriod) {
     busy(100);
     fighter.status.state = 0;
     holdChoices(fighter);
-    fighter.ai_attack = 7;
+    fighter.ai_attack = kAiAttackWait;
     fighter.ai_attack_timer = kAiAttackPeriod;
     SeedGameRandom(seed);
     for (int32_t tick = 0; tick < kAiAttackPeriod; ++tick) {
       AI_Control(fighter, 1, rival.status, gameRandom);
       AI_Ground_Attack(fighter, gameRandom);
-      ASSERT_EQ(fighter.ai_attack, 7);
-      ASSERT_NE(fighter.status.anim, 15);
+      ASSERT_EQ(fighter.ai_attack, kAiAttackWait);
+      ASSERT_NE(fighter.status.anim, kRowFist);
     }
     AI_Plan(fighter, rival.status, gameRandom);
-    EXPECT_LT(fighter.ai_attack, 6);
+    EXPECT_LT(fighter.ai_attack, kAiAttackFistFoot);
   }
 }
 
@@ -270,15 +270,15 @@ TEST_F(MovesTest, FistAndFootStanceOnAFifthOfTheTries) {
   for (unsigned seed = 1; seed <= 200; ++seed) {
     busy(100);
     fighter.status.state = 0;
-    testenv::formOf(fighter).animations[27].defined = 1;
-    fighter.ai_attack = 6;
+    testenv::formOf(fighter).animations[kRowFistFoot].defined = 1;
+    fighter.ai_attack = kAiAttackFistFoot;
     int r = draws(seed, 1)[0];
     AI_Ground_Attack(fighter, gameRandom);
     bool stance = r % 5 == 3;
     stances += stance;
-    EXPECT_EQ(fighter.status.anim, stance ? 27 : 50);
-    EXPECT_EQ(fighter.status.state, stance ? 6 : 0);
-    EXPECT_EQ(fighter.ai_attack, 0);
+    EXPECT_EQ(fighter.status.anim, stance ? kRowFistFoot : 50);
+    EXPECT_EQ(fighter.status.state, stance ? kStateFistFoot : kStateStanding);
+    EXPECT_EQ(fighter.ai_attack, kAiAttackNone);
     EXPECT_EQ(drawnSince(seed), 1);
   }
   EXPECT_GT(stances, 20);
@@ -289,12 +289,12 @@ TEST_F(MovesTest, AKiShotCodeInAJumpSometimesTakesOff) {
     for (unsigned seed = 1; seed <= 200; ++seed) {
       busy(ki);
       fighter.status.state = 1;
-      fighter.ai_attack = 5;
+      fighter.ai_attack = kAiAttackKiShot;
       int r = draws(seed, 1)[0];
       AI_Jump_Attack(fighter, gameRandom);
       bool off = ki > 20 && r % 100 > 90;
-      expectOutcome(off ? Outcome{9, -1, 3, 0, ki - 20} : Outcome{50, 5, 1, 1, ki});
-      EXPECT_EQ(fighter.ai_attack, 0);
+      expectOutcome(off ? Outcome{kRowFlyUp, -1, 3, 0, ki - 20} : Outcome{50, 5, 1, 1, ki});
+      EXPECT_EQ(fighter.ai_attack, kAiAttackNone);
       EXPECT_EQ(drawnSince(seed), ki > 20 ? 1 : 0);
     }
   }
