@@ -109,8 +109,25 @@ void BM_RestoreAndStep8(benchmark::State& state) {
   state.counters["snapshot_bytes"] = double(sizeof(BattleState));
 }
 
+// Draws one frame of a fight 300 frames in, again and again: the drawing apart from the step.
+void BM_DrawFrame(benchmark::State& state) {
+  HeadlessGame game;
+  if (!game.started) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  FightSession fight;
+  if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1)) {
+    state.SkipWithError("the fight did not load");
+    return;
+  }
+  for (int i = 0; i < 300; ++i) fight.Step();
+  for (auto _ : state) benchmark::DoNotOptimize(fight.Draw());
+}
+
 }  // namespace
 
+BENCHMARK(BM_DrawFrame)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestoreAndStep8)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
 
 // The two race 1 fighters with forms, shots and specials; and a plain pair.
