@@ -35,7 +35,11 @@ constexpr StepRules kSessionRules = {true, true, true, 1, 0, 0};
 }  // namespace
 
 bool FightSession::Step() {
-  StepBattle(state, set, kSessionRules, {IdleInput(), IdleInput()}, events);
+  return Step(kSessionRules, {IdleInput(), IdleInput()});
+}
+
+bool FightSession::Step(const StepRules& rules, const FrameInput& input) {
+  StepBattle(state, set, rules, input, events);
   PlayFrameEvents(events, state);
   return state.warriors[0].status.alive && state.warriors[1].status.alive;
 }

@@ -29,6 +29,9 @@ struct FightSession {
   // One frame with both fighters steered by the computer, its sounds played; false when it ends
   // with a fighter knocked out.
   bool Step();
+  // One frame by the given rules and input (players' sides steered by it), its sounds played;
+  // false when it ends with a fighter knocked out.
+  bool Step(const StepRules& rules, const FrameInput& input);
   // The frame the last step made, into the back buffer; false when a blit failed.
   bool Draw() const;
 };

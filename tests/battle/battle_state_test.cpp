@@ -65,26 +65,14 @@ struct Reached {
 
 }  // namespace
 
-class BattleStateTest : public GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
-    openDisplay();
-    ASSERT_TRUE(DIInit());
-    sound = {};
-    ASSERT_TRUE(DSInit());
-    ASSERT_EQ(ReadRoster(), 1);
-    WriteDefaultKeys();
-  }
-};
+class BattleStateTest : public KitGameTest {};
 
 TEST_F(BattleStateTest, ARestoredFightRunsTheSameFramesAgain) {
   struct Pair {
     int32_t first, second;
     uint32_t seed;
-  } pairs[] = {{0, 1, 1}, {2, 5, 3}, {3, 4, 7}, {6, 7, 2},
-               {8, 2, 5}, {1, 6, 9}, {0, 5, 1}, {0, 5, 3}};
+  } pairs[] = {{0, 1, 1}, {2, 5, 3}, {3, 4, 7}, {6, 7, 2}, {8, 2, 5},
+               {1, 6, 9}, {0, 5, 1}, {0, 5, 3}, {0, 7, 2}};
   Random pick = SeededRandom(11);  // where to save
   Reached reached;
   for (const Pair& p : pairs) {

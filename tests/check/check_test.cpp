@@ -179,7 +179,7 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
       DamageCase{"MissingReservedRow", [](Damage& d) { d.replace(kVessaAni, "\n15 ", "\n615 "); },
                  kVessaAni, "lacks reserved row 15 (punch)"},
       DamageCase{"NextRowUndefined",
-                 [](Damage& d) { d.replace(kKorrinAni, "1 8 9 10 11 1 -1", "1 8 9 10 11 650 -1"); },
+                 [](Damage& d) { d.replace(kKorrinAni, "1 6 7 8 9 1 -1", "1 6 7 8 9 650 -1"); },
                  kKorrinAni, "row 1's next names row 650, which is not defined"},
       DamageCase{"FrameUndefined",
                  [](Damage& d) { d.addRowAndFrame(kKorrinAni, "690 698 1 -1", "699 0 0 0 MNv 0"); },
@@ -237,10 +237,10 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
                  "is missing (named in chars\\korrin\\korrin.sfx)"},
       DamageCase{"CueSoundUndefined",
                  [](Damage& d) {
-                   d.replace("chars\\korrin\\korrin.sfx", "=end=\n0 2 5 -1", "=end=\n0 2 15 -1");
+                   d.replace("chars\\korrin\\korrin.sfx", "=end=\n0 0 9 -1", "=end=\n0 0 15 -1");
                  },
                  "chars\\korrin\\korrin.sfx",
-                 "cue of row 0 position 2 plays sound 15, which the list does not name"},
+                 "cue of row 0 position 0 plays sound 15, which the list does not name"},
       DamageCase{"WaveOf24Bits",
                  [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", pcmWave(1, 24, 300)); },
                  "chars\\korrin\\sounds\\hit2.wav",
@@ -258,10 +258,10 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
                  "sample"},
       DamageCase{"CueWithoutSound",
                  [](Damage& d) {
-                   d.replace("chars\\korrin\\korrin.sfx", "=end=\n0 2 5 -1", "=end=\n0 2 -1");
+                   d.replace("chars\\korrin\\korrin.sfx", "=end=\n0 0 9 -1", "=end=\n0 0 -1");
                  },
                  "chars\\korrin\\korrin.sfx",
-                 "has a cue with no sound at row 0 position 2, which plays nothing"},
+                 "has a cue with no sound at row 0 position 0, which plays nothing"},
       DamageCase{"TooManySoundNames",
                  [](Damage& d) {
                    d.replace("chars\\korrin\\korrin.sfx", "=end=", "a b c d e f g h i j k l =end=");
@@ -307,6 +307,76 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
       found = found || (p.file == c.file && p.what.find(c.says) != std::string::npos);
     EXPECT_TRUE(found) << "wanted " << c.file << ": ..." << c.says << "...\ngot:\n"
                        << allLines(problems);
+  }
+}
+
+// The line of a row in an animation file's text, as its number and its entries.
+std::vector<std::string> rowEntries(const std::string& text, const std::string& row) {
+  const size_t at = text.find("\n" + row + " ");
+  std::vector<std::string> words;
+  if (at == std::string::npos) return words;
+  std::istringstream line(text.substr(at + 1, text.find('\n', at + 1) - at - 1));
+  for (std::string w; line >> w;) words.push_back(w);
+  return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+// Timing that plays badly is advice: listed, but the data still checks clean. Reaction rows
+// are needed only when the fighter's own hits call for them.
+TEST_F(CheckTest, TimingAdviceAndTheReactionRowsHitsCallFor) {
+  const std::string text = readText(kKorrinAni);
+  const std::vector<std::string> punch = rowEntries(text, "15"), guard = rowEntries(text, "30");
+  const std::string unused = "\n" + joined(rowEntries(text, "225"));
+  const std::string used = "\n" + joined(rowEntries(text, "200"));
+  ASSERT_GT(punch.size(), 6u);
+  ASSERT_EQ(guard.size(), 5u);  // the row, two frames, its next, -1
+  std::vector<std::string> blowFirst = punch;
+  blowFirst.erase(blowFirst.begin() + 1, blowFirst.begin() + 4);  // no wind-up
+  std::vector<std::string> shortGuard = guard;
+  shortGuard.erase(shortGuard.begin() + 2);
+  struct Case {
+    const char* name;
+    std::string from, to;
+    int status;
+    std::string says;  // a line of the output, or "" for none
+  } cases[] = {
+      {"blow on the first attack frame", joined(punch), joined(blowFirst), 0,
+       "chars\\korrin\\korrin.ani: advice: punch (row 15) hits on its first attack frame"},
+      {"one-frame guard", joined(guard), joined(shortGuard), 0,
+       "chars\\korrin\\korrin.ani: advice: guard row 30 is too short to show its defending frame"},
+      {"reaction row no hit calls for", unused, "", 0, ""},
+      {"reaction row the punch calls for", used, "", 1,
+       "chars\\korrin\\korrin.ani: lacks reaction rows 200, which its hits make the opponent play"},
+  };
+  const std::string folder = dataFolder().string();
+  const char* args[] = {"vantorel-check", folder.c_str()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    int status;
+    {
+      Damage d;
+      d.replace(kKorrinAni, c.from, c.to);
+      if (HasFatalFailure()) return;
+      status = check::RunChecker(2, args, out, err);
+    }
+    EXPECT_EQ(status, c.status);
+    std::rewind(out);
+    std::string lines;
+    for (char buf[512]; std::fgets(buf, sizeof buf, out) != nullptr;) lines += buf;
+    if (c.says.empty()) {
+      EXPECT_EQ(lines, "");
+    } else {
+      EXPECT_NE(lines.find(c.says), std::string::npos) << lines;
+    }
+    std::fclose(out);
+    std::fclose(err);
   }
 }
 

@@ -3,6 +3,11 @@
 
 #include <filesystem>
 
+#include "audio/sound.h"
+#include "content/roster.h"
+#include "input/key_files.h"
+#include "input/keyboard.h"
+
 namespace fs = std::filesystem;
 
 namespace testenv {
@@ -36,3 +41,14 @@ void copyKitEntry(const std::string& name) {
 }
 
 }  // namespace testenv
+
+void KitGameTest::SetUp() {
+  GameTest::SetUp();
+  if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
+  openDisplay();
+  ASSERT_TRUE(DIInit());
+  sound = {};
+  ASSERT_TRUE(DSInit());
+  ASSERT_EQ(ReadRoster(), 1);
+  WriteDefaultKeys();
+}

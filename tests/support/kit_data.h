@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "support/test_env.h"
+
 namespace testenv {
 
 // The folder the build made the kit's data in; empty when this build has no kit.
@@ -15,3 +17,10 @@ bool linkKitData();
 void copyKitEntry(const std::string& name);
 
 }  // namespace testenv
+
+// A test on the kit's data with the game's devices open as the program opens them: display,
+// keyboard, sound, the roster and the default key files. Skipped when the build made no kit data.
+class KitGameTest : public GameTest {
+ protected:
+  void SetUp() override;
+};

@@ -162,6 +162,54 @@ void checkFormChange(Context& ctx, const Character& c, int32_t f, int32_t row, i
   }
 }
 
+// The frame at a position of a row, when it is defined.
+const FrameRecord* frameAt(const AnimationFile& a, int32_t row, int32_t pos) {
+  const AnimationRow& r = a.table.animations[row];
+  if (pos < 0 || pos > r.last) return nullptr;
+  const int32_t f = r.steps[pos];
+  return f >= 0 && f < kMaxFrames && a.frameDefined[f] ? &a.table.frames[f] : nullptr;
+}
+
+// A guard comes up only once the opponent shows an attack frame, so a blow on the first attack
+// frame of its row lands before a held guard can block it.
+void adviseWindUp(Context& ctx, const AnimationFile& a, int32_t row, const std::string& what) {
+  if (!rowDefined(a, row)) return;
+  const AnimationRow& r = a.table.animations[row];
+  for (int32_t p = 0; p <= r.last; ++p) {
+    const FrameRecord* f = frameAt(a, row, p);
+    if (f == nullptr) return;
+    if (f->event == 'F') return;  // shots are seen coming
+    if (f->event != 'A' && f->event != 'H') continue;
+    if (f->hit_class != 'x')
+      ctx.report.advise(a.path, what + " (row " + std::to_string(row) +
+                                    ") hits on its first attack frame, before a held guard can "
+                                    "come up: wind it up with attack frames of hit class x");
+    return;
+  }
+}
+
+// How the fighter's strikes and guards play against a player: advice, not problems.
+void adviseTiming(Context& ctx, const AnimationFile& a, const AttackTable* attacks) {
+  for (const ReservedRow& r : kReservedRows)
+    if ((r.row >= 15 && r.row <= 16) || (r.row >= 21 && r.row <= 24))
+      adviseWindUp(ctx, a, r.row, r.use);
+  if (attacks != nullptr) {
+    const int32_t count = std::min(attacks->special_count, kMaxSpecials - 1);
+    for (int32_t i = 0; i < count; ++i)
+      adviseWindUp(ctx, a, attacks->specials[i].animation,
+                   "special move " + quoted(attacks->specials[i].seq));
+  }
+  // A guard's first step lands on its row's second entry, the frame that defends.
+  for (int32_t row : {30, 31}) {
+    if (!rowDefined(a, row)) continue;
+    const FrameRecord* second = frameAt(a, row, 1);
+    if (second == nullptr || second->event != 'D')
+      ctx.report.advise(a.path, "guard row " + std::to_string(row) +
+                                    " is too short to show its defending frame: a guard starts "
+                                    "at its second entry, which should be a D frame");
+  }
+}
+
 }  // namespace
 
 void checkRules(Context& ctx, Character& c) {
@@ -178,14 +226,16 @@ void checkRules(Context& ctx, Character& c) {
         if (!rowDefined(a, r.row))
           ctx.report.add(a.path,
                          "lacks reserved row " + std::to_string(r.row) + " (" + r.use + ")");
+      for (int32_t row = 0; row < kMaxAnimations; ++row)
+        if (rowDefined(a, row)) checkRow(ctx, a, row, sheet, true, facts[size_t(f)]);
+      // Only the reaction rows the fighter's own hits call for need to be there.
       std::vector<int32_t> reactions;
-      for (int32_t row = kFirstReactionRow; row < kFirstReactionRow + kReactionRows; ++row)
+      for (int32_t row : facts[size_t(f)].reactionsUsed)
         if (!rowDefined(a, row)) reactions.push_back(row);
       if (!reactions.empty())
         ctx.report.add(a.path, "lacks reaction rows " + numberList(reactions) +
                                    ", which its hits make the opponent play");
-      for (int32_t row = 0; row < kMaxAnimations; ++row)
-        if (rowDefined(a, row)) checkRow(ctx, a, row, sheet, true, facts[size_t(f)]);
+      adviseTiming(ctx, a, form.attacksRead ? &form.attacks : nullptr);
     }
     if (form.attacksRead) checkAttacks(ctx, c, f);
     if (form.soundsRead) checkCues(ctx, form);

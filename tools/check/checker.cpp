@@ -94,12 +94,16 @@ int RunChecker(int argc, const char* const* argv, FILE* out, FILE* err) {
     return 2;
   }
   for (const Problem& p : report.problems()) std::fprintf(out, "%s\n", formatProblem(p).c_str());
+  for (const Problem& a : report.advice())
+    std::fprintf(out, "%s\n", formatProblem({a.file, "advice: " + a.what}).c_str());
+  const std::string advice =
+      report.advice().empty() ? "" : " (" + std::to_string(report.advice().size()) + " advice)";
   if (report.problems().empty()) {
-    std::fprintf(err, "vantorel-check: %s: no problems found\n", folder.c_str());
+    std::fprintf(err, "vantorel-check: %s: no problems found%s\n", folder.c_str(), advice.c_str());
     return 0;
   }
-  std::fprintf(err, "vantorel-check: %zu problems in %s\n", report.problems().size(),
-               folder.c_str());
+  std::fprintf(err, "vantorel-check: %zu problems in %s%s\n", report.problems().size(),
+               folder.c_str(), advice.c_str());
   return 1;
 }
 

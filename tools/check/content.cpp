@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "content/image_cache.h"
+#include "fighter/warrior.h"
 
 namespace check {
 
@@ -170,6 +171,8 @@ void checkRow(Context& ctx, const AnimationFile& file, int32_t row, const SheetF
       if (frame.sprite != -1) facts.reactionSprites.emplace_back(f, frame.sprite);
       continue;
     }
+    if (fighter && (frame.event == 'A' || frame.event == 'H') && frame.hit_class != 'x')
+      facts.reactionsUsed.insert(Reaction_Anim(frame.reaction));
     if (sheet == nullptr) continue;
     std::string problem = spriteProblem(*sheet, frame.sprite);
     if (!problem.empty())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@ bool rowDefined(const AnimationFile& file, int32_t row);
 struct RowFacts {
   std::vector<std::pair<int32_t, int32_t>> formChanges;      // row, frame of each 'l' frame
   std::vector<std::pair<int32_t, int32_t>> reactionSprites;  // frame, sprite of reaction rows
+  std::set<int32_t> reactionsUsed;  // the reaction rows the fighter's own hits make opponents play
 };
 
 // Checks one defined row: its frames exist, the rows it fires shots from, follows up with,

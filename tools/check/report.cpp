@@ -20,6 +20,11 @@ void Report::add(const std::string& file, const std::string& what) {
   problems_.push_back({file, what});
 }
 
+void Report::advise(const std::string& file, const std::string& what) {
+  if (!seen_.insert("advice\n" + file + '\n' + what).second) return;
+  advice_.push_back({file, what});
+}
+
 LogCapture::LogCapture() : outer_(current) {
   current = this;
   SetLogSink(&LogCapture::take, this);

@@ -24,9 +24,14 @@ class Report {
   const std::vector<Problem>& problems() const { return problems_; }
   // How many problems so far: the checker runs a whole load only on characters that add none.
   size_t count() const { return problems_.size(); }
+  // Checks of content that loads and plays but plays badly: advice, once each, that does not
+  // count as a problem.
+  void advise(const std::string& file, const std::string& what);
+  const std::vector<Problem>& advice() const { return advice_; }
 
  private:
   std::vector<Problem> problems_;
+  std::vector<Problem> advice_;
   std::set<std::string> seen_;
 };
 

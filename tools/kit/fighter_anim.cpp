@@ -11,9 +11,15 @@ void Builder::basicRows() {
   for (int i = 0; i < 4; ++i) s[i] = sprite(stance(std::sin(i * kPi / 2)));
   stanceSprite_ = s[0];
   // Entrance: power flaring up, then settling into the stance.
+  // A form rising plays it again and freezes the opponent until its sound has ended, so the
+  // sound ends within the row.
   int e1 = sprite(powerUp(1, 0)), e2 = sprite(powerUp(2, 1));
-  row(0, {plain(e1), plain(e1), plain(e2), plain(e2), plain(e1), plain(s[0]), plain(s[1]), plain(s[0])}, 1);
-  cue(0, 2, {"charge"});
+  std::vector<int> entrance(6, plain(e1));
+  entrance.insert(entrance.end(), 8, plain(e2));
+  entrance.insert(entrance.end(), 6, plain(e1));
+  entrance.insert(entrance.end(), {plain(s[0]), plain(s[1]), plain(s[0])});
+  row(0, entrance, 1);
+  cue(0, 0, {"rise"});
   row(1, {plain(s[0], 0, 0, 1), plain(s[1], 0, 0, 1), plain(s[2], 0, 0, 1), plain(s[3], 0, 0, 1)}, 1);
   std::vector<int> fwd, back;
   for (int i = 0; i < 6; ++i) {
@@ -31,11 +37,14 @@ void Builder::basicRows() {
   Pose rise = stance(0);
   rise.legF = 0.2, rise.legB = -0.1, rise.kneeF = rise.kneeB = 0.1, rise.armF = 2.4, rise.elbowF = 0.5;
   int t0 = sprite(rise);
-  const int dys[10] = {-9, -7, -5, -3, -1, 1, 3, 5, 7, 9};
+  // A 0.28 s arc, 30 pixels high, that a player can aim.
+  const int dys[kJumpFrames] = {-6, -5, -5, -4, -3, -3, -2, -1, -1, 0,
+                                0,  1,  1,  2,  3,  3,  4,  5,  5,  6};
   for (int r = 5; r <= 7; ++r) {
-    int dx = r == 5 ? 0 : r == 6 ? 3 : -3;
+    int dx = r == 5 ? 0 : r == 6 ? 2 : -2;
     std::vector<int> j;
-    for (int i = 0; i < 10; ++i) j.push_back(plain(i < 2 || i > 7 ? t0 : t1, dx, dys[i], 1));
+    for (int i = 0; i < kJumpFrames; ++i)
+      j.push_back(plain(i < 3 || i > 16 ? t0 : t1, dx, dys[i], 1));
     row(r, j, 1);
   }
   // Flight: a hovering stance and four directions.
@@ -63,19 +72,33 @@ void Builder::basicRows() {
   row(13, {plain(d, 8), plain(d, 8), plain(d, 8), plain(d, 8)}, 1);
   row(14, {plain(db, -8), plain(db, -8), plain(db, -8), plain(db, -8)}, 1);
   // Punch and kick.
+  // Every strike winds up for three frames a held guard sees coming, shows its blow for four
+  // and takes its time to recover, longer than the blow's reaction lasts on the opponent.
   int p0 = sprite(punch(0)), p1 = sprite(punch(1)), p2 = sprite(punch(0.5));
-  row(15, {plain(p0), hit(p1, 1, 0, 'M', 'A', power), plain(p1), plain(p2), plain(s[0])}, 1);
-  cue(15, 0, {"swing"});
+  row(15,
+      {lead(p0), lead(p0), lead(p2), hit(p1, 1, 0, 'M', 'A', power), plain(p1), plain(p1),
+       plain(p1), plain(p1), plain(p2), plain(p2), plain(p2), plain(p0), plain(p0), plain(p0),
+       plain(s[0])},
+      1);
+  cue(15, 1, {"swing"});
   int k0 = sprite(kick(0, f_.kickHeight)), k1 = sprite(kick(1, f_.kickHeight));
-  row(16, {plain(k0), plain(k0), hit(k1, 1, 0, 'H', 'B', power + 3), plain(k1), plain(k0), plain(s[0])}, 1);
-  cue(16, 1, {"swing"});
+  int kh = sprite(kick(0.5, f_.kickHeight));
+  row(16,
+      {lead(k0), lead(k0), lead(kh), hit(k1, 1, 0, 'H', 'B', power + 3), plain(k1), plain(k1),
+       plain(k1), plain(k1), plain(kh), plain(kh), plain(kh), plain(k0), plain(k0), plain(k0),
+       plain(s[0])},
+      1);
+  cue(16, 2, {"swing"});
   // Ki shot: a ball gathered in the hand, then thrown.
   Pose gather = punch(0);
   gather.orb = true;
   int g = sprite(gather);
   int throwP = sprite(punch(1));
-  row(17, {plain(g), plain(g), fire(throwP, 1, 'N'), kShotRow, plain(throwP), plain(throwP), plain(p2)}, 1);
-  cue(17, 2, {"kishot"});
+  row(17,
+      {lead(g), lead(g), lead(g), fire(throwP, 1, 'N'), kShotRow, plain(throwP), plain(throwP),
+       plain(p2)},
+      1);
+  cue(17, 3, {"kishot"});
   int ball0 = extra(SpriteKind::kBall, 0), ball1 = extra(SpriteKind::kBall, 1);
   std::vector<int> shot;
   int sf0 = hit(ball0, 7, 0, 'M', 'A', power), sf1 = hit(ball1, 7, 0, 'M', 'A', power);
@@ -93,24 +116,37 @@ void Builder::basicRows() {
   Pose cp = crouch();
   cp.armF = 1.6, cp.elbowF = 0.05, cp.fistF = true;
   int cps = sprite(cp);
-  row(21, {plain(c), hit(cps, 1, 0, 'L', 'C', power - 2), plain(cps), plain(c)}, 4);
-  cue(21, 0, {"swing"});
+  row(21,
+      {lead(c), lead(c), lead(c), hit(cps, 1, 0, 'L', 'C', power - 2), plain(cps), plain(cps),
+       plain(cps), plain(cps), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c),
+       plain(c)},
+      4);
+  cue(21, 1, {"swing"});
   Pose sweep = crouch();
   sweep.legF = 1.5, sweep.kneeF = 0.05, sweep.lean = f_.lean + 0.1;
   int sw = sprite(sweep);
-  row(22, {plain(c), hit(sw, 0, 0, 'L', 'E', power), plain(sw), plain(c)}, 4);
-  cue(22, 0, {"swing"});
+  row(22,
+      {lead(c), lead(c), lead(c), hit(sw, 0, 0, 'L', 'E', power), plain(sw), plain(sw), plain(sw),
+       plain(sw), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c)},
+      4);
+  cue(22, 1, {"swing"});
   // Air strikes, played over the jump.
   Pose jp = tuck();
   jp.armF = 2.0, jp.elbowF = 0.05, jp.fistF = true;
   int jps = sprite(jp);
-  row(23, {hit(jps, 0, 0, 'H', 'A', power), plain(jps), plain(jps), plain(t1)}, 1);
-  cue(23, 0, {"swing"});
+  row(23,
+      {lead(t1), lead(t1), lead(jps), hit(jps, 0, 0, 'H', 'A', power), plain(jps), plain(jps),
+       plain(jps), plain(t1)},
+      1);
+  cue(23, 1, {"swing"});
   Pose jk = tuck();
   jk.legF = 1.0, jk.kneeF = 0.0, jk.lean = -0.2;
   int jks = sprite(jk);
-  row(24, {hit(jks, 0, 0, 'M', 'B', power + 2), plain(jks), plain(jks), plain(t1)}, 1);
-  cue(24, 0, {"swing"});
+  row(24,
+      {lead(t1), lead(t1), lead(jks), hit(jks, 0, 0, 'M', 'B', power + 2), plain(jks), plain(jks),
+       plain(jks), plain(t1)},
+      1);
+  cue(24, 1, {"swing"});
   // Fist+Foot stance: a show of strength.
   Pose flex = powerUp(0, 0);
   flex.armF = 1.4, flex.elbowF = 2.6, flex.armB = 1.2, flex.elbowB = 2.6, flex.headTilt = -0.3;
@@ -163,24 +199,42 @@ void Builder::reactionRows() {
     std::vector<int> v = {rf(first, -push, -5), rf(3, -push, -4), rf(3, -push, -2), rf(3, -push, 2),
                           rf(3, -push, 4), rf(3, -push, 5)};
     for (int i = 0; i < lieFrames; ++i) v.push_back(rf(4, 0, 0, 'x'));
-    v.push_back(rf(5, 0, 0, 'x'));
-    v.push_back(rf(5, 0, 0, 'x'));
+    for (int i = 0; i < 4; ++i) v.push_back(rf(5, 0, 0, 'x'));
     return v;
   };
   // Rows by reaction letter: A high, B body, C low, D heavy push, E knock-down, F blast,
-  // G dazed; the later letters repeat these with growing force.
+  // G dazed; the later letters repeat these with growing force. A standing reaction lasts about
+  // a fifth of a second (12 or 13 frames), one frame longer than a strike's recovery after its
+  // blow, so a blow that lands leaves neither side free to strike first; a knock-down lasts
+  // over half a second.
+  auto held = [&](std::vector<int> v, int which, int frames) {
+    v.insert(v.end(), size_t(frames), rf(which, 0, 0));
+    return v;
+  };
   for (int r = 0; r < 26; ++r) {
     int kind = r % 7, force = 1 + r / 7;
     std::vector<int> v;
     switch (kind) {
-      case 0: v = {rf(0, -2 * force, 0), rf(0, -force, 0), rf(0, 0, 0)}; break;
-      case 1: v = {rf(1, -2 * force, 0), rf(1, -force, 0), rf(1, 0, 0), rf(1, 0, 0)}; break;
-      case 2: v = {rf(2, -force, 0), rf(2, -force, 0), rf(2, 0, 0)}; break;
-      case 3: v = {rf(0, -4 - force, 0), rf(1, -3 - force, 0), rf(1, -2, 0), rf(1, -1, 0), rf(1, 0, 0)}; break;
-      case 4: v = knockDown(2 + force, 6 + 2 * force, 3); break;
-      case 5: v = knockDown(3 + force, 8, 7); break;
+      case 0:
+        v = held({rf(0, -2 * force, 0), rf(0, -force, 0)}, 0, 10);
+        break;
+      case 1:
+        v = held({rf(1, -2 * force, 0), rf(1, -force, 0)}, 1, 11);
+        break;
+      case 2:
+        v = held({rf(2, -force, 0), rf(2, -force, 0)}, 2, 10);
+        break;
+      case 3:
+        v = held({rf(0, -4 - force, 0), rf(1, -3 - force, 0), rf(1, -2, 0), rf(1, -1, 0)}, 1, 12);
+        break;
+      case 4:
+        v = knockDown(2 + force, 14 + 2 * force, 3);
+        break;
+      case 5:
+        v = knockDown(3 + force, 16, 7);
+        break;
       default:
-        for (int i = 0; i < 8 + 4 * force; ++i) v.push_back(rf(6, i % 4 < 2 ? 1 : -1, 0));
+        for (int i = 0; i < 16 + 4 * force; ++i) v.push_back(rf(6, i % 4 < 2 ? 1 : -1, 0));
         break;
     }
     row(200 + r, v, 1);
@@ -201,7 +255,8 @@ int Builder::addMove(MoveEntry::Section section, const std::string& pressed, cha
   m.raisesForm = kind == 'L' || kind == 'S';
   content.moves.push_back(m);
   if (section == MoveEntry::kSpecial) cue(m.row, 0, {"special", "swing"});
-  if (section == MoveEntry::kMeteo) cue(m.row, 0, {"special", "blast", "hit"});
+  // A Meteo combo that raises the form freezes the opponent: its own cue ("rise") ends in time.
+  if (section == MoveEntry::kMeteo && !m.raisesForm) cue(m.row, 0, {"special", "blast", "hit"});
   return m.row;
 }
 

@@ -17,6 +17,8 @@ constexpr double kPi = 3.14159265358979;
 
 // Rows of the basic ki shot; moves and their shots take rows from kFirstMoveRow up.
 constexpr int kShotRow = 40, kShotBurstRow = 41, kFirstMoveRow = 42, kKnockedOutHold = 301;
+constexpr int kJumpFrames = 20;
+constexpr int kGatherFrames = 22;
 
 class Builder {
  public:
@@ -69,6 +71,11 @@ class Builder {
   int hit(int sprite, int dx, int dy, char cls, char reaction, int damage) {
     return frame(false, sprite, dx, dy, std::string("A") + cls + reaction + "Nv", std::to_string(damage) + " 0");
   }
+  // A wind-up: an attack frame that does not hit yet ('x'). It already threatens, so a held
+  // guard comes up before the blow that follows it.
+  int lead(int sprite, int dx = 0, int dy = 0, char vulnerable = 'v') {
+    return frame(false, sprite, dx, dy, std::string("AxN") + vulnerable, "0");
+  }
   int guard(int sprite, int dx) { return frame(false, sprite, dx, 0, "DNv", "1"); }
   int fire(int sprite, int count, char aim) { return frame(false, sprite, 0, 0, std::string("F") + aim + "v", std::to_string(count)); }
   void row(int n, const std::vector<int>& values, int next) {
@@ -77,6 +84,9 @@ class Builder {
     rows_ += line + " " + std::to_string(next) + " -1\n";
   }
   void cue(int row, int position, std::vector<std::string> sounds) { content.cues.push_back({row, position, std::move(sounds)}); }
+  // A big ki attack's gathering, the length of its sound: the opponent stays frozen until the
+  // sound ends, and the shot fired after it must still be on its way then.
+  std::vector<int> gathering(int sprite) { return std::vector<int>(kGatherFrames, plain(sprite)); }
 
   // Poses, all facing right.
   Pose stance(double breath) const {

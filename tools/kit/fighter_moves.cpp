@@ -29,8 +29,10 @@ void Builder::moveRows() {
     charge.orb = true;
     int ch = sprite(charge), rel = sprite(punch(1));
     int shot = shotRow(ball(2), ball(12), 6, 0, 'M', 'F', f_.power * 3, 56);
-    row(r, {plain(ch), plain(ch), plain(ch), plain(ch), fire(rel, 1, 'N'), shot, plain(rel), plain(rel), plain(rel), plain(rel)}, 1);
-    cue(r, 3, {"blast"});
+    std::vector<int> v = gathering(ch);
+    v.insert(v.end(), {fire(rel, 1, 'N'), shot, plain(rel), plain(rel), plain(rel), plain(rel)});
+    row(r, v, 1);
+    cue(r, 0, {"blast"});
   }
   for (MoveKind k : def_.moves)
     if (k >= MoveKind::kSunfire && k < MoveKind::kMeteorRush) bigKiMove(k);
@@ -46,7 +48,10 @@ void Builder::specialMove(MoveKind k) {
       Pose q = punch(1);
       q.lean += 0.4;
       int a = sprite(punch(0)), b = sprite(q);
-      row(r, {plain(a), plain(a), hit(b, 9, 0, 'M', 'D', p + 6), plain(b, 8), plain(b, 6), plain(b, 2), plain(a)}, 1);
+      row(r,
+          {lead(a), lead(a), lead(a), hit(b, 9, 0, 'M', 'D', p + 6), plain(b, 8), plain(b, 6),
+           plain(b, 2), plain(b), plain(b), plain(b), plain(a), plain(a), plain(a)},
+          1);
       break;
     }
     case MoveKind::kRisingKick: {
@@ -55,8 +60,11 @@ void Builder::specialMove(MoveKind k) {
       Pose q = kick(1, 2.6);
       q.lean = -0.5;
       int a = sprite(crouch()), b = sprite(q);
-      row(r, {plain(a, 0, 0, 0, 'x'), strike(b, 2, -8, 'A', 'H', 'E', p + 8, 'P'), plain(b, 2, -6, 0, 'P'),
-              plain(b, 1, -3, 0, 'P'), plain(b, 0, 3), plain(b, 0, 6), plain(a, 0, 8), plain(a)}, 1);
+      row(r,
+          {lead(a, 0, 0, 'x'), lead(a, 0, 0, 'x'), lead(a, 0, 0, 'x'),
+           strike(b, 2, -8, 'A', 'H', 'E', p + 8, 'P'), plain(b, 2, -6, 0, 'P'),
+           plain(b, 1, -3, 0, 'P'), plain(b, 0, 3), plain(b, 0, 6), plain(a, 0, 8), plain(a)},
+          1);
       break;
     }
     case MoveKind::kSpinKick: {
@@ -64,15 +72,20 @@ void Builder::specialMove(MoveKind k) {
       Pose q = kick(1, 1.6), turned = q;
       turned.spin = 0.5;
       int a = sprite(q), b = sprite(turned);
-      row(r, {plain(a, 3), hit(b, 3, 0, 'M', 'B', p + 2), plain(a, 3), hit(b, 3, 0, 'M', 'D', p + 3), plain(a, 1), plain(stanceSprite_)}, 1);
+      row(r,
+          {lead(a, 1), lead(a, 1), lead(a, 1), hit(b, 3, 0, 'M', 'B', p + 2), lead(a, 3), lead(a),
+           hit(b, 3, 0, 'M', 'D', p + 3), plain(b, 1), plain(a), plain(a), plain(a),
+           plain(stanceSprite_)},
+          1);
       break;
     }
     case MoveKind::kDiveKick: {
       int r = addMove(MoveEntry::kSpecial, "d2", 'J', "Diving kick");
       Pose q = kick(1, 0.7);
       q.lean = -0.2;
-      int h = hit(sprite(q), 5, 6, 'H', 'E', p / 2 + 2);
-      row(r, std::vector<int>(6, h), 1);
+      const int qs = sprite(q);
+      int h = hit(qs, 5, 6, 'H', 'E', p / 2 + 2);
+      row(r, {lead(qs, 2, 1), lead(qs, 2, 1), lead(qs, 3, 2), h, h, h, h, h}, 1);
       break;
     }
     case MoveKind::kTripleShot: {
@@ -83,8 +96,9 @@ void Builder::specialMove(MoveKind k) {
       int a = sprite(g), b = sprite(punch(1));
       int s1 = shotRow(ball(0), ball(10), 5, 1, 'a', 'A', p / 2, 60), s2 = shotRow(ball(1), ball(10), 6, 2, 'a', 'A', p / 2, 50),
           s3 = shotRow(ball(0), ball(10), 7, 0, 'a', 'A', p / 2, 44);
-      row(r, {plain(a), plain(a), fire(b, 3, 'V'), s1, s2, s3, plain(b), plain(b), plain(b)}, 1);
-      cue(r, 2, {"kishot"});
+      row(r, {lead(a), lead(a), lead(a), fire(b, 3, 'V'), s1, s2, s3, plain(b), plain(b), plain(b)},
+          1);
+      cue(r, 3, {"kishot"});
       break;
     }
     case MoveKind::kWarp: {
@@ -92,7 +106,10 @@ void Builder::specialMove(MoveKind k) {
       int r = addMove(MoveEntry::kSpecial, "fb1", 'A', "Flash strike");
       int a = sprite(guardPose(0)), b = sprite(punch(1));
       int w = frame(false, -1, 1, 1, "@Nx", "0");
-      row(r, {plain(a, 0, 0, 0, 'x'), w, plain(b, 0, 0, 0, 'x'), hit(b, 2, 0, 'M', 'D', p + 4), plain(b), plain(a)}, 1);
+      row(r,
+          {plain(a, 0, 0, 0, 'x'), w, lead(b, 0, 0, 'x'), lead(b, 0, 0, 'x'), lead(b),
+           hit(b, 2, 0, 'M', 'D', p + 4), plain(b), plain(b), plain(b), plain(a), plain(a)},
+          1);
       break;
     }
     case MoveKind::kGrabSlam: {
@@ -106,7 +123,10 @@ void Builder::specialMove(MoveKind k) {
       Pose down = punch(1);
       down.lean = 0.8, down.armF = 1.2;
       int a = sprite(reach), l = sprite(lift), d = sprite(down);
-      row(r, {plain(a, 3), plain(a, 3), strike(a, 1, 0, 'H', 'M', 'B', 4), slam, plain(a), plain(a), plain(stanceSprite_)}, 1);
+      row(r,
+          {lead(a, 2), lead(a, 2), lead(a, 2), strike(a, 1, 0, 'H', 'M', 'B', 4), slam, plain(a),
+           plain(a), plain(a), plain(a), plain(stanceSprite_)},
+          1);
       row(slam, {plain(l, 0, 0, 0, 'x'), plain(l, 0, 0, 0, 'x'), plain(l, 0, 0, 0, 'x'), hit(d, 2, 0, 'L', 'E', p + 10),
                  plain(d), plain(d), plain(stanceSprite_)}, 1);
       cue(slam, 3, {"hit", "hit2"});
@@ -119,13 +139,21 @@ void Builder::specialMove(MoveKind k) {
       int j0 = sprite(punch(0.3)), j1 = sprite(punch(1));
       int jab = hit(j1, 1, 0, 'M', 'A', p / 2);
       int branch = frame(false, -1, high, low, "RNv", "0");
-      row(r, {plain(j0), jab, plain(j0), jab, plain(j0), jab, branch, plain(stanceSprite_)}, 1);
+      row(r,
+          {lead(j0), lead(j0), lead(j0), jab, lead(j0), lead(j0), jab, lead(j0), lead(j0), jab,
+           branch, plain(stanceSprite_)},
+          1);
       int k0 = sprite(kick(0.3, 2.4)), k1 = sprite(kick(1, 2.4));
-      row(high, {plain(k0), hit(k1, 2, 0, 'H', 'E', p + 2), plain(k1), plain(k0)}, 1);
+      row(high,
+          {lead(k0), lead(k0), hit(k1, 2, 0, 'H', 'E', p + 2), plain(k1), plain(k1), plain(k0),
+           plain(k0)},
+          1);
       Pose sweep = crouch();
       sweep.legF = 1.5, sweep.kneeF = 0.05;
       int c = sprite(crouch()), sw = sprite(sweep);
-      row(low, {plain(c), hit(sw, 2, 0, 'L', 'E', p), plain(sw), plain(c)}, 1);
+      row(low,
+          {lead(c), lead(c), hit(sw, 2, 0, 'L', 'E', p), plain(sw), plain(sw), plain(c), plain(c)},
+          1);
       break;
     }
     case MoveKind::kSwoop: {
@@ -136,7 +164,10 @@ void Builder::specialMove(MoveKind k) {
       int a = sprite(fly(1.0)), c = sprite(claw);
       int w = frame(false, -1, -1, 1, "@Nx", "0");
       int h = hit(c, 1, 0, 'M', 'B', p / 2 + 1);
-      row(r, {plain(a, 0, 0, 0, 'x'), w, plain(c, 0, 0, 0, 'x'), h, h, h, plain(c), plain(a)}, 8);
+      row(r,
+          {plain(a, 0, 0, 0, 'x'), w, lead(c, 0, 0, 'x'), lead(c, 0, 0, 'x'), lead(c), h, h, h,
+           plain(c), plain(c), plain(a)},
+          8);
       break;
     }
     case MoveKind::kSkyPalm: {
@@ -145,8 +176,8 @@ void Builder::specialMove(MoveKind k) {
       palm.fistF = false, palm.orb = true;
       int a = sprite(fly(0.3)), b = sprite(palm);
       int shot = shotRow(ball(1), ball(11), 6, 1, 'M', 'B', p + 4, 40);
-      row(r, {plain(a), plain(b), fire(b, 1, 'N'), shot, plain(b), plain(b), plain(a)}, 8);
-      cue(r, 2, {"kishot"});
+      row(r, {lead(a), lead(b), lead(b), fire(b, 1, 'N'), shot, plain(b), plain(b), plain(a)}, 8);
+      cue(r, 3, {"kishot"});
       break;
     }
     case MoveKind::kIronWall: {
@@ -154,8 +185,11 @@ void Builder::specialMove(MoveKind k) {
       int r = addMove(MoveEntry::kSpecial, "bd1", 'N', "Iron wall");
       int g = sprite(guardPose(0.5)), b = sprite(punch(1));
       int wall = frame(false, g, 0, 0, "DNv", "0");
-      row(r, {wall, wall, wall, wall, wall, wall, wall, wall, plain(b, 2), hit(b, 3, 0, 'M', 'D', p + 6), plain(b), plain(g)}, 1);
-      cue(r, 9, {"swing"});
+      row(r,
+          {wall, wall, wall, wall, wall, wall, wall, wall, lead(b, 2), lead(b), lead(b),
+           hit(b, 3, 0, 'M', 'D', p + 6), plain(b), plain(b), plain(b), plain(g), plain(g)},
+          1);
+      cue(r, 11, {"swing"});
       break;
     }
     case MoveKind::kSlide: {
@@ -164,8 +198,11 @@ void Builder::specialMove(MoveKind k) {
       Pose slide = crouch();
       slide.legF = 1.5, slide.kneeF = 0.1, slide.lean = -0.4, slide.dropHips = 6 * u_;
       int s = sprite(slide), c = sprite(crouch());
-      row(r, {plain(c, 2, 0, 0, 'P'), plain(s, 6, 0, 0, 'P'), strike(s, 6, 0, 'A', 'L', 'E', p + 4, 'P'),
-              plain(s, 5, 0, 0, 'P'), plain(s, 3), plain(c), plain(c)}, 4);
+      row(r,
+          {lead(c, 2, 0, 'P'), lead(s, 4, 0, 'P'), lead(s, 4, 0, 'P'),
+           strike(s, 6, 0, 'A', 'L', 'E', p + 4, 'P'), plain(s, 5, 0, 0, 'P'), plain(s, 3),
+           plain(c), plain(c)},
+          4);
       break;
     }
     case MoveKind::kMeditate: {
@@ -222,19 +259,22 @@ void Builder::bigKiMove(MoveKind k) {
       throwDown.armF = 1.0, throwDown.orb = false;
       int g = sprite(gather), t = sprite(throwDown);
       int s1 = shotRow(ball(2), ball(12), 6, 3, 'M', 'E', p * 3 / 2, 36), s2 = shotRow(ball(3), ball(12), 4, 3, 'M', 'E', p * 3 / 2, 36);
-      row(r, {plain(g, 0, -1), plain(g, 0, -1), plain(g, 0, 0), fire(t, 2, 'N'), s1, s2, plain(t, 0, 1), plain(t, 0, 1)}, 1);
-      cue(r, 3, {"blast"});
+      std::vector<int> v = gathering(g);
+      v.insert(v.end(), {fire(t, 2, 'N'), s1, s2, plain(t, 0, 1), plain(t, 0, 1)});
+      row(r, v, 1);
+      cue(r, 0, {"blast"});
       break;
     }
     case MoveKind::kFeatherStorm: {
       // In flight: five seekers at five speeds.
       int r = addMove(MoveEntry::kBigKi, kBlastInput, 'F', "Feather storm", 1);
       int g = sprite(gather), t = sprite(punch(1));
-      std::vector<int> v = {plain(g), plain(g), plain(g), fire(t, 5, 'V')};
+      std::vector<int> v = gathering(g);
+      v.push_back(fire(t, 5, 'V'));
       for (int i = 0; i < 5; ++i) v.push_back(shotRow(ball(i % 2), ball(10), 4 + i, 1 + i % 3, 'a', 'B', p * 3 / 4, 70 - 6 * i));
       for (int i = 0; i < 4; ++i) v.push_back(plain(t));
       row(r, v, 8);
-      cue(r, 3, {"blast", "kishot"});
+      cue(r, 0, {"blast", "kishot"});
       break;
     }
     case MoveKind::kSpiritLance: {
@@ -244,8 +284,10 @@ void Builder::bigKiMove(MoveKind k) {
       push.fistF = false, push.armB = 1.4, push.elbowB = 0.3;
       int g = sprite(gather), t = sprite(push);
       int beam = shotRow(ball(22), ball(12), 8, 0, 'C', 'A', 3, 44);
-      row(r, {plain(g), plain(g), plain(g), plain(g), fire(t, 1, 'N'), beam, plain(t), plain(t), plain(t), plain(t), plain(t)}, 1);
-      cue(r, 4, {"blast"});
+      std::vector<int> v = gathering(g);
+      v.insert(v.end(), {fire(t, 1, 'N'), beam, plain(t), plain(t), plain(t), plain(t), plain(t)});
+      row(r, v, 1);
+      cue(r, 0, {"blast"});
       break;
     }
     case MoveKind::kAwakening: {
@@ -254,11 +296,11 @@ void Builder::bigKiMove(MoveKind k) {
       std::vector<int> v;
       for (int level = 1; level <= 3; ++level) {
         int s = sprite(powerUp(level, level % 2));
-        v.insert(v.end(), 3, plain(s, 0, 0, 0, 'x'));
+        v.insert(v.end(), 8, plain(s, 0, 0, 0, 'x'));
       }
       v.push_back(formStep(1, 0, -1));
       row(r, v, 1);
-      cue(r, 0, {"charge"});
+      cue(r, 0, {"rise"});
       content.moves.back().raisesForm = true;
       break;
     }
@@ -294,10 +336,11 @@ void Builder::meteoMove(MoveKind k) {
       std::vector<int> v;
       for (int level = 1; level <= 3; ++level) {
         int s = sprite(powerUp(level, 1 - level % 2));
-        v.insert(v.end(), 4, plain(s, 0, 0, 0, 'x'));
+        v.insert(v.end(), 8, plain(s, 0, 0, 0, 'x'));
       }
       v.push_back(plain(stanceSprite_));
       row(r, v, 1);
+      cue(r, 0, {"rise"});
       break;
     }
     case MoveKind::kWhirlwind: {

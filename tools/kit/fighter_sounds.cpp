@@ -75,26 +75,26 @@ Samples zap(double pitch, double seconds, double rise) {
 }
 
 // The ki charge: a low hum beating against its own fifth, swelling and falling.
-Samples hum(double pitch) {
-  Samples s = make(0.7);
+Samples hum(double pitch, double seconds) {
+  Samples s = make(seconds);
   for (size_t i = 0; i < s.size(); ++i) {
     double t = double(i) / kSampleRate;
     double v = std::sin(kTau * pitch * t) + 0.6 * std::sin(kTau * pitch * 1.503 * t) + 0.3 * std::sin(kTau * pitch * 2.01 * t);
-    s[i] = v * 0.3 * std::sin(3.14159 * t / 0.7) * (0.8 + 0.2 * std::sin(kTau * 7 * t));
+    s[i] = v * 0.3 * std::sin(3.14159 * t / seconds) * (0.8 + 0.2 * std::sin(kTau * 7 * t));
   }
   return s;
 }
 
-// A blast: a long roar of low noise with a bright start.
-Samples roar(Rng& rng) {
-  Samples s = make(1.1);
+// A blast: a roar of low noise with a bright start.
+Samples roar(Rng& rng, double seconds) {
+  Samples s = make(seconds);
   double lp = 0, lp2 = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     double t = double(i) / kSampleRate;
     double n = rng.signedUnit();
     lp += 0.08 * (n - lp);
     lp2 += 0.5 * (n - lp2);
-    s[i] = (lp * 2.2 * envelope(t, 0.01, 0.4) + lp2 * 0.5 * envelope(t, 0.002, 0.06)) * 0.9;
+    s[i] = (lp * 2.2 * envelope(t, 0.01, 0.1) + lp2 * 0.5 * envelope(t, 0.002, 0.06)) * 0.9;
   }
   return s;
 }
@@ -105,7 +105,10 @@ Samples join(Samples a, const Samples& b, double gain) {
   return a;
 }
 
-const char* const kNames[] = {"swing", "hit", "hit2", "guard", "kishot", "charge", "special", "blast", "ko"};
+// A freezing move holds its opponent until its sounds end, so the sounds of those moves ("blast"
+// and "rise") are shorter than their animations (0.32 and 0.30 s).
+const char* const kNames[] = {"swing",  "hit",     "hit2",  "guard", "kishot",
+                              "charge", "special", "blast", "ko",    "rise"};
 
 }  // namespace
 
@@ -121,9 +124,10 @@ Samples fighterSound(const std::string& name, double pitch) {
   if (name == "hit2") return join(impact(rng, 0.8), speakName("ah", pitch * 1.2), 0.5);
   if (name == "guard") return clank();
   if (name == "kishot") return zap(pitch, 0.35, 1.5);
-  if (name == "charge") return hum(pitch * 0.8);
+  if (name == "charge") return hum(pitch * 0.8, 0.7);
+  if (name == "rise") return join(hum(pitch * 0.8, 0.3), zap(pitch * 0.7, 0.25, 1.2), 0.3);
   if (name == "special") return join(swing(rng, pitch), speakName("hah", pitch * 1.3), 0.8);
-  if (name == "blast") return join(roar(rng), zap(pitch * 0.5, 0.6, 0.8), 0.5);
+  if (name == "blast") return join(roar(rng, 0.32), zap(pitch * 0.5, 0.3, 0.8), 0.5);
   if (name == "ko") return speakName("aaoo", pitch * 1.1);
   return make(0.05);
 }

@@ -1,0 +1,299 @@
+// The kit's fighters in fair fights: a player holding back blocks every strike and special of
+// every character, every big ki attack fired from the starting distance hits, and every freezing
+// move's sounds end with its animation. Each attack is entered as a player enters it, key by key.
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "battle/fight_session.h"
+#include "content/roster.h"
+#include "input/key_files.h"
+#include "input/keyboard.h"
+#include "support/kit_data.h"
+#include "support/test_env.h"
+
+namespace {
+
+constexpr uint16_t bit(Binding b) {
+  return uint16_t(1u << b);
+}
+
+// The bindings a command letter holds for a fighter facing right (forward is right).
+uint16_t keysFor(char c) {
+  const uint16_t f = bit(kBindRight), b = bit(kBindLeft), u = bit(kBindUp), d = bit(kBindDown);
+  const uint16_t fist = bit(kBindFist), foot = bit(kBindFoot), ki = bit(kBindKiShot);
+  const uint16_t power = bit(kBindKiPowerup), travel = bit(kBindTravel);
+  switch (c) {
+    case 'f':
+      return f;
+    case 'b':
+      return b;
+    case 'u':
+      return u;
+    case 'd':
+      return d;
+    case 'l':
+      return uint16_t(u | f);
+    case 'L':
+      return uint16_t(u | b);
+    case 's':
+      return uint16_t(d | f);
+    case 'S':
+      return uint16_t(d | b);
+    case '1':
+      return fist;
+    case '!':
+      return uint16_t(d | fist);
+    case '2':
+      return foot;
+    case '@':
+      return uint16_t(d | foot);
+    case '3':
+      return ki;
+    case '4':
+      return power;
+    case 't':
+      return uint16_t(fist | foot);
+    case 'P':
+      return uint16_t(fist | ki);
+    case 'K':
+      return uint16_t(foot | ki);
+    case 'U':
+      return uint16_t(travel | u);
+    default:
+      return 0;
+  }
+}
+
+using Keys = std::vector<uint16_t>;  // the attacker's bindings, a frame each
+
+// A listed move's sequence (stored newest first) entered one command a frame, the last held
+// for a second frame.
+Keys entered(const char* seq, int32_t len) {
+  Keys keys;
+  for (int32_t i = len - 1; i >= 0; --i) keys.push_back(keysFor(seq[i]));
+  keys.push_back(keys.back());
+  return keys;
+}
+
+// What a move's footing asks first: a jump, or a take-off into flight.
+Keys footingFor(char kind) {
+  if (kind == 'J') return {keysFor('u'), keysFor('u'), 0, 0};
+  if (kind == 'F') return {keysFor('U'), keysFor('U'), keysFor('U'), 0, 0};
+  return {};
+}
+
+struct Attack {
+  std::string name;
+  Keys keys;
+  int32_t kind;  // 1 strike, 2 special, 3 big ki attack
+};
+
+// Is an attack on its way: a blow shown (hitting or winding up) or a shot alive?
+bool threatens(const WarriorStatus& s) {
+  if (s.current_frame.event == 'A' || s.current_frame.event == 'H') return true;
+  for (const Shot& shot : s.shots)
+    if (shot.live) return true;
+  return false;
+}
+
+// Does a row hit or fire anything?
+bool attacks(const LoadedForm& form, int32_t row) {
+  const AnimationRow& r = form.animations[row];
+  for (int32_t p = 0; p <= r.last && p < kRowValues; ++p) {
+    const int32_t n = r.steps[p];
+    if (n < 0 || n >= kMaxFrames) continue;
+    const FrameRecord& f = form.frames[n];
+    if (f.event == 'F' || ((f.event == 'A' || f.event == 'H') && f.hit_class != 'x')) return true;
+  }
+  return false;
+}
+
+std::vector<Attack> attacksOf(const FighterContent& c) {
+  std::vector<Attack> list = {
+      {"punch", {keysFor('1'), keysFor('1')}, 1},
+      {"kick", {keysFor('2'), keysFor('2')}, 1},
+      {"low punch", {keysFor('d'), keysFor('!'), keysFor('!')}, 1},
+      {"low kick", {keysFor('d'), keysFor('@'), keysFor('@')}, 1},
+      {"jump punch", {keysFor('u'), keysFor('u'), 0, 0, 0, keysFor('1'), keysFor('1')}, 1},
+      {"jump kick", {keysFor('u'), keysFor('u'), 0, 0, 0, keysFor('2'), keysFor('2')}, 1},
+  };
+  const LoadedForm& base = c.forms[0];
+  const AttackTable& table = base.attacks;
+  for (int32_t i = 0; i < table.special_count && i < kMaxSpecials - 1; ++i) {
+    const SpecialEntry& m = table.specials[i];
+    if (!attacks(base, m.animation)) continue;
+    Keys keys = footingFor(m.kind);
+    const Keys move = entered(m.seq, m.len);
+    keys.insert(keys.end(), move.begin(), move.end());
+    list.push_back({"special " + std::string(m.seq, size_t(m.len)), keys, 2});
+  }
+  for (int32_t i = 0; i < table.bigkiattack_count && i < kMaxBigKiAttacks - 1; ++i) {
+    const bigkiattack& m = table.bigkiattacks[i];
+    if (m.kind != 'C' && !attacks(base, m.animation)) continue;
+    Keys keys = footingFor(m.kind);
+    Keys move = entered(m.seq, m.len);
+    // A chargeable one is charged a while, then let go.
+    if (m.kind == 'C') move.insert(move.end(), 20, move.back());
+    keys.insert(keys.end(), move.begin(), move.end());
+    list.push_back({"big ki attack " + std::string(m.seq, size_t(m.len)), keys, 3});
+  }
+  return list;
+}
+
+}  // namespace
+
+class KitFightTest : public KitGameTest {
+ protected:
+  // Both fighters on the ground in their stance, steered by players.
+  static BattleState ready(FightSession& fight) {
+    for (int32_t i = 0; i < 200; ++i) {
+      const BattleState& s = fight.state;
+      if (s.warriors[0].status.anim == kRowStance && s.warriors[1].status.anim == kRowStance) break;
+      fight.Step(kPlayers, {IdleInput(), IdleInput()});
+    }
+    return fight.state;
+  }
+
+  struct Outcome {
+    bool hit = false;      // the defender played a hit
+    bool blocked = false;  // the defender blocked
+    int32_t blocking = 0;  // frames it spent blocking
+    int32_t lost = 0;      // life the defender lost
+  };
+
+  // One attack by the left fighter from centres gap apart, the right one standing, or holding
+  // back while the attack comes, over three seconds.
+  static Outcome run(FightSession& fight, const BattleState& start, const Keys& keys, int32_t gap,
+                     bool guard) {
+    fight.state = start;
+    Warrior& a = fight.state.warriors[0];
+    Warrior& d = fight.state.warriors[1];
+    a.status.x = 160 - gap / 2;
+    d.status.x = a.status.x + gap;
+    a.status.facing_left = 0;
+    d.status.facing_left = 1;
+    a.status.ki = d.status.ki = kMaxPoints;
+    const int32_t life = d.status.life;
+    Outcome out;
+    for (int32_t t = 0; t < 210; ++t) {
+      SideInput attacker = IdleInput(), defender = IdleInput();
+      if (t < int32_t(keys.size())) attacker.keys = keys[size_t(t)];
+      // The defender holds away from the attacker, on whichever side it is, while threatened.
+      if (guard && threatens(a.status))
+        defender.keys = bit(a.status.x > d.status.x ? kBindLeft : kBindRight);
+      fight.Step(kPlayers, {attacker, defender});
+      out.hit = out.hit || d.status.state == kStateHit;
+      out.blocked = out.blocked || d.status.state == kStateBlocking;
+      if (d.status.state == kStateBlocking) ++out.blocking;
+    }
+    out.lost = life - d.status.life;
+    return out;
+  }
+
+  static constexpr StepRules kPlayers = {true, true, true, 1, 1, 1};
+};
+
+TEST_F(KitFightTest, AHeldGuardBlocksEveryStrikeAndSpecial) {
+  for (int32_t c = 0; c < roster.count; ++c) {
+    SCOPED_TRACE(roster.entries[c].name);
+    FightSession fight;
+    ASSERT_TRUE(fight.Start(c, (c + 4) % roster.count, 1));
+    const BattleState start = ready(fight);
+    for (const Attack& attack : attacksOf(*fight.set.content1)) {
+      if (attack.kind == 3) continue;
+      SCOPED_TRACE(attack.name);
+      bool connects = false, blocks = false;
+      for (int32_t gap = 30; gap <= 120; gap += 10) {
+        SCOPED_TRACE("centres " + std::to_string(gap) + " apart");
+        if (!run(fight, start, attack.keys, gap, false).hit) continue;
+        connects = true;
+        // Holding back may also step out of reach; what reaches the guard is blocked.
+        const Outcome guarded = run(fight, start, attack.keys, gap, true);
+        EXPECT_FALSE(guarded.hit);
+        blocks = blocks || guarded.blocked;
+        // Blocked strikes cost nothing; a blocked special at most a point a blow.
+        if (attack.kind == 1) {
+          EXPECT_EQ(guarded.lost, 0);
+        } else {
+          EXPECT_LE(guarded.lost, guarded.blocking);
+        }
+      }
+      EXPECT_TRUE(connects) << "it never reaches a standing opponent";
+      EXPECT_TRUE(blocks) << "no guard ever blocked it";
+    }
+  }
+}
+
+TEST_F(KitFightTest, EveryBigKiAttackFiredFromTheStartHits) {
+  for (int32_t c = 0; c < roster.count; ++c) {
+    SCOPED_TRACE(roster.entries[c].name);
+    FightSession fight;
+    ASSERT_TRUE(fight.Start(c, (c + 4) % roster.count, 1));
+    const BattleState start = ready(fight);
+    const int32_t gap = start.warriors[1].status.x - start.warriors[0].status.x;
+    for (const Attack& attack : attacksOf(*fight.set.content1)) {
+      if (attack.kind != 3) continue;
+      SCOPED_TRACE(attack.name);
+      const Outcome out = run(fight, start, attack.keys, gap, false);
+      EXPECT_TRUE(out.hit);
+      EXPECT_GT(out.lost, 0);
+    }
+  }
+}
+
+namespace {
+
+// The frames a row shows from a position to its end: the shot rows behind a firing frame and
+// the follow-up behind an 'H' frame are not shown.
+int32_t framesFrom(const LoadedForm& form, int32_t row, int32_t from) {
+  const AnimationRow& r = form.animations[row];
+  int32_t shown = 0;
+  for (int32_t p = 0; p <= r.last && p < kRowValues; ++p) {
+    const int32_t n = r.steps[p];
+    const FrameRecord* f = n >= 0 && n < kMaxFrames ? &form.frames[n] : nullptr;
+    if (p >= from) ++shown;
+    if (f != nullptr && f->event == 'F') p += f->shot_count;
+    if (f != nullptr && f->event == 'H') ++p;
+  }
+  return shown;
+}
+
+}  // namespace
+
+// A freezing move holds its opponent until its fighter's sounds have ended: each of its cues
+// ends, by its sound's length in frames, with the move's row (entrance and form change, big
+// ki attacks, Meteo combos that raise the form), in every form.
+TEST_F(KitFightTest, FreezingMovesSoundsEndWithTheirRows) {
+  int32_t checked = 0;
+  for (int32_t c = 0; c < roster.count; ++c) {
+    SCOPED_TRACE(roster.entries[c].name);
+    FightSession fight;
+    ASSERT_TRUE(fight.Start(c, c, 1));
+    const FighterContent& content = *fight.set.content1;
+    for (int32_t f = 0; f <= content.form_count; ++f) {
+      const LoadedForm& form = content.forms[f];
+      std::vector<int32_t> rows = {kRowEntrance};
+      for (int32_t i = 0; i < form.attacks.bigkiattack_count && i < kMaxBigKiAttacks - 1; ++i)
+        rows.push_back(form.attacks.bigkiattacks[i].animation);
+      for (int32_t i = 0; i < form.attacks.meteo_count && i < kMaxMeteos - 1; ++i) {
+        const MeteoEntry& m = form.attacks.meteos[i];
+        if (m.kind == 'L' || m.kind == 'S') rows.push_back(m.animation);
+      }
+      const SoundList& sounds = form.sound_list;
+      for (int32_t row : rows) {
+        for (int32_t k = 0; k < sounds.cueCount && k < kMaxSoundCues; ++k) {
+          const SoundCue& cue = sounds.cues[k];
+          if (cue.animation != row) continue;
+          const int32_t left = framesFrom(form, row, cue.position);
+          for (int32_t s = 0; s < cue.soundCount; ++s) {
+            ++checked;
+            EXPECT_LE(form.sound_frames[cue.sounds[s]], left)
+                << "form " << f << " row " << row << " sound " << sounds.names[cue.sounds[s]];
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
