@@ -1,7 +1,9 @@
 // The kit's fighters in fair fights: a player holding back blocks every strike and special of
 // every character, every big ki attack fired from the starting distance hits, and every freezing
 // move's sounds end with its animation. Each attack is entered as a player enters it, key by key.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/sound.h"
@@ -9,6 +11,7 @@
 #include "content/roster.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "platform/surface.h"
 #include "support/kit_data.h"
 #include "support/test_env.h"
 
@@ -296,4 +299,75 @@ TEST_F(KitFightTest, FreezingMovesSoundsEndWithTheirRows) {
     }
   }
   EXPECT_GT(checked, 20);
+}
+
+namespace {
+
+// The rows of the attacker's picture that reach into the defender's rectangle, where a blow
+// lands (none: 0, -1).
+std::pair<int32_t, int32_t> contactRows(const Warrior& a, const WarriorStatus& d) {
+  std::pair<int32_t, int32_t> rows = {0, -1};
+  const platform::Surface* image = a.Form_Surface(a.shown_image);
+  if (image == nullptr) return rows;
+  const platform::Rect& src = a.status.src_rect;
+  const platform::Rect& dst = a.status.dst_rect;
+  const bool mirrored = a.mirror == 'h' || a.mirror == 'b';
+  const int32_t left = std::max(dst.left, d.dst_rect.left);
+  const int32_t right = std::min(dst.right, d.dst_rect.right);
+  for (int32_t y = dst.top; y < dst.bottom; ++y) {
+    const int32_t sy = src.top + (y - dst.top);
+    for (int32_t x = left; x < right; ++x) {
+      const int32_t sx = mirrored ? src.right - 1 - (x - dst.left) : src.left + (x - dst.left);
+      if (image->row(sy)[sx] == image->colorKey()) continue;
+      if (rows.first > rows.second) rows.first = y;
+      rows.second = y;
+      break;
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+// A strike's spark shows where the strike meets the opponent: its centre is within a spark's
+// half size (the kit's are 11 to 35 pixels) of the rows of the attacker's picture that reach
+// into the opponent. The hit class picks the height: the top of the opponent's picture, its
+// middle or its feet.
+TEST_F(KitFightTest, StrikesSparkWhereTheyLand) {
+  constexpr int32_t kSlack = 12;
+  for (int32_t c = 0; c < roster.count; ++c) {
+    SCOPED_TRACE(roster.entries[c].name);
+    FightSession fight;
+    ASSERT_TRUE(fight.Start(c, (c + 4) % roster.count, 1));
+    const BattleState start = ready(fight);
+    for (const Attack& attack : attacksOf(*fight.set.content1)) {
+      if (attack.kind != 1) continue;
+      SCOPED_TRACE(attack.name);
+      bool sparked = false;
+      for (int32_t gap = 30; gap <= 80 && !sparked; gap += 10) {
+        fight.state = start;
+        Warrior& a = fight.state.warriors[0];
+        Warrior& d = fight.state.warriors[1];
+        a.status.x = 160 - gap / 2;
+        d.status.x = a.status.x + gap;
+        a.status.facing_left = 0;
+        d.status.facing_left = 1;
+        for (int32_t t = 0; t < 60 && !sparked; ++t) {
+          SideInput in = IdleInput();
+          if (t < int32_t(attack.keys.size())) in.keys = attack.keys[size_t(t)];
+          fight.Step(kPlayers, {in, IdleInput()});
+          for (int32_t i = 0; i < fight.events.sight_count; ++i) {
+            const SightEvent& e = fight.events.sights[i];
+            if (e.side != 0 || e.kind != SightEventKind::Spark) continue;
+            sparked = true;
+            const auto [top, bottom] = contactRows(a, d.status);
+            ASSERT_LE(top, bottom) << "no part of the picture reaches the opponent";
+            EXPECT_GE(e.y, top - kSlack) << "contact rows " << top << " to " << bottom;
+            EXPECT_LE(e.y, bottom + kSlack) << "contact rows " << top << " to " << bottom;
+          }
+        }
+      }
+      EXPECT_TRUE(sparked);
+    }
+  }
 }

@@ -84,7 +84,7 @@ void Builder::basicRows() {
   int k0 = sprite(kick(0, f_.kickHeight)), k1 = sprite(kick(1, f_.kickHeight));
   int kh = sprite(kick(0.5, f_.kickHeight));
   row(16,
-      {lead(k0), lead(k0), lead(kh), hit(k1, 1, 0, 'H', 'B', power + 3), plain(k1), plain(k1),
+      {lead(k0), lead(k0), lead(kh), hit(k1, 1, 0, 'M', 'B', power + 3), plain(k1), plain(k1),
        plain(k1), plain(k1), plain(kh), plain(kh), plain(kh), plain(k0), plain(k0), plain(k0),
        plain(s[0])},
       1);
