@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "graphics/font.h"
 #include "input/key_files.h"
 #include "kit.h"
+#include "platform/gdi.h"
 #include "shell/program.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +113,54 @@ TEST_F(KitScreensTest, CharacterSelectWithBothPlayersAndTheirVoices) {
   EXPECT_EQ(journal.back(), "music release 1");
   EXPECT_NE(std::find(loaded, journal.end(), "music stop"), journal.end());
   for (const RosterEntry& e : roster.entries) EXPECT_EQ(e.portrait.surface, nullptr);
+}
+
+namespace {
+
+// The bounds of the pixels of a picture that are not its transparent colour (left, top, right,
+// bottom, inclusive; right < left when there are none).
+std::array<int32_t, 4> shownBounds(const platform::Bitmap& b, uint32_t key) {
+  std::array<int32_t, 4> r = {b.width, b.height, -1, -1};
+  for (int32_t y = 0; y < b.height; ++y)
+    for (int32_t x = 0; x < b.width; ++x) {
+      if (b.at(x, y) == key) continue;
+      r = {std::min(r[0], x), std::min(r[1], y), std::max(r[2], x), std::max(r[3], y)};
+    }
+  return r;
+}
+
+}  // namespace
+
+// On character select each figure stands inside its side's panel (drawn centred on the screen's
+// middle row at the screen's side) and the names, drawn at the top corners, keep off the edges.
+TEST_F(KitScreensTest, FiguresStandInTheirPanelsAndNamesKeepOffTheEdges) {
+  constexpr uint32_t kPortraitKey = 0x0000FF, kNameKey = 0xFFFFFF;  // red, white
+  constexpr int32_t kPanelTop = 19, kPanelBottom = 318, kPanelRight = 268, kFrame = 3;
+  constexpr int32_t kMargin = 6;
+  for (int32_t c = 0; c < 8; ++c) {
+    const RosterEntry& e = roster.entries[c];
+    SCOPED_TRACE(e.name);
+    std::unique_ptr<platform::Bitmap> port = platform::loadBitmapFile(e.portPath);
+    ASSERT_TRUE(port);
+    const auto [left, top, right, bottom] = shownBounds(*port, kPortraitKey);
+    ASSERT_LE(left, right);
+    const int32_t y0 = 300 - port->height / 2;  // the left side's placing
+    EXPECT_GE(left, kFrame);
+    EXPECT_LE(right, kPanelRight - kFrame);
+    EXPECT_GE(y0 + top, kPanelTop + kFrame);
+    EXPECT_LE(y0 + bottom, kPanelBottom - kFrame);
+  }
+  for (const char* letter : {"k", "v", "t", "g", "r", "f", "c", "b"}) {
+    SCOPED_TRACE(letter);
+    std::unique_ptr<platform::Bitmap> name =
+        platform::loadBitmapFile((std::string("cselect\\") + letter + "name.bmp").c_str());
+    ASSERT_TRUE(name);
+    const auto [left, top, right, bottom] = shownBounds(*name, kNameKey);
+    ASSERT_LE(left, right);
+    EXPECT_GE(left, kMargin);  // side 1: at the top left corner
+    EXPECT_GE(top, kMargin);
+    EXPECT_GE(name->width - 1 - right, kMargin);  // side 2: at the top right corner
+  }
 }
 
 TEST_F(KitScreensTest, TheOptionsMenu) {

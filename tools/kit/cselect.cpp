@@ -83,8 +83,11 @@ bool makeSelectScreen(Output& out, const std::vector<SelectEntry>& entries) {
     const SelectEntry& e = entries[i];
     std::string upper;
     for (char c : e.name) upper += char(std::toupper(static_cast<unsigned char>(c)));
-    Image name(textWidth(upper, nameStyle) - nameStyle.gap + 4, letterHeight(nameStyle) + 4, kWhite);
-    drawText(name, 2, 2, upper, nameStyle);
+    // The name is drawn at a top corner of the screen: a transparent margin keeps the letters
+    // off the screen's edges.
+    Image name(textWidth(upper, nameStyle) - nameStyle.gap + 24, letterHeight(nameStyle) + 16,
+               kWhite);
+    drawText(name, 12, 8, upper, nameStyle);
     std::string letter(1, e.fileLetter);
     ok = out.bmp("cselect/" + letter + "name.bmp", name) && ok;
     ok = out.bytes("cselect/" + letter + "select.wav", encodeWave(speakName(e.name, 95 + 9 * double(i)))) && ok;

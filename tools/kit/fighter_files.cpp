@@ -9,7 +9,12 @@
 #include "fighter_sounds.h"
 
 namespace kit {
+
 namespace {
+
+constexpr int kPortraitWidth = 260, kPortraitHeight = 440;
+constexpr int kPanelMiddle = 134;                                // the panel's middle column
+constexpr int kFigureFloor = 310 - (300 - kPortraitHeight / 2);  // screen row 310
 
 Image scaled(const Image& src, int factor) {
   Image out(src.width * factor, src.height * factor, kMagenta);
@@ -102,9 +107,13 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def) {
         Image bust(kIconWidth / 2, kIconHeight / 2, kMagenta);
         bust.blitKeyed(s.image, (bust.width - s.image.width) / 2, 1, kMagenta);
         w.icon = scaled(bust, 2);
-        Image port(160, 240, kRed);
+        // Character select centres the portrait on the screen's middle row at the screen's side,
+        // and the side's panel spans rows 19 to 318 and 269 columns: the figure stands on the
+        // panel's floor, centred in it, and the rest of the tall picture is transparent.
+        Image port(kPortraitWidth, kPortraitHeight, kRed);
         Image big = scaled(s.image, 3);
-        port.blitKeyed(recoloured(big, kRed, rgb(254, 0, 0)), (160 - big.width) / 2, 240 - big.height, kMagenta);
+        port.blitKeyed(recoloured(big, kRed, rgb(254, 0, 0)), kPanelMiddle - big.width / 2,
+                       kFigureFloor - big.height, kMagenta);
         out.bmp(dir + "/portrait.bmp", port);
       }
     }
