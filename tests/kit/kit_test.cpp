@@ -2,7 +2,9 @@
 // own readers without a log line.
 #include "kit.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,6 +184,30 @@ TEST_F(KitTest, VoicesAreLoadablePcmWaves) {
     if (b) b->Release();
   }
   EXPECT_TRUE(logLines().empty());
+}
+
+// Every wave the kit makes is 16-bit PCM at 44.1 kHz, and none is clipped: its loudest sample
+// stays under full scale.
+TEST_F(KitTest, WavesAre44kHzAndNeverClipped) {
+  int32_t waves = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::current_path())) {
+    if (entry.path().extension() != ".wav") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    auto u16 = [&](size_t at) {
+      return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8;
+    };
+    EXPECT_EQ(u16(24) | u16(26) << 16, 44100u);
+    EXPECT_EQ(u16(34), 16u);
+    int32_t peak = 0;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+      peak = std::max(peak, std::abs(int32_t(int16_t(u16(at)))));
+    EXPECT_LT(peak, 32000);
+    ++waves;
+  }
+  EXPECT_GT(waves, 80);
 }
 
 namespace {

@@ -32,8 +32,12 @@ std::vector<uint8_t> encodeWave(const Samples& samples) {
   put16(16);
   tag("data");
   put32(dataBytes);
+  // A sound louder than its headroom is turned down as a whole rather than clipped.
+  double peak = 0;
+  for (double s : samples) peak = std::max(peak, std::fabs(s));
+  const double gain = peak > kPeak ? kPeak / peak : 1.0;
   for (double s : samples) {
-    long v = std::lround(std::clamp(s, -1.0, 1.0) * 32767.0);
+    long v = std::lround(std::clamp(s * gain, -1.0, 1.0) * 32767.0);
     put16(uint32_t(uint16_t(int16_t(v))));
   }
   return w;

@@ -6,7 +6,8 @@
 
 namespace kit {
 
-constexpr int kSampleRate = 22050;
+constexpr int kSampleRate = 44100;
+constexpr double kPeak = 0.89;  // the loudest sample, as a part of full scale
 
 // Samples in -1..1; values outside are clipped.
 using Samples = std::vector<double>;
