@@ -87,19 +87,26 @@ void BM_BattleFrame(benchmark::State& state) {
   fightFrames(state, int32_t(state.range(0)), int32_t(state.range(1)));
 }
 
+// The pair the benchmark names, fought 300 frames in by the computer on both sides; false after
+// skipping the benchmark with the reason.
+bool fightUnderWay(benchmark::State& state, const HeadlessGame& game, FightSession& fight) {
+  if (!game.started) {
+    state.SkipWithError("start-up failed");
+    return false;
+  }
+  if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1)) {
+    state.SkipWithError("the fight did not load");
+    return false;
+  }
+  for (int i = 0; i < 300; ++i) fight.Step();
+  return true;
+}
+
 // Restores a fight saved 300 frames in and steps it 8 frames, as rollback does for a late input.
 void BM_RestoreAndStep8(benchmark::State& state) {
   HeadlessGame game;
-  if (!game.started) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
   FightSession fight;
-  if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1)) {
-    state.SkipWithError("the fight did not load");
-    return;
-  }
-  for (int i = 0; i < 300; ++i) fight.Step();
+  if (!fightUnderWay(state, game, fight)) return;
   const BattleState saved = fight.state;
   for (auto _ : state) {
     fight.state = saved;
@@ -112,16 +119,8 @@ void BM_RestoreAndStep8(benchmark::State& state) {
 // Draws one frame of a fight 300 frames in, again and again: the drawing apart from the step.
 void BM_DrawFrame(benchmark::State& state) {
   HeadlessGame game;
-  if (!game.started) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
   FightSession fight;
-  if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1)) {
-    state.SkipWithError("the fight did not load");
-    return;
-  }
-  for (int i = 0; i < 300; ++i) fight.Step();
+  if (!fightUnderWay(state, game, fight)) return;
   for (auto _ : state) benchmark::DoNotOptimize(fight.Draw());
 }
 

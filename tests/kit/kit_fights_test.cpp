@@ -23,49 +23,25 @@ constexpr uint16_t bit(Binding b) {
 
 // The bindings a command letter holds for a fighter facing right (forward is right).
 uint16_t keysFor(char c) {
-  const uint16_t f = bit(kBindRight), b = bit(kBindLeft), u = bit(kBindUp), d = bit(kBindDown);
-  const uint16_t fist = bit(kBindFist), foot = bit(kBindFoot), ki = bit(kBindKiShot);
-  const uint16_t power = bit(kBindKiPowerup), travel = bit(kBindTravel);
-  switch (c) {
-    case 'f':
-      return f;
-    case 'b':
-      return b;
-    case 'u':
-      return u;
-    case 'd':
-      return d;
-    case 'l':
-      return uint16_t(u | f);
-    case 'L':
-      return uint16_t(u | b);
-    case 's':
-      return uint16_t(d | f);
-    case 'S':
-      return uint16_t(d | b);
-    case '1':
-      return fist;
-    case '!':
-      return uint16_t(d | fist);
-    case '2':
-      return foot;
-    case '@':
-      return uint16_t(d | foot);
-    case '3':
-      return ki;
-    case '4':
-      return power;
-    case 't':
-      return uint16_t(fist | foot);
-    case 'P':
-      return uint16_t(fist | ki);
-    case 'K':
-      return uint16_t(foot | ki);
-    case 'U':
-      return uint16_t(travel | u);
-    default:
-      return 0;
-  }
+  constexpr uint16_t f = bit(kBindRight), b = bit(kBindLeft), u = bit(kBindUp), d = bit(kBindDown);
+  constexpr uint16_t fist = bit(kBindFist), foot = bit(kBindFoot), ki = bit(kBindKiShot);
+  constexpr struct {
+    char command;
+    uint16_t keys;
+  } kCommands[] = {
+      {'f', f},           {'b', b},
+      {'u', u},           {'d', d},
+      {'l', u | f},       {'L', u | b},
+      {'s', d | f},       {'S', d | b},
+      {'1', fist},        {'!', d | fist},
+      {'2', foot},        {'@', d | foot},
+      {'3', ki},          {'4', bit(kBindKiPowerup)},
+      {'t', fist | foot}, {'P', fist | ki},
+      {'K', foot | ki},   {'U', bit(kBindTravel) | u},
+  };
+  for (const auto& command : kCommands)
+    if (command.command == c) return command.keys;
+  return 0;
 }
 
 using Keys = std::vector<uint16_t>;  // the attacker's bindings, a frame each
@@ -165,17 +141,25 @@ class KitFightTest : public KitGameTest {
     int32_t lost = 0;      // life the defender lost
   };
 
+  // The fight from start with the fighters' centres gap apart about the screen's middle, the
+  // left one facing right.
+  static void place(FightSession& fight, const BattleState& start, int32_t gap) {
+    fight.state = start;
+    WarriorStatus& a = fight.state.warriors[0].status;
+    WarriorStatus& d = fight.state.warriors[1].status;
+    a.x = 160 - gap / 2;
+    d.x = a.x + gap;
+    a.facing_left = 0;
+    d.facing_left = 1;
+  }
+
   // One attack by the left fighter from centres gap apart, the right one standing, or holding
   // back while the attack comes, over three seconds.
   static Outcome run(FightSession& fight, const BattleState& start, const Keys& keys, int32_t gap,
                      bool guard) {
-    fight.state = start;
+    place(fight, start, gap);
     Warrior& a = fight.state.warriors[0];
     Warrior& d = fight.state.warriors[1];
-    a.status.x = 160 - gap / 2;
-    d.status.x = a.status.x + gap;
-    a.status.facing_left = 0;
-    d.status.facing_left = 1;
     a.status.ki = d.status.ki = kMaxPoints;
     const int32_t life = d.status.life;
     Outcome out;
@@ -345,13 +329,9 @@ TEST_F(KitFightTest, StrikesSparkWhereTheyLand) {
       SCOPED_TRACE(attack.name);
       bool sparked = false;
       for (int32_t gap = 30; gap <= 80 && !sparked; gap += 10) {
-        fight.state = start;
-        Warrior& a = fight.state.warriors[0];
-        Warrior& d = fight.state.warriors[1];
-        a.status.x = 160 - gap / 2;
-        d.status.x = a.status.x + gap;
-        a.status.facing_left = 0;
-        d.status.facing_left = 1;
+        place(fight, start, gap);
+        const Warrior& a = fight.state.warriors[0];
+        const Warrior& d = fight.state.warriors[1];
         for (int32_t t = 0; t < 60 && !sparked; ++t) {
           SideInput in = IdleInput();
           if (t < int32_t(attack.keys.size())) in.keys = attack.keys[size_t(t)];
