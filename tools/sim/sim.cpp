@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "content/roster.h"
+#include "input/key_files.h"
 #include "key_script.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
@@ -73,6 +74,7 @@ class Script {
 const char* Usage() {
   return "usage: vantorel-sim [--data DIR] [--seed N] [--keys FILE] [--max-frames N]\n"
          "                    [--trace FILE] [--frames DIR [--every K]]\n"
+         "                    [--player walk-punch|guard-punch|jump-kick]\n"
          "                    (--battle C1 C2 HUMANS | --training C1 C2 | --program)\n";
 }
 
@@ -137,6 +139,13 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
         if (!takeNumber("a humans code from 0 to 3", 0, 3, v)) return false;
         o.humans = int32_t(v);
       }
+    } else if (a == "--player") {
+      std::string word;
+      if (!take(word)) return false;
+      if (!SimplePlayerFromName(word, o.player)) {
+        error = "--player: \"" + word + "\" is not walk-punch, guard-punch or jump-kick";
+        return false;
+      }
     } else if (a == "--program") {
       if (!setMode(Mode::Program)) return false;
     } else {
@@ -146,6 +155,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
   }
   if (o.mode == Mode::None) {
     error = "give one of --battle, --training and --program";
+    return false;
+  }
+  if (o.player != SimplePlayer::None && (o.mode != Mode::Battle || o.humans != 1)) {
+    error = "--player plays the first side of a --battle with HUMANS 1";
     return false;
   }
   if (everyGiven && o.frames.empty()) {
@@ -246,6 +259,10 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   script.applyTimed(backend);
   script.applyFrames(backend, 0);
   int32_t groundY = 180;  // where the floor is before any fight
+  int32_t playerKeys[kKeyBindings] = {};
+  bool playerKeysRead = false;
+  uint32_t playerHolds = 0;
+  SimplePlayerScript player(o.player);
   backend.onPresent = [&](const platform::Frame& frame) {
     const int32_t n = backend.framesPresented();
     outcome.frames = n;
@@ -264,6 +281,23 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       WriteFrameBmp((fs::path(framesDir) / name).string(), frame);
     }
     script.applyFrames(backend, n);
+    if (o.player != SimplePlayer::None && fights.inView != nullptr) {
+      if (!playerKeysRead) {
+        ReadKeyCodes(kPlayerKeyFiles[0], playerKeys, kKeyBindings);
+        playerKeysRead = true;
+      }
+      const uint32_t holds = player.Holds(*fights.inView, 0, n);
+      for (int k = 0; k < 6; ++k) {
+        const uint32_t bit = 1u << k;
+        if ((holds & bit) == (playerHolds & bit) || playerKeys[k] <= 0) continue;
+        const uint8_t code = uint8_t(playerKeys[k]);
+        if ((holds & bit) != 0)
+          backend.holdKey(code, backend.tickCount(), platform::HeadlessBackend::kForever);
+        else
+          backend.releaseKey(code, backend.tickCount());
+      }
+      playerHolds = holds;
+    }
     if (o.maxFrames > 0 && n >= o.maxFrames && !outcome.stopped) {
       outcome.stopped = true;
       backend.postQuit(0, backend.tickCount());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
+#include "simple_player.h"
 
 namespace sim {
 
@@ -25,6 +26,7 @@ struct Options {
   int32_t character1 = 0;
   int32_t character2 = 0;
   int32_t humans = 0;
+  SimplePlayer player = SimplePlayer::None;  // --player: plays the first side's keys
   // For tests that inject failures: called with the backend before the run, and after each
   // flipped frame (with its number) once the script and the frame limit had their turn.
   std::function<void(platform::HeadlessBackend&)> prepare;
