@@ -2,11 +2,15 @@
 // own readers without a log line.
 #include "kit.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -18,12 +22,15 @@
 #include "content/roster.h"
 #include "content/sprite_sheet.h"
 #include "fighter/warrior.h"
+#include "fighter_def.h"
+#include "fighter_sounds.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "move_table.h"
 #include "platform/paths.h"
+#include "speech.h"
 #include "support/fighter_content.h"
 #include "support/test_env.h"
 
@@ -46,6 +53,26 @@ std::map<std::string, std::string> readTree(const fs::path& root) {
 
 fs::path dataFolder() {
   return fs::temp_directory_path() / "vantorel-tests" / ("kit-data-" + std::to_string(::getpid()));
+}
+
+// The samples of a 16-bit mono wave as the kit writes it (a 44-byte header), in -1..1.
+kit::Samples readWaveSamples(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  kit::Samples s;
+  for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+    s.push_back(double(int16_t(uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8))) /
+                32768.0);
+  return s;
+}
+
+// Whether an executable of this name is on PATH, found without the kit's help.
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -208,6 +235,209 @@ TEST_F(KitTest, WavesAre44kHzAndNeverClipped) {
     ++waves;
   }
   EXPECT_GT(waves, 80);
+}
+
+// The name calls the kit wrote: real words of their own, neither silent nor drawn out.
+TEST_F(KitTest, NameCallsAreSpokenAndEachIsItsOwn) {
+  std::set<kit::Samples> calls;
+  for (const char* letter : {"k", "v", "t", "g", "r", "f", "c", "b"}) {
+    SCOPED_TRACE(letter);
+    const kit::Samples s = readWaveSamples(std::string("cselect/") + letter + "select.wav");
+    const double seconds = double(s.size()) / kit::kSampleRate;
+    EXPECT_GT(seconds, 0.25);
+    EXPECT_LT(seconds, 1.5);
+    double energy = 0;
+    for (double v : s) energy += v * v;
+    EXPECT_GT(std::sqrt(energy / double(std::max<size_t>(1, s.size()))), 0.05);
+    calls.insert(s);
+  }
+  EXPECT_EQ(calls.size(), 8u);
+}
+
+namespace {
+
+double rms(const kit::Samples& s, double fromSeconds, double toSeconds) {
+  const size_t from = size_t(fromSeconds * kit::kSampleRate);
+  const size_t to = std::min(s.size(), size_t(toSeconds * kit::kSampleRate));
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += s[i] * s[i];
+  return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+// Two one-pole low-passes in a row at the corner frequency.
+kit::Samples lowPass(kit::Samples s, double hertz) {
+  const double a = 1 - std::exp(-2 * 3.141592653589793 * hertz / kit::kSampleRate);
+  for (int pass = 0; pass < 2; ++pass) {
+    double y = 0;
+    for (double& v : s) v = y += a * (v - y);
+  }
+  return s;
+}
+
+// The strongest normalised autocorrelation of s over periods of 4 to 25 ms (40 to 250 Hz): near
+// 1 for a tone, low for noise.
+double lowTonePeriodicity(const kit::Samples& s) {
+  double best = 0;
+  for (size_t lag = kit::kSampleRate / 250; lag <= kit::kSampleRate / 40; ++lag) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i + lag < s.size(); ++i) {
+      ab += s[i] * s[i + lag];
+      aa += s[i] * s[i];
+      bb += s[i + lag] * s[i + lag];
+    }
+    best = std::max(best, ab / std::sqrt(aa * bb + 1e-30));
+  }
+  return best;
+}
+
+}  // namespace
+
+// A blow has body: a low tone under a layer of noise, at full strength within a few
+// milliseconds and dying away well before the sound ends, for every fighter.
+TEST(KitSounds, BlowsThumpUnderNoiseAndDecay) {
+  for (const kit::FighterDef& def : kit::fighterDefs()) {
+    for (const char* name : {"hit", "hit2", "guard"}) {
+      SCOPED_TRACE(def.look.name + " " + name);
+      const kit::Samples s = kit::fighterSound(name, def.voicePitch);
+      ASSERT_GT(s.size(), size_t(0.27 * kit::kSampleRate));
+      const size_t loudest =
+          size_t(std::max_element(s.begin(), s.end(),
+                                  [](double a, double b) { return std::fabs(a) < std::fabs(b); }) -
+                 s.begin());
+      EXPECT_LT(loudest, size_t(0.02 * kit::kSampleRate));
+      EXPECT_GT(rms(s, 0, 0.06), 10 * rms(s, 0.2, 0.26));
+
+      const kit::Samples body(s.begin(), s.begin() + long(0.15 * kit::kSampleRate));
+      const kit::Samples low = lowPass(body, 250), belowBright = lowPass(body, 1500);
+      kit::Samples bright(body.size());
+      for (size_t i = 0; i < body.size(); ++i) bright[i] = body[i] - belowBright[i];
+      // Shares of the energy of the first 150 ms: a quarter or more under 250 Hz, and a part
+      // above 1.5 kHz.
+      const double all = std::pow(rms(body, 0, 1), 2);
+      EXPECT_GT(std::pow(rms(low, 0, 1), 2) / all, 0.25);
+      EXPECT_GT(std::pow(rms(bright, 0, 1), 2) / all, 0.04);
+      const kit::Samples tail(low.begin() + long(0.04 * kit::kSampleRate), low.end());
+      EXPECT_GT(lowTonePeriodicity(tail), 0.6);  // the low part is a tone, not rumble
+    }
+  }
+}
+
+// espeak-ng speaks the name calls when it is on PATH; a missing program, one that fails and
+// one that writes no wave each leave them to the formant voice, with the reason.
+TEST(KitNameCalls, SpokenByEspeakWhenInstalledElseByTheFormantVoice) {
+  const bool installed = onPath("espeak-ng");
+  std::cout << "[          ] espeak-ng " << (installed ? "is" : "is not") << " installed\n";
+  const struct {
+    const char* program;
+    bool speaks;
+  } cases[] = {{"espeak-ng", installed},
+               {"vantorel-no-such-program", false},
+               {"false", false},
+               {"true", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const kit::NameCall call = kit::nameCall("Korrin", 0, c.program);
+    EXPECT_EQ(call.synthesized, c.speaks);
+    EXPECT_EQ(call.error.empty(), c.speaks) << call.error;
+    EXPECT_GT(rms(call.samples, 0, 10), 0.05);
+  }
+}
+
+// The same word in each fighter's caller's voice comes out different, on either path, and never
+// louder than the speech level.
+TEST(KitNameCalls, EachFighterHasItsOwnVoice) {
+  const bool installed = onPath("espeak-ng");
+  std::set<kit::Samples> calls;
+  for (int i = 0; i < 8; ++i) {
+    kit::NameCall call = kit::nameCall("Taldo", i);
+    EXPECT_EQ(call.synthesized, installed) << call.error;
+    double peak = 0;
+    for (double v : call.samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_LE(peak, kit::kPeak);
+    calls.insert(std::move(call.samples));
+  }
+  EXPECT_EQ(calls.size(), 8u);
+}
+
+namespace {
+
+// A 16-bit PCM RIFF wave: a format chunk, the chunks given and a data chunk.
+std::vector<uint8_t> pcmWave(int rate, int channels, int bits, const std::vector<int16_t>& data,
+                             const std::string& extraChunk = "", uint32_t dataSize = 0) {
+  std::vector<uint8_t> w;
+  auto text = [&](const std::string& t) { w.insert(w.end(), t.begin(), t.end()); };
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) w.push_back(uint8_t(v >> (8 * i)));
+  };
+  text("RIFF");
+  put(0, 4);
+  text("WAVEfmt ");
+  put(16, 4);
+  put(1, 2);
+  put(uint32_t(channels), 2);
+  put(uint32_t(rate), 4);
+  put(uint32_t(rate * channels * bits / 8), 4);
+  put(uint32_t(channels * bits / 8), 2);
+  put(uint32_t(bits), 2);
+  if (!extraChunk.empty()) {
+    text("LIST");
+    put(uint32_t(extraChunk.size()), 4);
+    text(extraChunk);
+    if (extraChunk.size() % 2) w.push_back(0);
+  }
+  text("data");
+  put(dataSize ? dataSize : uint32_t(data.size() * 2), 4);
+  for (int16_t v : data) put(uint16_t(v), 2);
+  return w;
+}
+
+}  // namespace
+
+// The synthesizer's wave comes out at the kit's rate with its silence cut and its peak at the
+// speech level: 0.2 s of silence, 0.3 s of a 441 Hz tone at 22050 Hz and 0.2 s of silence.
+TEST(KitNameCalls, SpeechWavesAreResampledTrimmedAndLevelled) {
+  std::vector<int16_t> pcm(size_t(0.7 * 22050), 0);
+  for (size_t i = size_t(0.2 * 22050); i < size_t(0.5 * 22050); ++i)
+    pcm[i] = int16_t(
+        std::lround(0.3 * 32767 * std::sin(2 * 3.141592653589793 * 441 * double(i) / 22050)));
+  // An odd-sized chunk before the data, and the unknown data size of a wave written to a pipe.
+  for (uint32_t dataSize : {0u, 0x7FFFF000u}) {
+    SCOPED_TRACE(dataSize);
+    kit::Samples s;
+    std::string error;
+    ASSERT_TRUE(kit::prepareSpeech(pcmWave(22050, 1, 16, pcm, "odd", dataSize), s, error)) << error;
+    // The tone, a 5 ms lead-in and a 40 ms tail.
+    EXPECT_NEAR(double(s.size()) / kit::kSampleRate, 0.345, 0.002);
+    double peak = 0;
+    for (double v : s) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, kit::kSpeechPeak, 0.005);
+    EXPECT_LT(std::fabs(s.front()), 0.01);
+    EXPECT_LT(std::fabs(s.back()), 0.01);
+    // Inside the tone every sample follows from its neighbours as a 441 Hz sine's at 44.1 kHz.
+    const double twoCos = 2 * std::cos(2 * 3.141592653589793 * 441 / kit::kSampleRate);
+    double worst = 0;
+    for (size_t i = size_t(0.05 * kit::kSampleRate); i < size_t(0.25 * kit::kSampleRate); ++i)
+      worst = std::max(worst, std::fabs(s[i + 1] + s[i - 1] - twoCos * s[i]));
+    EXPECT_LT(worst, 0.002);
+  }
+  std::vector<uint8_t> noData = pcmWave(22050, 1, 16, {});
+  noData.resize(noData.size() - 8);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> wave;
+  } rejected[] = {
+      {"stereo", pcmWave(22050, 2, 16, pcm)},
+      {"8-bit", pcmWave(22050, 1, 8, pcm)},
+      {"silence", pcmWave(22050, 1, 16, std::vector<int16_t>(2000, 0))},
+      {"no data", noData},
+      {"not a wave", std::vector<uint8_t>(64, 'x')},
+  };
+  for (const auto& r : rejected) {
+    kit::Samples s;
+    std::string error;
+    EXPECT_FALSE(kit::prepareSpeech(r.wave, s, error)) << r.what;
+    EXPECT_FALSE(error.empty()) << r.what;
+  }
 }
 
 namespace {

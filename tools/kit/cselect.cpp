@@ -3,11 +3,12 @@
 #include "cselect.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "letters.h"
 #include "rng.h"
 #include "scenery.h"
-#include "voice.h"
+#include "speech.h"
 
 namespace kit {
 namespace {
@@ -79,6 +80,7 @@ bool makeSelectScreen(Output& out, const std::vector<SelectEntry>& entries) {
   ok = out.bmp("cselect/2p.bmp", marker(rgb(255, 70, 50), 20, false)) && ok;
 
   LetterStyle nameStyle = menuFontStyle();
+  bool toldFormantVoice = false;
   for (size_t i = 0; i < entries.size() && i < 8; ++i) {
     const SelectEntry& e = entries[i];
     std::string upper;
@@ -90,7 +92,13 @@ bool makeSelectScreen(Output& out, const std::vector<SelectEntry>& entries) {
     drawText(name, 12, 8, upper, nameStyle);
     std::string letter(1, e.fileLetter);
     ok = out.bmp("cselect/" + letter + "name.bmp", name) && ok;
-    ok = out.bytes("cselect/" + letter + "select.wav", encodeWave(speakName(e.name, 95 + 9 * double(i)))) && ok;
+    const NameCall call = nameCall(e.name, int(i));
+    if (!call.synthesized && !toldFormantVoice) {
+      std::fprintf(stderr, "vantorel-kit: name calls use the formant voice (%s)\n",
+                   call.error.c_str());
+      toldFormantVoice = true;
+    }
+    ok = out.bytes("cselect/" + letter + "select.wav", encodeWave(call.samples)) && ok;
   }
   return ok;
 }

@@ -1,5 +1,5 @@
-// Sound synthesis for fighters: filtered noise for swishes and impacts, swept tones for ki,
-// formant voices for shouts.
+// Sound synthesis for fighters: filtered noise for swishes, thumps under noise for blows, swept
+// tones for ki, formant voices for shouts.
 #include "fighter_sounds.h"
 
 #include <algorithm>
@@ -34,30 +34,52 @@ Samples swing(Rng& rng, double pitch) {
   return s;
 }
 
-// An impact: a falling low thump under a short crack of noise.
-Samples impact(Rng& rng, double weight) {
-  Samples s = make(0.3);
-  double phase = 0, lp = 0;
+// A blow landing on a body, in three layers with a fast attack and their own decays: a low
+// tone falling in pitch (the thump), a muffled slap of low-passed noise and a short crack of
+// bright noise. weight lowers the thump and lengthens the slap.
+Samples bodyBlow(Rng& rng, double weight, double seconds) {
+  Samples s = make(seconds);
+  double phase = 0, slap = 0, dull = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     double t = double(i) / kSampleRate;
-    double f = (160 - 110 * std::min(1.0, t / 0.12)) * weight;
+    double f = (70 + 90 * std::exp(-t / 0.03)) / weight;
     phase += f / kSampleRate;
-    lp += 0.35 * (rng.signedUnit() - lp);
-    s[i] = std::sin(kTau * phase) * envelope(t, 0.002, 0.08) * 0.9 + lp * envelope(t, 0.001, 0.025) * 1.4;
+    double thump = std::tanh(1.8 * std::sin(kTau * phase)) * envelope(t, 0.003, 0.055 * weight);
+    double n = rng.signedUnit();
+    slap += 0.12 * (n - slap);  // below about 900 Hz
+    dull += 0.45 * (n - dull);
+    double crack = n - dull;  // above about 3 kHz
+    s[i] = thump * 0.75 + slap * 2.2 * envelope(t, 0.002, 0.03 * weight) +
+           crack * 0.5 * envelope(t, 0.0005, 0.008);
   }
   return s;
 }
 
-// A guard: bright inharmonic partials, like a block on a bracer.
-Samples clank() {
+// A guarded blow: the dull knock of a forearm taking it and bright inharmonic partials, like
+// a block on a bracer.
+Samples clank(Rng& rng) {
   Samples s = make(0.35);
   const double partials[4] = {520, 1310, 2270, 3390};
+  double phase = 0, knock = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     double t = double(i) / kSampleRate, v = 0;
-    for (int k = 0; k < 4; ++k) v += std::sin(kTau * partials[k] * t) * std::exp(-t * (8 + 6 * k)) / (1 + k);
-    s[i] = v * 0.6 * envelope(t, 0.001, 1.0);
+    for (int k = 0; k < 4; ++k)
+      v += std::sin(kTau * partials[k] * t) * std::exp(-t * (14 + 8 * k)) / (1 + k);
+    phase += (95 + 60 * std::exp(-t / 0.02)) / kSampleRate;
+    knock += 0.2 * (rng.signedUnit() - knock);
+    s[i] = v * 0.35 * envelope(t, 0.001, 1.0) +
+           std::sin(kTau * phase) * 0.6 * envelope(t, 0.002, 0.04) +
+           knock * 1.2 * envelope(t, 0.001, 0.018);
   }
   return s;
+}
+
+// The fighter's grunt under a blow: a moment late and fading with the blow.
+Samples grunt(Samples blow, const Samples& voice, double gain, double delay, double fade) {
+  const size_t late = size_t(delay * kSampleRate);
+  for (size_t i = late; i < blow.size() && i - late < voice.size(); ++i)
+    blow[i] += voice[i - late] * gain * std::exp(-double(i - late) / kSampleRate / fade);
+  return blow;
 }
 
 // A ki shot: a square-ish tone sweeping up fast, with a tail of vibrato.
@@ -120,9 +142,13 @@ const char* const* fighterSoundNames(int& count) {
 Samples fighterSound(const std::string& name, double pitch) {
   Rng rng(uint32_t(pitch * 100) + uint32_t(name.size()) * 7919u + uint32_t(name[0]));
   if (name == "swing") return swing(rng, pitch);
-  if (name == "hit") return join(impact(rng, 1.0), speakName("ug", pitch * 1.1), 0.5);
-  if (name == "hit2") return join(impact(rng, 0.8), speakName("ah", pitch * 1.2), 0.5);
-  if (name == "guard") return clank();
+  // Higher voices hit a little lighter.
+  const double build = 1.05 - 0.1 * std::clamp((pitch - 95) / 80, 0.0, 1.0);
+  if (name == "hit")
+    return grunt(bodyBlow(rng, 1.15 * build, 0.3), speakName("ug", pitch * 1.1), 0.3, 0.02, 0.05);
+  if (name == "hit2")
+    return grunt(bodyBlow(rng, 0.9 * build, 0.28), speakName("ah", pitch * 1.2), 0.3, 0.015, 0.05);
+  if (name == "guard") return clank(rng);
   if (name == "kishot") return zap(pitch, 0.35, 1.5);
   if (name == "charge") return hum(pitch * 0.8, 0.7);
   if (name == "rise") return join(hum(pitch * 0.8, 0.3), zap(pitch * 0.7, 0.25, 1.2), 0.3);

@@ -1,4 +1,5 @@
-// A small formant speech synthesizer: calls a fighter's name for the character-select screen.
+// A small formant speech synthesizer: the fighters' grunts and shouts, and the character-select
+// name calls when espeak-ng cannot speak them (speech.h).
 #pragma once
 
 #include <string>
