@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs N computer-against-computer battles of random pairs and seeds through vantorel-sim and
-# prints each fighter's wins and losses as a Markdown table.
+# prints each fighter's wins and losses as a Markdown table; then the scripted simple players
+# (vantorel-sim --player) on each grid fighter against its first tournament opponent and the final
+# one, BEGINNER_SEEDS battles each (default 4; 0 leaves that table out).
 #   scripts/battle-survey.sh SIM DATA N [FIRST_SEED]
 # SIM is a vantorel-sim binary, DATA a game data folder. Fails when a battle faults, does not end
 # by a knock-out within 21,000 frames, runs longer than two minutes (a hang), or writes to the
@@ -57,4 +59,35 @@ for ((i = 0; i < roster; i++)); do
 done
 echo
 echo "$count battles, $draws double knock-outs, $failures failed; longest $longest frames, mean $((total / count)) frames."
+
+# A player on grid fighters 0 to 3 meets fighter 4 first, on 4 to 7 fighter 0; the last is 8.
+beginnerSeeds=${BEGINNER_SEEDS:-4}
+if ((beginnerSeeds > 0 && roster >= 9)); then
+  echo
+  echo "| scripted player | against the first opponent | against the final opponent |"
+  echo "|---|---|---|"
+  for player in walk-punch guard-punch jump-kick; do
+    first=0; final=0; played=0
+    for ((c = 0; c < 8; c++)); do
+      opponent=$((c < 4 ? 4 : 0))
+      for ((k = 1; k <= beginnerSeeds; k++)); do
+        s=$((k * 7919 + c)); played=$((played + 1))
+        for against in "$opponent" 8; do
+          set +e
+          summary=$(timeout 120 "$sim" --data "$work" --seed "$s" --max-frames "$limit" --player "$player" \
+                    --battle "$c" "$against" 1 2>&1 >/dev/null)
+          status=$?
+          set -e
+          if [[ $status == 1 ]]; then
+            if [[ $against == 8 ]]; then final=$((final + 1)); else first=$((first + 1)); fi
+          elif [[ $status != 2 && ! ( $status == 0 && $summary == *'"life1":0,"life2":0'* ) ]]; then
+            echo "$player on $c against $against, seed $s: status $status: $summary" >&2
+            failures=$((failures + 1))
+          fi
+        done
+      done
+    done
+    echo "| $player | $first of $played ($(( (100 * first + played / 2) / played )) %) | $final of $played ($(( (100 * final + played / 2) / played )) %) |"
+  done
+fi
 [[ $failures == 0 ]]

@@ -72,7 +72,7 @@ TEST_F(BattleStateTest, ARestoredFightRunsTheSameFramesAgain) {
     int32_t first, second;
     uint32_t seed;
   } pairs[] = {{0, 1, 1}, {2, 5, 3}, {3, 4, 7}, {6, 7, 2}, {8, 2, 5},
-               {1, 6, 9}, {0, 5, 1}, {0, 5, 3}, {0, 7, 2}};
+               {1, 6, 9}, {0, 5, 1}, {0, 5, 3}, {0, 7, 2}, {0, 2, 2}};
   Random pick = SeededRandom(11);  // where to save
   Reached reached;
   for (const Pair& p : pairs) {
@@ -97,6 +97,7 @@ TEST_F(BattleStateTest, ARestoredFightRunsTheSameFramesAgain) {
         sums.push_back(BattleChecksum(fight.state));
         events.push_back(eventBytes(fight.events));
         reached.sound = reached.sound || fight.events.sound_count > 0;
+        reached.look(fight.state);
         reached.look(fight.events);
       }
       const BattleState ahead = fight.state;

@@ -67,6 +67,10 @@ TEST(SimArguments, RefusesBadCommandLines) {
       {"--program", "--max-frames", "0"},
       {"--program", "--every", "3"},
       {"--program", "--colour"},
+      {"--player", "walk-punch", "--battle", "1", "2", "0"},
+      {"--player", "walk-punch", "--battle", "1", "2", "3"},
+      {"--player", "walk-punch", "--training", "1", "2"},
+      {"--player", "dance", "--battle", "1", "2", "1"},
   };
   for (const auto& args : bad) {
     sim::Options o;
@@ -208,6 +212,38 @@ TEST_F(SimRunTest, KeyScriptDrivesThePlayerAndMaxFramesStops) {
     std::string bmp = readAll(name);
     ASSERT_EQ(bmp.size(), 54u + 320u * 3u * 200u) << name;
     EXPECT_EQ(bmp.substr(0, 2), "BM");
+  }
+}
+
+// Each scripted player does what it is named for with player one's keys: walks in and punches,
+// guards, or jumps in and kicks.
+TEST_F(SimRunTest, ScriptedPlayersPlayTheirWay) {
+  struct Case {
+    const char* player;
+    int64_t row;  // a row it must reach
+    const char* what;
+  } cases[] = {
+      {"walk-punch", 15, "a punch"},
+      {"guard-punch", 30, "a guard"},
+      {"jump-kick", 24, "a jump kick"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.player);
+    run({"--player", c.player, "--seed", "3", "--max-frames", "1500", "--trace", "t.jsonl",
+         "--battle", "2", "4", "1"});
+    bool reached = false, walkedIn = false;
+    int64_t firstX = -1;
+    for (const std::string& l : lines(readAll("t.jsonl"))) {
+      if (l.find("\"phase\":\"fight\"") == std::string::npos) continue;
+      const size_t w1 = l.find("\"w1\"");
+      const int64_t x = field(l, "x", w1);
+      if (firstX < 0) firstX = x;
+      walkedIn = walkedIn || x > firstX + 20;
+      reached = reached || field(l, "anim", w1) == c.row || field(l, "air_anim", w1) == c.row;
+    }
+    EXPECT_TRUE(walkedIn);
+    EXPECT_TRUE(reached) << c.what;
+    EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
   }
 }
 

@@ -76,17 +76,17 @@ void Builder::basicRows() {
   // and takes its time to recover, longer than the blow's reaction lasts on the opponent.
   int p0 = sprite(punch(0)), p1 = sprite(punch(1)), p2 = sprite(punch(0.5));
   row(15,
-      {lead(p0), lead(p0), lead(p2), hit(p1, 1, 0, 'M', 'A', power), plain(p1), plain(p1),
-       plain(p1), plain(p1), plain(p2), plain(p2), plain(p2), plain(p0), plain(p0), plain(p0),
-       plain(s[0])},
+      recovering({lead(p0), lead(p0), lead(p2), hit(p1, 1, 0, 'M', 'A', power), plain(p1),
+                  plain(p1), plain(p1), plain(p1), plain(p2), plain(p2), plain(p2), plain(p0),
+                  plain(p0), plain(p0), plain(s[0])}),
       1);
   cue(15, 1, {"swing"});
   int k0 = sprite(kick(0, f_.kickHeight)), k1 = sprite(kick(1, f_.kickHeight));
   int kh = sprite(kick(0.5, f_.kickHeight));
   row(16,
-      {lead(k0), lead(k0), lead(kh), hit(k1, 1, 0, 'M', 'B', power + 3), plain(k1), plain(k1),
-       plain(k1), plain(k1), plain(kh), plain(kh), plain(kh), plain(k0), plain(k0), plain(k0),
-       plain(s[0])},
+      recovering({lead(k0), lead(k0), lead(kh), hit(k1, 1, 0, 'M', 'B', power + 3), plain(k1),
+                  plain(k1), plain(k1), plain(k1), plain(kh), plain(kh), plain(kh), plain(k0),
+                  plain(k0), plain(k0), plain(s[0])}),
       1);
   cue(16, 2, {"swing"});
   // Ki shot: a ball gathered in the hand, then thrown.
@@ -117,17 +117,18 @@ void Builder::basicRows() {
   cp.armF = 1.6, cp.elbowF = 0.05, cp.fistF = true;
   int cps = sprite(cp);
   row(21,
-      {lead(c), lead(c), lead(c), hit(cps, 1, 0, 'L', 'C', power - 2), plain(cps), plain(cps),
-       plain(cps), plain(cps), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c),
-       plain(c)},
+      recovering({lead(c), lead(c), lead(c), hit(cps, 1, 0, 'L', 'C', power - 2), plain(cps),
+                  plain(cps), plain(cps), plain(cps), plain(c), plain(c), plain(c), plain(c),
+                  plain(c), plain(c), plain(c)}),
       4);
   cue(21, 1, {"swing"});
   Pose sweep = crouch();
   sweep.legF = 1.5, sweep.kneeF = 0.05, sweep.lean = f_.lean + 0.1;
   int sw = sprite(sweep);
   row(22,
-      {lead(c), lead(c), lead(c), hit(sw, 0, 0, 'L', 'E', power), plain(sw), plain(sw), plain(sw),
-       plain(sw), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c)},
+      recovering({lead(c), lead(c), lead(c), hit(sw, 0, 0, 'L', 'E', power), plain(sw), plain(sw),
+                  plain(sw), plain(sw), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c),
+                  plain(c)}),
       4);
   cue(22, 1, {"swing"});
   // Air strikes, played over the jump.

@@ -76,6 +76,11 @@ class Builder {
   int lead(int sprite, int dx = 0, int dy = 0, char vulnerable = 'v') {
     return frame(false, sprite, dx, dy, std::string("AxN") + vulnerable, "0");
   }
+  // A plain strike's frames with the fighter's extra recovery held on its last frame.
+  std::vector<int> recovering(std::vector<int> values) const {
+    values.insert(values.end(), size_t(f_.recovery), values.back());
+    return values;
+  }
   int guard(int sprite, int dx) { return frame(false, sprite, dx, 0, "DNv", "1"); }
   int fire(int sprite, int count, char aim) { return frame(false, sprite, 0, 0, std::string("F") + aim + "v", std::to_string(count)); }
   void row(int n, const std::vector<int>& values, int next) {

@@ -17,6 +17,7 @@ struct FightStyle {
   double lean = 0.1;       // forward lean of the stance
   double kickHeight = 1.4; // hip swing of the kick
   int power = 10;          // damage of plain strikes
+  int recovery = 0;        // extra frames a missed or blocked strike leaves the fighter open
 };
 
 // The moves a fighter can be given. Specials, big ki attacks (the ki blast is everyone's) and

@@ -47,7 +47,10 @@ std::vector<FighterDef> fighterDefs() {
   defs[0].forms[0].aura = rgb(250, 240, 160);
   defs[0].forms[1] = raised(defs[0].forms[0], rgb(255, 220, 70), rgb(255, 230, 90), 1.1);
   defs[0].forms[2] = raised(defs[0].forms[0], rgb(250, 250, 255), rgb(160, 230, 255), 1.25);
-  defs[0].fight = {1.0, 1.0, 0.12, 1.4, 10};
+  // Korrin and Riven are the first tournament opponents (of players on fighters 4 to 7 and 0 to
+  // 3): their strikes hit hard but swing wide, leaving them open for a while after a miss or a
+  // guarded blow, so a new player who keeps punching finds the openings.
+  defs[0].fight = {1.0, 1.0, 0.12, 1.4, 12, 12};
   defs[0].moves = {MoveKind::kRush, MoveKind::kRisingKick, MoveKind::kSunfire, MoveKind::kMeteorRush, MoveKind::kAscend};
   // Vessa: slim and quick, long teal hair and a scarf, low open guard.
   defs[1].forms[0] = style(66, 0.85, 0.9, pale, rgb(40, 150, 170), rgb(60, 170, 200), rgb(40, 50, 70),
@@ -66,12 +69,13 @@ std::vector<FighterDef> fighterDefs() {
   defs[3].fight = {1.1, 1.4, 0.2, 1.0, 10};
   defs[3].moves = {MoveKind::kRush, MoveKind::kGrabSlam, MoveKind::kSpinKick, MoveKind::kEarthsplitter};
   // Riven: red-coated swordless duellist with a ponytail; forms burn crimson, then violet.
-  defs[4].forms[0] = style(69, 0.95, 1.0, pale, rgb(60, 30, 20), rgb(200, 50, 60), rgb(40, 40, 50),
-                           rgb(30, 30, 36), rgb(40, 40, 50), rgb(230, 200, 80), Hair::kTail, false, false);
+  defs[4].forms[0] =
+      style(69, 0.95, 1.0, pale, rgb(120, 60, 34), rgb(200, 50, 60), rgb(112, 112, 128),
+            rgb(52, 52, 60), rgb(112, 112, 128), rgb(230, 200, 80), Hair::kTail, false, false);
   defs[4].forms[0].aura = rgb(255, 120, 100);
   defs[4].forms[1] = raised(defs[4].forms[0], rgb(255, 70, 50), rgb(255, 90, 60), 1.15);
   defs[4].forms[2] = raised(defs[4].forms[0], rgb(200, 120, 255), rgb(210, 140, 255), 1.3);
-  defs[4].fight = {0.9, 1.0, 0.15, 1.5, 9};
+  defs[4].fight = {0.9, 1.0, 0.15, 1.5, 11, 16};
   defs[4].moves = {MoveKind::kWarp, MoveKind::kRisingKick, MoveKind::kMeteorRush, MoveKind::kBlaze};
   // Fenna: short and springy in yellow, hooded, kicks high.
   defs[5].forms[0] = style(62, 0.9, 0.9, tan, rgb(240, 200, 60), rgb(240, 200, 60), rgb(70, 60, 50),
@@ -79,9 +83,11 @@ std::vector<FighterDef> fighterDefs() {
   defs[5].fight = {0.8, 1.1, 0.05, 1.9, 14};
   defs[5].moves = {MoveKind::kDiveKick, MoveKind::kRisingKick, MoveKind::kFlurry, MoveKind::kFallingStar,
                     MoveKind::kCometKicks, MoveKind::kWhirlwind};
-  // Corvo: lanky in violet with a crest of dark feathers.
-  defs[6].forms[0] = style(73, 0.85, 1.1, ash, rgb(30, 30, 60), rgb(110, 80, 160), rgb(50, 40, 70),
-                           rgb(20, 20, 30), rgb(200, 190, 220), rgb(200, 190, 220), Hair::kCrest, false, true);
+  // Corvo: lanky in a pale silver coat with a gold sash, steel-blue trousers and a crest of dark
+  // feathers: bright against the night city, and nothing like Zerath's black and violet.
+  defs[6].forms[0] =
+      style(73, 0.85, 1.1, ash, rgb(30, 30, 60), rgb(205, 210, 222), rgb(92, 112, 150),
+            rgb(36, 40, 52), rgb(230, 184, 60), rgb(230, 184, 60), Hair::kCrest, false, true);
   defs[6].fight = {1.0, 0.9, 0.25, 1.3, 10};
   defs[6].moves = {MoveKind::kSwoop, MoveKind::kWarp, MoveKind::kTripleShot, MoveKind::kFeatherStorm,
                     MoveKind::kNightTalons};
@@ -100,9 +106,9 @@ std::vector<FighterDef> fighterDefs() {
   defs[8].fight = {1.0, 1.0, 0.1, 1.5, 10};
   defs[8].moves = {MoveKind::kWarp, MoveKind::kTripleShot, MoveKind::kRush, MoveKind::kSpiritLance,
                     MoveKind::kAwakening, MoveKind::kOblivion};
-  const uint32_t shots[9] = {rgb(120, 200, 255), rgb(120, 255, 220), rgb(255, 230, 120), rgb(160, 255, 90),
-                             rgb(255, 110, 90), rgb(255, 240, 110), rgb(200, 140, 255), rgb(255, 170, 80),
-                             rgb(220, 120, 255)};
+  const uint32_t shots[9] = {rgb(120, 200, 255), rgb(120, 255, 220), rgb(255, 230, 120),
+                             rgb(160, 255, 90),  rgb(255, 110, 90),  rgb(255, 240, 110),
+                             rgb(235, 240, 255), rgb(255, 170, 80),  rgb(220, 120, 255)};
   for (size_t i = 0; i < defs.size(); ++i) {
     defs[i].look = looks[i];
     if (defs[i].forms[0].aura == 0) defs[i].forms[0].aura = shots[i];

@@ -68,7 +68,12 @@ uint32_t SimplePlayerScript::Holds(const BattleState& fight, int32_t side, int32
       if (gap > 4) return toward;
       return tap(frame, 8) ? kFist : 0;
     case SimplePlayer::GuardPunch:
-      if (noticed) return away;
+      // Once an attack is seen close by, the guard stays up a while: the next blow is on its way.
+      if (noticed && gap < 40) guardLeft_ = kGuardFrames;
+      if (guardLeft_ > 0) {
+        --guardLeft_;
+        return away;
+      }
       if (gap > 4) return toward;
       return tap(frame, 10) ? kFist : 0;
     case SimplePlayer::JumpKick:

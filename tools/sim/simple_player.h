@@ -23,6 +23,7 @@ struct PlayerKeys {
 class SimplePlayerScript {
  public:
   static constexpr int kReactionFrames = 12;  // about a sixth of a second
+  static constexpr int kGuardFrames = 16;     // how long a seen attack keeps the guard up
 
   explicit SimplePlayerScript(SimplePlayer kind) : kind_(kind) {}
   // Which keys the player holds for the next frame, a bit per key in key-file order (1 up,
@@ -33,6 +34,7 @@ class SimplePlayerScript {
  private:
   SimplePlayer kind_;
   bool threats_[kReactionFrames] = {};  // the opponent's threat on each recent frame
+  int32_t guardLeft_ = 0;               // frames the guard stays up
 };
 
 }  // namespace sim
