@@ -13,6 +13,9 @@
 #include "battle/training.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "platform/paths.h"
+#include "replay/replay_play.h"
+#include "replay/replay_record.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "shell/random.h"
@@ -33,6 +36,37 @@ enum class FrameEnd { Next, Quit, Failed, Message };
 
 }  // namespace
 
+bool AdvanceBattlePhase(BattleState& state) {
+  const Warrior& w1 = state.warriors[0];
+  const Warrior& w2 = state.warriors[1];
+  const int32_t shown = state.phase_frames;
+  bool ended = false;
+  BattlePhase next = state.phase;
+  switch (state.phase) {
+    case BattlePhase::Entrance:
+      ended = w1.status.anim == 1 && w2.status.anim == 1;
+      next = BattlePhase::GetReady;
+      break;
+    case BattlePhase::GetReady:
+      ended = shown >= kGetReadyFrames;
+      next = BattlePhase::Fight;
+      break;
+    case BattlePhase::Fight:
+      ended = w1.status.alive == 0 || w2.status.alive == 0;
+      next = BattlePhase::Wins;
+      break;
+    case BattlePhase::Wins:
+      return shown < kWinsFrames;
+    default:
+      return false;
+  }
+  if (ended) {
+    state.phase = next;
+    state.phase_frames = 0;
+  }
+  return true;
+}
+
 int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep) {
   if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return 0;
   // The sparks' files are read once a run; their pictures are made for each battle.
@@ -50,6 +84,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep
 
   // Both fighters' files, read at the start and only read during the fight, the pictures the
   // fight is drawn with, and the fight.
+  const uint64_t loadingFrom = platform::openedFileCount();
   auto content = std::make_unique<FighterContent[]>(2);
   Stage stage = {};
   Face face = {};
@@ -58,8 +93,12 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep
   // Zero to the last byte, so equal fights have equal checksums.
   std::memset(static_cast<void*>(&state), 0, sizeof state);
   state.random = gameRandom;
+  // Every battle is recorded; the replay is written however the battle ends.
+  ReplayRecorder recorder;
   // Releases what the battle loaded, whichever way it ends.
   auto end = [&](int32_t result) {
+    std::string why;
+    if (!recorder.Finish(why)) LogError(("Replay not saved: " + why).c_str());
     ReleaseFight(set);
     Free_Font(font);
     keep.inView = nullptr;
@@ -78,6 +117,8 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep
     if (!DMStartMusic(music, kBattleMusicRepeats)) return fail();
   }
 
+  if (replaySettings.target != ReplaySettings::Target::Off)
+    recorder.Begin(first, second, humans, state.random, loadingFrom);
   state.phase = BattlePhase::Entrance;
   keep.inView = &state;
   const Warrior& w1 = state.warriors[0];
@@ -95,6 +136,7 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep
     const FrameInput input = ReadFightInput(state, rules);
     FrameEvents events;
     StepBattle(state, set, rules, input, events);
+    recorder.Frame(input, state);
     if (!DrawBattle(state, set, rules)) return FrameEnd::Failed;
     PlayFrameEvents(events, state);
     if (phase == BattlePhase::GetReady) Put_Text(kCentreX, kTextY, "GET READY", 'c', font);
@@ -109,27 +151,11 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep
     return FrameEnd::Next;
   };
 
-  // Runs one phase until its end test holds after a frame; false when the battle is over.
-  auto phase = [&](BattlePhase p, auto ended) -> FrameEnd {
-    state.phase = p;
-    state.phase_frames = 0;
-    for (int32_t n = 0;; ++n) {
-      FrameEnd e = frame(p, n);
-      if (e != FrameEnd::Next) return e;
-      if (ended(n + 1)) return FrameEnd::Next;
-    }
-  };
-
-  FrameEnd e = phase(BattlePhase::Entrance,
-                     [&](int32_t) { return w1.status.anim == 1 && w2.status.anim == 1; });
-  if (e == FrameEnd::Next)
-    e = phase(BattlePhase::GetReady, [](int32_t shown) { return shown >= kGetReadyFrames; });
-  if (e == FrameEnd::Next) {
-    e = phase(BattlePhase::Fight,
-              [&](int32_t) { return w1.status.alive == 0 || w2.status.alive == 0; });
-  }
-  if (e == FrameEnd::Next)
-    e = phase(BattlePhase::Wins, [](int32_t shown) { return shown >= kWinsFrames; });
+  FrameEnd e = FrameEnd::Next;
+  state.phase_frames = 0;
+  do {
+    e = frame(state.phase, state.phase_frames);
+  } while (e == FrameEnd::Next && AdvanceBattlePhase(state));
 
   switch (e) {
     case FrameEnd::Failed:

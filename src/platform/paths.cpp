@@ -5,7 +5,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace platform {
 namespace {
@@ -65,16 +67,30 @@ std::string resolvePath(const char* path) {
 
 namespace {
 uint64_t openedFiles = 0;
-}
+std::map<std::string, uint64_t> readFiles;  // path as named -> order of its latest opening
+}  // namespace
 
 FILE* openFile(const char* path, const char* mode) {
   if (path == nullptr || *path == '\0') return nullptr;
   FILE* f = std::fopen(resolvePath(path).c_str(), mode);
-  if (f != nullptr) ++openedFiles;
+  if (f == nullptr) return nullptr;
+  ++openedFiles;
+  if (mode[0] == 'r' && std::strchr(mode, '+') == nullptr) {
+    std::string named(path);
+    std::replace(named.begin(), named.end(), '\\', '/');
+    readFiles[named] = openedFiles;
+  }
   return f;
 }
 
 uint64_t openedFileCount() { return openedFiles; }
+
+std::vector<OpenedFile> filesOpenedForReading() {
+  std::vector<OpenedFile> out;
+  out.reserve(readFiles.size());
+  for (const auto& [path, order] : readFiles) out.push_back({path, order});
+  return out;
+}
 
 bool readFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
   out.clear();

@@ -21,6 +21,14 @@ FILE* openFile(const char* path, const char* mode);
 // How many files openFile has opened since the program started (for measurements).
 uint64_t openedFileCount();
 
+// The files openFile opened for reading, as the program named them ('/' between folders), each
+// with the openedFileCount() at its latest opening: what a replay's fingerprint is made from.
+struct OpenedFile {
+  std::string path;
+  uint64_t order;
+};
+std::vector<OpenedFile> filesOpenedForReading();
+
 // Reads a whole file; false when missing, unreadable or larger than maxBytes.
 bool readFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes);
 

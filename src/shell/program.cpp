@@ -1,6 +1,7 @@
 // Start-up, the mode loop and shut-down.
 #include "shell/program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -10,7 +11,9 @@
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "replay/replay_play.h"
 #include "shell/error_log.h"
+#include "shell/game_screens.h"
 #include "shell/random.h"
 
 int32_t menuChoice = 0;
@@ -162,7 +165,24 @@ void ShutDown() {
   DMShutdown();
 }
 
-bool StartUp() {
+int WatchReplay(const std::string& path) {
+  if (!StartUp(false)) return kExitFailure;
+  Replay replay;
+  std::string error;
+  ReplayOutcome outcome;
+  bool ok =
+      LoadReplay(path, replay, error) && RunReplay(replay, {true, true}, fights, outcome, error);
+  ShutDown();
+  if (!ok) {
+    std::fprintf(stderr, "vantorel: cannot play the replay: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  if (!outcome.reproduced)
+    std::fprintf(stderr, "vantorel: the replay went another way from frame %u\n", outcome.firstBad);
+  return outcome.exitCode;
+}
+
+bool StartUp(bool writeKeyFiles) {
   clearHandles();
   if (!WinInit()) {
     LogError("WinInit Failed!");
@@ -194,7 +214,7 @@ bool StartUp() {
   }
   platform::backend().showCursor(false);
   handles.timer = platform::backend().setTimer(handles.window, kTimerId, kTimerMs);
-  WriteDefaultKeys();
+  if (writeKeyFiles) WriteDefaultKeys();
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/backend.h"
 
@@ -44,7 +45,11 @@ extern bool seedFromClock;
 int WinMain();
 // WinMain's start-up: window, devices, roster, surfaces, timer and key files in their order;
 // false after logging the failing step.
-bool StartUp();
+bool StartUp(bool writeKeyFiles = true);
+// vantorel --replay: starts the program as WinMain does (writing no key files), plays the replay
+// in the window with the viewer's keys, and shuts down. The exit status: 0 when it played, 1
+// with a message on standard error when the file or its content would not do.
+int WatchReplay(const std::string& path);
 // WinMain's end after the mode loop: the display, then the music.
 void ShutDown();
 // Registers the window class and makes the window; true when the window exists.

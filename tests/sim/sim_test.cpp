@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "key_script.h"
+#include "sim/sim_run_fixture.h"
 #include "support/kit_data.h"
 #include "support/test_env.h"
 
@@ -124,23 +125,6 @@ TEST(SimKeyScript, NamesTheBadLine) {
     EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << line << " -> " << error;
   }
 }
-
-class SimRunTest : public GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
-  }
-  sim::Outcome run(const std::vector<std::string>& args) {
-    sim::Options o;
-    std::string error;
-    EXPECT_TRUE(sim::ParseArguments(args, o, error)) << error;
-    sim::Outcome outcome;
-    EXPECT_TRUE(sim::Run(o, outcome, error)) << error;
-    platform::installBackend(&backend);
-    return outcome;
-  }
-};
 
 // The same arguments give the same trace byte for byte; a different seed another fight.
 TEST_F(SimRunTest, ComputerBattleIsDeterministic) {

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     return sim::kStatusBadArguments;
   }
   if (!error.empty()) std::fprintf(stderr, "vantorel-sim: %s\n", error.c_str());
+  if (!outcome.summary.empty())
+    std::fprintf(stderr, "vantorel-sim: replay %s\n", outcome.summary.c_str());
   std::fprintf(stderr,
                "{\"status\":%d,\"result\":%d,\"frames\":%d,\"stopped\":%s,\"life1\":%d,"
                "\"life2\":%d}\n",

@@ -12,6 +12,8 @@
 #include "content/roster.h"
 #include "input/key_files.h"
 #include "key_script.h"
+#include "replay/replay_play.h"
+#include "replay/replay_record.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
 #include "shell/random.h"
@@ -74,8 +76,9 @@ class Script {
 const char* Usage() {
   return "usage: vantorel-sim [--data DIR] [--seed N] [--keys FILE] [--max-frames N]\n"
          "                    [--trace FILE] [--frames DIR [--every K]]\n"
-         "                    [--player walk-punch|guard-punch|jump-kick]\n"
-         "                    (--battle C1 C2 HUMANS | --training C1 C2 | --program)\n";
+         "                    [--player walk-punch|guard-punch|jump-kick] [--record FILE]\n"
+         "                    (--battle C1 C2 HUMANS | --training C1 C2 | --program |\n"
+         "                     --replay FILE)\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -101,7 +104,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     };
     auto setMode = [&](Mode m) {
       if (o.mode != Mode::None) {
-        error = "give only one of --battle, --training and --program";
+        error = "give only one of --battle, --training, --program and --replay";
         return false;
       }
       o.mode = m;
@@ -146,6 +149,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
         error = "--player: \"" + word + "\" is not walk-punch, guard-punch or jump-kick";
         return false;
       }
+    } else if (a == "--record") {
+      if (!take(o.record)) return false;
+    } else if (a == "--replay") {
+      if (!setMode(Mode::Replay) || !take(o.replay)) return false;
     } else if (a == "--program") {
       if (!setMode(Mode::Program)) return false;
     } else {
@@ -154,11 +161,15 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     }
   }
   if (o.mode == Mode::None) {
-    error = "give one of --battle, --training and --program";
+    error = "give one of --battle, --training, --program and --replay";
     return false;
   }
   if (o.player != SimplePlayer::None && (o.mode != Mode::Battle || o.humans != 1)) {
     error = "--player plays the first side of a --battle with HUMANS 1";
+    return false;
+  }
+  if (!o.record.empty() && o.mode != Mode::Battle) {
+    error = "--record records a --battle";
     return false;
   }
   if (everyGiven && o.frames.empty()) {
@@ -307,12 +318,48 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   if (o.prepare) o.prepare(backend);
 
   bool ok = true;
+  const std::string recordPath = absolute(o.record);
+  replaySettings = {};
+  if (!recordPath.empty()) replaySettings = {ReplaySettings::Target::File, recordPath};
+  if (o.mode == Mode::Program) replaySettings.target = ReplaySettings::Target::Folder;
+  const std::string replayPath = absolute(o.replay);
   ForgetFights();
   InstallGameScreens();
   switch (o.mode) {
     case Mode::Program:
       outcome.status = WinMain();
       break;
+    case Mode::Replay: {
+      if (!StartUp(false)) {
+        error = "start-up failed: see VTLerrorlog.txt in the data folder";
+        outcome.status = 1;
+        break;
+      }
+      currentScreen = "battle";
+      Replay replay;
+      ReplayOutcome played;
+      std::string why;
+      // Frames are drawn and flipped only when they are traced or written out.
+      const ReplayView view = {!tracePath.empty() || !framesDir.empty(), false};
+      if (!LoadReplay(replayPath, replay, why) || !RunReplay(replay, view, fights, played, why)) {
+        outcome.status = kStatusReplayRefused;
+        outcome.summary = "refused: " + why;
+      } else if (!played.reproduced) {
+        outcome.status = kStatusReplayDiffers;
+        outcome.summary = "differs from frame " + std::to_string(played.firstBad) + " of " +
+                          std::to_string(replay.frames);
+      } else {
+        outcome.status = 0;
+        outcome.summary = "reproduced: " + std::to_string(played.frames) + " frames, " +
+                          std::to_string(replay.checks.size()) + " checksums, result " +
+                          std::to_string(played.result);
+      }
+      outcome.result = played.result;
+      if (!view.present) outcome.frames = int32_t(played.frames);
+      currentScreen = "none";
+      ShutDown();
+      break;
+    }
     case Mode::Battle:
     case Mode::Training:
       if (!StartUp()) {
@@ -343,6 +390,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       break;
   }
   backend.onPresent = nullptr;
+  replaySettings = {};
   platform::installBackend(nullptr);
   if (trace != nullptr && trace != stdout) std::fclose(trace);
   fs::current_path(startFolder);

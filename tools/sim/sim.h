@@ -11,7 +11,7 @@
 
 namespace sim {
 
-enum class Mode { None, Battle, Training, Program };
+enum class Mode { None, Battle, Training, Program, Replay };
 
 struct Options {
   bool help = false;  // --help: print the usage and run nothing
@@ -26,6 +26,8 @@ struct Options {
   int32_t character1 = 0;
   int32_t character2 = 0;
   int32_t humans = 0;
+  std::string record;                        // --record: the battle's replay file
+  std::string replay;                        // --replay: the replay to run and check
   SimplePlayer player = SimplePlayer::None;  // --player: plays the first side's keys
   // For tests that inject failures: called with the backend before the run, and after each
   // flipped frame (with its number) once the script and the frame limit had their turn.
@@ -35,6 +37,8 @@ struct Options {
 
 constexpr int kStatusBadArguments = 2;
 constexpr int kStatusStopped = 3;  // --max-frames ran out before the battle ended
+constexpr int kStatusReplayDiffers = 4;  // --replay: a checksum differed
+constexpr int kStatusReplayRefused = 5;  // --replay: a damaged file, or made from other content
 
 // Reads the command line; false with a message for the user in error.
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
@@ -47,6 +51,7 @@ struct Outcome {
   int32_t result = 0;
   int32_t life1 = 0;
   int32_t life2 = 0;
+  std::string summary;  // --replay: the one-line account of the check
 };
 
 // Runs the options' mode in its data folder; false with a message in error when an argument

@@ -1,0 +1,245 @@
+// The replay file: little-endian fields, strings with a one-byte length, input in runs.
+#include "replay/replay_file.h"
+
+#include <cstddef>
+#include <cstring>
+#include <map>
+
+namespace {
+
+class Writer {
+ public:
+  void u8(uint8_t v) { out.push_back(v); }
+  void u16(uint16_t v) {
+    for (int i = 0; i < 2; ++i) u8(uint8_t(v >> (8 * i)));
+  }
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i)));
+  }
+  void u64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) u8(uint8_t(v >> (8 * i)));
+  }
+  void text(const std::string& s) {
+    const size_t n = s.size() < 255 ? s.size() : 255;
+    u8(uint8_t(n));
+    out.insert(out.end(), s.begin(), s.begin() + std::ptrdiff_t(n));
+  }
+  std::vector<uint8_t> out;
+};
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<uint8_t>& b) : b_(b) {}
+  bool u8(uint8_t& v) {
+    if (at_ >= b_.size()) return false;
+    v = b_[at_++];
+    return true;
+  }
+  bool u16(uint16_t& v) {
+    uint64_t w = 0;
+    if (!bytes(2, w)) return false;
+    v = uint16_t(w);
+    return true;
+  }
+  bool u32(uint32_t& v) {
+    uint64_t w = 0;
+    if (!bytes(4, w)) return false;
+    v = uint32_t(w);
+    return true;
+  }
+  bool u64(uint64_t& v) { return bytes(8, v); }
+  bool text(std::string& s) {
+    uint8_t n = 0;
+    if (!u8(n) || left() < n) return false;
+    s.assign(reinterpret_cast<const char*>(b_.data() + at_), n);
+    at_ += n;
+    return true;
+  }
+  size_t left() const { return b_.size() - at_; }
+
+ private:
+  bool bytes(int n, uint64_t& v) {
+    if (left() < size_t(n)) return false;
+    v = 0;
+    for (int i = 0; i < n; ++i) v |= uint64_t(b_[at_ + size_t(i)]) << (8 * i);
+    at_ += size_t(n);
+    return true;
+  }
+  const std::vector<uint8_t>& b_;
+  size_t at_ = 0;
+};
+
+constexpr size_t kRunBytes = 2 + 2 * 4;  // a count and both sides' input
+constexpr size_t kCheckBytes = 8;
+
+void putSide(Writer& w, const SideInput& s) {
+  w.u16(s.keys);
+  w.u8(s.joy_direction);
+  w.u8(s.joy_buttons);
+}
+
+bool getSide(Reader& r, SideInput& s) {
+  return r.u16(s.keys) && r.u8(s.joy_direction) && r.u8(s.joy_buttons);
+}
+
+bool sameInput(const FrameInput& a, const FrameInput& b) {
+  for (int i = 0; i < 2; ++i) {
+    const SideInput &x = a.sides[i], &y = b.sides[i];
+    if (x.keys != y.keys || x.joy_direction != y.joy_direction || x.joy_buttons != y.joy_buttons)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Replay::Add(const FrameInput& input) {
+  ++frames;
+  if (!runs.empty() && runs.back().count < 0xFFFF && sameInput(runs.back().input, input)) {
+    ++runs.back().count;
+    return;
+  }
+  runs.push_back({1, input});
+}
+
+std::vector<FrameInput> Replay::Inputs() const {
+  std::vector<FrameInput> all;
+  all.reserve(frames);
+  for (const InputRun& run : runs) all.insert(all.end(), run.count, run.input);
+  return all;
+}
+
+std::vector<uint8_t> EncodeReplay(const Replay& replay) {
+  Writer w;
+  const ReplayHeader& h = replay.header;
+  for (char c : kReplayMagic) w.u8(uint8_t(c));
+  w.u16(kReplayVersion);
+  w.text(h.gameVersion);
+  w.u8(uint8_t(h.character1));
+  w.u8(uint8_t(h.character2));
+  w.u8(uint8_t(h.humans));
+  for (int32_t v : h.random.table) w.u32(uint32_t(v));
+  w.u32(uint32_t(h.random.front));
+  w.u32(uint32_t(h.random.rear));
+  w.u64(uint64_t(h.date));
+  w.u8(uint8_t(h.content.size()));
+  for (const ContentGroup& g : h.content) {
+    w.text(g.name);
+    w.u64(g.hash);
+  }
+  w.u32(replay.frames);
+  w.u32(uint32_t(replay.runs.size()));
+  for (const InputRun& run : replay.runs) {
+    w.u16(uint16_t(run.count));
+    putSide(w, run.input.sides[0]);
+    putSide(w, run.input.sides[1]);
+  }
+  w.u32(uint32_t(replay.checks.size()));
+  for (const StateCheck& c : replay.checks) {
+    w.u32(c.frame);
+    w.u32(c.crc);
+  }
+  return std::move(w.out);
+}
+
+bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string& error) {
+  replay = {};
+  auto fail = [&](const char* why) {
+    error = why;
+    replay = {};
+    return false;
+  };
+  if (bytes.size() > kReplayMaxBytes) return fail("the file is too large to be a replay");
+  if (bytes.size() < sizeof kReplayMagic ||
+      std::memcmp(bytes.data(), kReplayMagic, sizeof kReplayMagic) != 0)
+    return fail("not a Vantorel replay");
+  Reader r(bytes);
+  uint8_t skip = 0;
+  for (size_t i = 0; i < sizeof kReplayMagic; ++i) r.u8(skip);
+  uint16_t version = 0;
+  if (!r.u16(version)) return fail("the file is cut short in its header");
+  if (version != kReplayVersion) {
+    error = "replay format version " + std::to_string(version) + " (this game reads version " +
+            std::to_string(kReplayVersion) + ")";
+    replay = {};
+    return false;
+  }
+  ReplayHeader& h = replay.header;
+  uint8_t c1 = 0, c2 = 0, humans = 0, groups = 0;
+  uint32_t v = 0;
+  if (!r.text(h.gameVersion) || !r.u8(c1) || !r.u8(c2) || !r.u8(humans))
+    return fail("the file is cut short in its header");
+  for (int32_t& t : h.random.table) {
+    if (!r.u32(v)) return fail("the file is cut short in its header");
+    t = int32_t(v);
+  }
+  uint64_t date = 0;
+  uint32_t front = 0, rear = 0;
+  if (!r.u32(front) || !r.u32(rear) || !r.u64(date) || !r.u8(groups))
+    return fail("the file is cut short in its header");
+  if (c1 > 8 || c2 > 8 || humans > 3 || front > 30 || rear > 30)
+    return fail("the header holds values no battle has (fighters, sides or generator)");
+  h.character1 = c1;
+  h.character2 = c2;
+  h.humans = humans;
+  h.random.front = int32_t(front);
+  h.random.rear = int32_t(rear);
+  h.date = int64_t(date);
+  if (groups > kReplayMaxGroups) return fail("the header lists too many content groups");
+  for (uint8_t i = 0; i < groups; ++i) {
+    ContentGroup g;
+    if (!r.text(g.name) || !r.u64(g.hash)) return fail("the file is cut short in its content list");
+    h.content.push_back(std::move(g));
+  }
+  uint32_t runCount = 0;
+  if (!r.u32(replay.frames) || !r.u32(runCount))
+    return fail("the file is cut short before its input");
+  if (replay.frames > kReplayMaxFrames)
+    return fail("the replay claims more frames than a battle has");
+  if (runCount > r.left() / kRunBytes) return fail("the file is cut short in its input");
+  replay.runs.reserve(runCount);
+  uint64_t counted = 0;
+  for (uint32_t i = 0; i < runCount; ++i) {
+    uint16_t count = 0;
+    InputRun run;
+    if (!r.u16(count) || !getSide(r, run.input.sides[0]) || !getSide(r, run.input.sides[1]))
+      return fail("the file is cut short in its input");
+    if (count == 0) return fail("the input holds an empty run");
+    run.count = count;
+    counted += count;
+    replay.runs.push_back(run);
+  }
+  if (counted != replay.frames) return fail("the input does not add up to the replay's frames");
+  uint32_t checkCount = 0;
+  if (!r.u32(checkCount) || checkCount > r.left() / kCheckBytes)
+    return fail("the file is cut short in its checksums");
+  uint32_t last = 0;
+  for (uint32_t i = 0; i < checkCount; ++i) {
+    StateCheck c;
+    r.u32(c.frame);
+    r.u32(c.crc);
+    if (c.frame == 0 || c.frame > replay.frames || c.frame <= last)
+      return fail("the checksums are out of order or past the last frame");
+    last = c.frame;
+    replay.checks.push_back(c);
+  }
+  if (r.left() != 0) return fail("the file has bytes after its end");
+  return true;
+}
+
+std::vector<std::string> ContentDifferences(const std::vector<ContentGroup>& recorded,
+                                            const std::vector<ContentGroup>& now) {
+  std::map<std::string, uint64_t> here;
+  for (const ContentGroup& g : now) here[g.name] = g.hash;
+  std::vector<std::string> out;
+  for (const ContentGroup& g : recorded) {
+    const auto it = here.find(g.name);
+    if (it == here.end())
+      out.push_back(g.name + " missing");
+    else if (it->second != g.hash)
+      out.push_back(g.name + " changed");
+    if (it != here.end()) here.erase(it);
+  }
+  for (const auto& [name, hash] : here) out.push_back(name + " added");
+  return out;
+}

@@ -1,0 +1,38 @@
+// Playing a replay back: the recorded battle run again from its start and its inputs, its
+// checksums compared; in the window with the game's drawing and sound and a viewer's keys, or
+// headless as fast as it goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "battle/battle.h"
+#include "replay/replay_file.h"
+
+// Reads and checks a replay file against the content here; false with a message for the user
+// (a damaged file, or which content groups differ) in error.
+bool LoadReplay(const std::string& path, Replay& replay, std::string& error);
+
+struct ReplayOutcome {
+  bool reproduced = false;  // every stored checksum matched
+  uint32_t frames = 0;      // frames stepped
+  uint32_t firstBad = 0;    // the first frame whose checksum differed (0: none)
+  int32_t result = 0;       // 1 or 2 for the winner at the end, 0 for none
+  int32_t exitCode = 0;     // a quit message's code, when the window was closed
+  bool left = false;        // the viewer left before the end
+};
+
+struct ReplayView {
+  bool present = true;      // draw, play and flip each frame
+  bool viewerKeys = false;  // pause, step, fast and slow motion, Escape to leave
+};
+
+// Runs the replay's battle. Needs the program started (display, sound); switches to the fight's
+// mode. False with the reason in error when it could not run (the fight could not be loaded,
+// or the content differs from what the replay was made from: the groups are named).
+bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, ReplayOutcome& out,
+               std::string& error);
+
+// Battle and replay: after a frame of the phase machine, moves to the next phase when the
+// current one has run its course; false when the winner's phase is over (the battle is done).
+bool AdvanceBattlePhase(BattleState& state);

@@ -1,0 +1,60 @@
+// Recording battles: where replays go, the content fingerprint, and the recorder the battle
+// loop feeds a frame at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/battle_state.h"
+#include "replay/replay_file.h"
+
+// The game's version, as replays name it.
+extern const char* const kGameVersion;
+
+// Where battles are recorded: nowhere, the replays folder, or one given file.
+struct ReplaySettings {
+  enum class Target { Off, Folder, File } target = Target::Off;
+  std::string file;   // Target::File
+  int32_t keep = 50;  // replays the folder keeps; the oldest go
+};
+extern ReplaySettings replaySettings;
+
+// The "replays" folder beside the game's other files when the working folder is writable,
+// otherwise the user's data folder ($XDG_DATA_HOME/vantorel/replays, by default
+// ~/.local/share/vantorel/replays); created when missing. Empty when neither can be made.
+std::string ReplayFolder();
+
+// The content a battle stands on: the files opened for reading since `since` (an
+// openedFileCount() taken before the battle loaded), and the sparks' and gauges' files (read
+// once a run), by group: each fighter's folder, the stage, "effects", "face"...
+std::vector<ContentGroup> ContentFingerprint(uint64_t since);
+
+// Writes bytes to path through a temporary name and a rename, so a reader never sees half a
+// file; false with the reason in error.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                         std::string& error);
+
+class ReplayRecorder {
+ public:
+  // A battle between roster entries with its generator as it begins; `since` as for
+  // ContentFingerprint.
+  void Begin(int32_t character1, int32_t character2, int32_t humans, const Random& random,
+             uint64_t since);
+  // After each step: the frame's input, and every kReplayCheckEvery frames the state's checksum.
+  void Frame(const FrameInput& input, const BattleState& state);
+  // The battle is over (however it ended): the file written where the settings say, its last
+  // checksum the state after the last step. Logs nothing; false with the reason in error when
+  // it could not be written.
+  bool Finish(std::string& error);
+  const Replay& replay() const { return replay_; }
+  bool active() const { return active_; }
+
+ private:
+  Replay replay_;
+  uint32_t lastCrc_ = 0;
+  bool active_ = false;
+};
+
+// Keeps the newest `keep` replays of a folder and removes the others.
+void PruneReplays(const std::string& folder, int32_t keep);
