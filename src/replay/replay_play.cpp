@@ -43,6 +43,21 @@ struct ViewerKeys {
 
 }  // namespace
 
+void StepBattlePhase(BattleState& state, const FightSet& set, int32_t humans,
+                     const FrameInput& input, FrameEvents& events) {
+  const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
+  const int32_t human2 = (humans == 2 || humans == 3) ? 1 : 0;
+  const bool fight = state.phase == BattlePhase::Fight;
+  const StepRules rules = {
+      fight, state.phase != BattlePhase::Entrance, fight, fight ? 1 : 0, human1, human2};
+  StepBattle(state, set, rules, input, events);
+}
+
+bool CountBattleFrame(BattleState& state) {
+  state.phase_frames += 1;
+  return AdvanceBattlePhase(state);
+}
+
 bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
@@ -141,11 +156,8 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   // One step of the recorded battle; false when it is over.
   auto step = [&]() -> bool {
     if (out.frames >= inputs.size()) return false;
-    const bool fight = state.phase == BattlePhase::Fight;
-    const StepRules rules = {
-        fight, state.phase != BattlePhase::Entrance, fight, fight ? 1 : 0, human1, human2};
     FrameEvents events;
-    StepBattle(state, set, rules, inputs[out.frames], events);
+    StepBattlePhase(state, set, h.humans, inputs[out.frames], events);
     ++out.frames;
     if (view.present) PlayFrameEvents(events, state);
     while (nextCheck < replay.checks.size() && replay.checks[nextCheck].frame <= out.frames) {
@@ -156,9 +168,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
       }
       ++nextCheck;
     }
-    if (out.firstBad != 0) return false;
-    state.phase_frames += 1;
-    return AdvanceBattlePhase(state);
+    return out.firstBad == 0 && CountBattleFrame(state);
   };
 
   while (running) {

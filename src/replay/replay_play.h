@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "battle/fight_steps.h"
 #include "replay/replay_file.h"
 
 // Reads and checks a replay file against the content here; false with a message for the user
@@ -36,3 +37,11 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
 // Battle and replay: after a frame of the phase machine, moves to the next phase when the
 // current one has run its course; false when the winner's phase is over (the battle is done).
 bool AdvanceBattlePhase(BattleState& state);
+
+// Replays and online play: a battle's step under the rules of its current phase, nothing shown
+// (humans as RunBattle takes it). The battle loop checksums the state here, between the step
+// and the count.
+void StepBattlePhase(BattleState& state, const FightSet& set, int32_t humans,
+                     const FrameInput& input, FrameEvents& events);
+// Then the phase's frame counted and the phase moved on; false once the battle is over.
+bool CountBattleFrame(BattleState& state);
