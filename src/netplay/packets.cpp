@@ -1,0 +1,181 @@
+// Online messages: a kind byte, then fixed little-endian fields.
+#include "netplay/packets.h"
+
+namespace {
+
+class Out {
+ public:
+  void u8(uint8_t v) { b.push_back(v); }
+  void u16(uint16_t v) { n(v, 2); }
+  void u32(uint32_t v) { n(v, 4); }
+  void u64(uint64_t v) { n(v, 8); }
+  std::vector<uint8_t> b;
+
+ private:
+  void n(uint64_t v, int k) {
+    for (int i = 0; i < k; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  }
+};
+
+class In {
+ public:
+  In(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+  bool u8(uint8_t& v) {
+    uint64_t w;
+    if (!get(1, w)) return false;
+    v = uint8_t(w);
+    return true;
+  }
+  bool u16(uint16_t& v) {
+    uint64_t w;
+    if (!get(2, w)) return false;
+    v = uint16_t(w);
+    return true;
+  }
+  bool u32(uint32_t& v) {
+    uint64_t w;
+    if (!get(4, w)) return false;
+    v = uint32_t(w);
+    return true;
+  }
+  bool u64(uint64_t& v) { return get(8, v); }
+  bool done() const { return at_ == n_; }
+
+ private:
+  bool get(int k, uint64_t& v) {
+    if (n_ - at_ < size_t(k)) return false;
+    v = 0;
+    for (int i = 0; i < k; ++i) v |= uint64_t(d_[at_ + size_t(i)]) << (8 * i);
+    at_ += size_t(k);
+    return true;
+  }
+  const uint8_t* d_;
+  size_t n_;
+  size_t at_ = 0;
+};
+
+// Joystick directions run 0 to 8; buttons are six bits; bindings ten.
+bool sideInRange(const SideInput& s) {
+  return s.keys < (1u << 10) && s.joy_direction <= 8 && s.joy_buttons < (1u << 6);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeMessage(const Message& m) {
+  Out o;
+  o.u8(uint8_t(m.kind));
+  switch (m.kind) {
+    case MessageKind::Hello:
+      o.u16(m.version);
+      o.u64(m.fingerprint);
+      o.u64(m.nonce);
+      break;
+    case MessageKind::Welcome:
+      o.u16(m.version);
+      o.u8(uint8_t(m.refused));
+      o.u8(m.keyRequired ? 1 : 0);
+      o.u64(m.nonce);
+      o.u32(m.seed);
+      break;
+    case MessageKind::Proof:
+      o.u64(m.proof);
+      break;
+    case MessageKind::Pick:
+      o.u8(m.character);
+      o.u8(m.round);
+      break;
+    case MessageKind::Inputs:
+      o.u32(m.firstFrame);
+      o.u32(m.ack);
+      o.u8(uint8_t(m.inputs.size()));
+      for (const SideInput& s : m.inputs) {
+        o.u16(s.keys);
+        o.u8(s.joy_direction);
+        o.u8(s.joy_buttons);
+      }
+      break;
+    case MessageKind::Check:
+      o.u32(m.frame);
+      o.u32(m.crc);
+      break;
+    case MessageKind::Bye:
+      o.u8(uint8_t(m.bye));
+      break;
+  }
+  return std::move(o.b);
+}
+
+bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
+  m = {};
+  if (data == nullptr || size == 0 || size > kMaxPacketBytes) return false;
+  In in(data, size);
+  uint8_t kind = 0, a = 0, b = 0;
+  in.u8(kind);
+  switch (MessageKind(kind)) {
+    case MessageKind::Hello:
+      m.kind = MessageKind::Hello;
+      if (!in.u16(m.version) || !in.u64(m.fingerprint) || !in.u64(m.nonce)) return false;
+      break;
+    case MessageKind::Welcome:
+      m.kind = MessageKind::Welcome;
+      if (!in.u16(m.version) || !in.u8(a) || !in.u8(b) || !in.u64(m.nonce) || !in.u32(m.seed))
+        return false;
+      if (a > uint8_t(RefuseReason::Busy) || b > 1) return false;
+      m.refused = RefuseReason(a);
+      m.keyRequired = b == 1;
+      break;
+    case MessageKind::Proof:
+      m.kind = MessageKind::Proof;
+      if (!in.u64(m.proof)) return false;
+      break;
+    case MessageKind::Pick:
+      m.kind = MessageKind::Pick;
+      if (!in.u8(m.character) || !in.u8(m.round)) return false;
+      if (m.character > 8 && m.character != 255) return false;
+      break;
+    case MessageKind::Inputs: {
+      m.kind = MessageKind::Inputs;
+      uint8_t count = 0;
+      if (!in.u32(m.firstFrame) || !in.u32(m.ack) || !in.u8(count)) return false;
+      if (count == 0 || count > kMaxInputsInPacket) return false;
+      if (m.firstFrame > 0x7FFFFFFFu - count) return false;
+      for (uint8_t i = 0; i < count; ++i) {
+        SideInput s;
+        if (!in.u16(s.keys) || !in.u8(s.joy_direction) || !in.u8(s.joy_buttons)) return false;
+        if (!sideInRange(s)) return false;
+        m.inputs.push_back(s);
+      }
+      break;
+    }
+    case MessageKind::Check:
+      m.kind = MessageKind::Check;
+      if (!in.u32(m.frame) || !in.u32(m.crc)) return false;
+      break;
+    case MessageKind::Bye:
+      m.kind = MessageKind::Bye;
+      if (!in.u8(a) || a > uint8_t(ByeReason::Closed)) return false;
+      m.bye = ByeReason(a);
+      break;
+    default:
+      return false;
+  }
+  return in.done();
+}
+
+uint64_t KeyProof(const std::string& key, uint64_t hostNonce, uint64_t joinNonce) {
+  // FNV-1a over the nonces and the key, twice with the key between: not a cryptographic MAC,
+  // but the key never crosses the wire and each match's proof differs.
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&](const void* p, size_t n) {
+    const auto* c = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= c[i];
+      h *= 1099511628211ull;
+    }
+  };
+  mix(&hostNonce, sizeof hostNonce);
+  mix(key.data(), key.size());
+  mix(&joinNonce, sizeof joinNonce);
+  mix(key.data(), key.size());
+  return h;
+}

@@ -1,0 +1,73 @@
+// What two machines playing online say to each other. Every packet is outside input: Decode
+// checks its size and every field's range before anything is used, and drops what is not a
+// whole, well-formed message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/frame_input.h"
+
+constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kDefaultPort = 7733;
+constexpr size_t kMaxPacketBytes = 512;
+constexpr int32_t kMaxInputsInPacket = 24;  // the unacknowledged inputs a packet repeats
+
+enum class MessageKind : uint8_t {
+  Hello = 1,    // joiner -> host: protocol, content fingerprint, nonce
+  Welcome = 2,  // host -> joiner: accepted or why not, nonce, seed
+  Proof = 3,    // joiner -> host: proof of the shared key (when one is set)
+  Pick = 4,     // both: the side's fighter picked in character select (255: still picking)
+  Inputs = 5,  // both: a run of the sender's inputs from a frame, and the last frame it has of ours
+  Check = 6,   // both: the checksum of the state after a confirmed frame
+  Bye = 7,     // both: leaving, and why
+};
+
+enum class RefuseReason : uint8_t {
+  None = 0,
+  Version = 1,  // another protocol version
+  Content = 2,  // other characters, roster or stages
+  Key = 3,      // the key was wrong or missing
+  Busy = 4,     // the host already has its opponent
+};
+
+enum class ByeReason : uint8_t {
+  Left = 0,    // the player left (Escape)
+  Desync = 1,  // the checksums differed
+  Closed = 2,  // the program was closed
+};
+
+struct Message {
+  MessageKind kind = MessageKind::Hello;
+  // Hello, Welcome
+  uint16_t version = kProtocolVersion;
+  uint64_t fingerprint = 0;  // Hello: the content's
+  uint64_t nonce = 0;
+  RefuseReason refused = RefuseReason::None;  // Welcome
+  bool keyRequired = false;                   // Welcome
+  uint32_t seed = 0;                          // Welcome
+  // Proof
+  uint64_t proof = 0;
+  // Pick
+  uint8_t character = 255;
+  uint8_t round = 0;  // which rematch the pick is for
+  // Inputs
+  uint32_t firstFrame = 0;
+  std::vector<SideInput> inputs;
+  uint32_t ack = 0;  // frames of the receiver's input the sender has
+  // Check
+  uint32_t frame = 0;
+  uint32_t crc = 0;
+  // Bye
+  ByeReason bye = ByeReason::Left;
+};
+
+std::vector<uint8_t> EncodeMessage(const Message& m);
+
+// False when the bytes are not exactly one well-formed message (the caller drops and counts it).
+bool DecodeMessage(const uint8_t* data, size_t size, Message& m);
+
+// The proof that a side knows the shared key, bound to both nonces of this match, so the key
+// itself never crosses the network and a proof seen once is useless for another match.
+uint64_t KeyProof(const std::string& key, uint64_t hostNonce, uint64_t joinNonce);

@@ -1,0 +1,116 @@
+// Online messages: each kind survives the trip, and anything not exactly one well-formed
+// message is dropped.
+#include "netplay/packets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<Message> samples() {
+  Message hello;
+  hello.kind = MessageKind::Hello;
+  hello.fingerprint = 0x0123456789ABCDEFull;
+  hello.nonce = 42;
+  Message welcome;
+  welcome.kind = MessageKind::Welcome;
+  welcome.refused = RefuseReason::Content;
+  welcome.keyRequired = true;
+  welcome.seed = 0xDEADBEEF;
+  Message proof;
+  proof.kind = MessageKind::Proof;
+  proof.proof = KeyProof("word", 1, 2);
+  Message pick;
+  pick.kind = MessageKind::Pick;
+  pick.character = 8;
+  pick.round = 3;
+  Message inputs;
+  inputs.kind = MessageKind::Inputs;
+  inputs.firstFrame = 1000;
+  inputs.ack = 995;
+  for (int i = 0; i < kMaxInputsInPacket; ++i)
+    inputs.inputs.push_back({uint16_t(i * 40), uint8_t(i % 9), uint8_t(i % 64)});
+  Message check;
+  check.kind = MessageKind::Check;
+  check.frame = 600;
+  check.crc = 0x12345678;
+  Message bye;
+  bye.kind = MessageKind::Bye;
+  bye.bye = ByeReason::Desync;
+  return {hello, welcome, proof, pick, inputs, check, bye};
+}
+
+}  // namespace
+
+TEST(Packets, EveryKindRoundTripsAndEveryCutIsDropped) {
+  for (const Message& m : samples()) {
+    SCOPED_TRACE(int(m.kind));
+    const std::vector<uint8_t> bytes = EncodeMessage(m);
+    ASSERT_LE(bytes.size(), kMaxPacketBytes);
+    Message back;
+    ASSERT_TRUE(DecodeMessage(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(EncodeMessage(back), bytes);
+    for (size_t n = 0; n < bytes.size(); ++n)
+      EXPECT_FALSE(DecodeMessage(bytes.data(), n, back)) << n;
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeMessage(longer.data(), longer.size(), back));
+  }
+}
+
+TEST(Packets, FieldsOutOfRangeAreDropped) {
+  auto encoded = [](Message m) { return EncodeMessage(m); };
+  std::vector<Message> all = samples();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"unknown kind", {99}});
+  {
+    std::vector<uint8_t> b = encoded(all[3]);
+    b[1] = 9;  // no character 9
+    cases.push_back({"pick past the roster", b});
+  }
+  {
+    Message m = all[4];
+    m.inputs[3].joy_direction = 9;
+    cases.push_back({"joystick direction 9", encoded(m)});
+    m = all[4];
+    m.inputs[0].keys = 1u << 10;
+    cases.push_back({"an eleventh binding", encoded(m)});
+    m = all[4];
+    m.inputs.push_back(IdleInput());
+    cases.push_back({"more inputs than a packet holds", encoded(m)});
+    m = all[4];
+    m.inputs.clear();
+    cases.push_back({"no inputs", encoded(m)});
+    m = all[4];
+    m.firstFrame = 0xFFFFFFF0u;
+    cases.push_back({"frames past the end of time", encoded(m)});
+  }
+  {
+    std::vector<uint8_t> b = encoded(all[1]);
+    b[3] = 7;  // refusal reason
+    cases.push_back({"unknown refusal", b});
+    b = encoded(all[6]);
+    b[1] = 3;
+    cases.push_back({"unknown goodbye", b});
+  }
+  for (const Case& c : cases) {
+    Message m;
+    EXPECT_FALSE(DecodeMessage(c.bytes.data(), c.bytes.size(), m)) << c.what;
+  }
+  std::vector<uint8_t> huge(kMaxPacketBytes + 1, 5);
+  Message m;
+  EXPECT_FALSE(DecodeMessage(huge.data(), huge.size(), m));
+  EXPECT_FALSE(DecodeMessage(nullptr, 0, m));
+}
+
+TEST(Packets, KeyProofsDependOnKeyAndBothNonces) {
+  const uint64_t p = KeyProof("word", 1, 2);
+  EXPECT_EQ(p, KeyProof("word", 1, 2));
+  EXPECT_NE(p, KeyProof("ward", 1, 2));
+  EXPECT_NE(p, KeyProof("word", 3, 2));
+  EXPECT_NE(p, KeyProof("word", 1, 3));
+  EXPECT_NE(p, KeyProof("", 1, 2));
+}
