@@ -1,0 +1,163 @@
+// ENet under the online messages.
+#include "netplay/enet_link.h"
+
+#include <enet/enet.h>
+
+#include <cstdlib>
+
+struct EnetState {
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;  // the one opponent
+  bool connected = false;
+};
+
+namespace {
+
+constexpr size_t kChannels = 2;   // 0 reliable, 1 unsequenced
+constexpr size_t kHostPeers = 4;  // room to hear and refuse a stranger while a match runs
+
+bool startEnet(std::string& error) {
+  static bool started = false;
+  if (started) return true;
+  if (enet_initialize() != 0) {
+    error = "the network library could not start";
+    return false;
+  }
+  std::atexit(enet_deinitialize);
+  started = true;
+  return true;
+}
+
+}  // namespace
+
+EnetLink::EnetLink() : s_(std::make_unique<EnetState>()) {}
+
+EnetLink::~EnetLink() {
+  if (s_->host != nullptr) enet_host_destroy(s_->host);
+}
+
+bool EnetLink::Host(uint16_t port, std::string& error) {
+  if (!startEnet(error)) return false;
+  ENetAddress address;
+  address.host = ENET_HOST_ANY;
+  address.port = port;
+  s_->host = enet_host_create(&address, kHostPeers, kChannels, 0, 0);
+  if (s_->host == nullptr) {
+    error = "cannot listen on port " + std::to_string(port) + " (is it in use?)";
+    return false;
+  }
+  return true;
+}
+
+bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) {
+  if (!startEnet(error)) return false;
+  ENetAddress address;
+  if (enet_address_set_host(&address, name.c_str()) != 0) {
+    error = "cannot find the address \"" + name + "\"";
+    return false;
+  }
+  address.port = port;
+  s_->host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  if (s_->host == nullptr) {
+    error = "cannot open a network connection";
+    return false;
+  }
+  s_->peer = enet_host_connect(s_->host, &address, kChannels, 0);
+  if (s_->peer == nullptr) {
+    error = "cannot connect to " + name;
+    return false;
+  }
+  return true;
+}
+
+EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message) {
+  if (s_->host == nullptr) return Event::None;
+  ENetEvent e;
+  while (enet_host_service(s_->host, &e, timeoutMs) > 0) {
+    timeoutMs = 0;  // what is already there is handled at once
+    switch (e.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        if (s_->peer == nullptr || s_->peer == e.peer) {
+          s_->peer = e.peer;
+          s_->connected = true;
+          return Event::Connected;
+        }
+        ++refused_;
+        enet_peer_disconnect_now(e.peer, 0);
+        break;
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const bool ours = e.peer == s_->peer && s_->connected;
+        const bool ok = ours && DecodeMessage(e.packet->data, e.packet->dataLength, message);
+        enet_packet_destroy(e.packet);
+        if (ok) return Event::Received;
+        ++dropped_;
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT:
+        if (e.peer == s_->peer) {
+          s_->connected = false;
+          s_->peer = nullptr;
+          return Event::Disconnected;
+        }
+        break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+  return Event::None;
+}
+
+bool EnetLink::Send(const Message& m, bool reliable) {
+  if (s_->peer == nullptr || !s_->connected) return false;
+  const std::vector<uint8_t> bytes = EncodeMessage(m);
+  ENetPacket* p =
+      enet_packet_create(bytes.data(), bytes.size(),
+                         reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+  if (p == nullptr) return false;
+  if (enet_peer_send(s_->peer, reliable ? 0 : 1, p) != 0) {
+    enet_packet_destroy(p);
+    return false;
+  }
+  enet_host_flush(s_->host);
+  return true;
+}
+
+void EnetLink::Close(uint32_t timeoutMs) {
+  if (s_->host == nullptr || s_->peer == nullptr) return;
+  enet_peer_disconnect(s_->peer, 0);
+  ENetEvent e;
+  while (enet_host_service(s_->host, &e, timeoutMs) > 0) {
+    if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == s_->peer) break;
+  }
+  enet_peer_reset(s_->peer);
+  s_->peer = nullptr;
+  s_->connected = false;
+}
+
+bool EnetLink::connected() const {
+  return s_->connected;
+}
+
+std::string EnetLink::peerAddress() const {
+  if (s_->peer == nullptr) return {};
+  char name[64] = {};
+  enet_address_get_host_ip(&s_->peer->address, name, sizeof name);
+  return std::string(name) + ":" + std::to_string(s_->peer->address.port);
+}
+
+bool ParseAddress(const std::string& text, std::string& host, uint16_t& port) {
+  const size_t colon = text.rfind(':');
+  host = text.substr(0, colon);
+  port = kDefaultPort;
+  if (host.empty()) return false;
+  if (colon == std::string::npos) return true;
+  const std::string digits = text.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const long n = std::strtol(digits.c_str(), nullptr, 10);
+  if (n < 1 || n > 65535) return false;
+  port = uint16_t(n);
+  return true;
+}

@@ -1,0 +1,52 @@
+// The network under online play: one ENet host, one peer. Messages go reliably on one channel
+// (handshake, picks, goodbye) and unsequenced on the other (inputs and checksums, which repeat
+// what may be lost). Only the peer that connected first is listened to; any other connection is
+// refused and dropped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "netplay/packets.h"
+
+struct EnetState;
+
+class EnetLink {
+ public:
+  enum class Event { None, Connected, Received, Disconnected };
+
+  EnetLink();
+  ~EnetLink();
+  EnetLink(const EnetLink&) = delete;
+  EnetLink& operator=(const EnetLink&) = delete;
+
+  // Listens on the port of every address (host side); false with the reason in error.
+  bool Host(uint16_t port, std::string& error);
+  // Connects to address:port (a name or dotted address); false with the reason in error.
+  bool Join(const std::string& address, uint16_t port, std::string& error);
+
+  // Waits up to timeoutMs for one thing to happen. Received: the message is in message.
+  // Malformed packets and packets from any other peer are dropped and counted.
+  Event Service(uint32_t timeoutMs, Message& message);
+
+  // Sends to the peer; reliable for the handshake, picks and goodbyes.
+  bool Send(const Message& m, bool reliable);
+  // Sends what is queued and says goodbye to the peer, waiting up to timeoutMs.
+  void Close(uint32_t timeoutMs);
+
+  bool connected() const;
+  uint32_t dropped() const { return dropped_; }  // malformed or foreign packets
+  uint32_t refused() const { return refused_; }  // connections beyond the one peer
+  // The peer's address, "a.b.c.d:port".
+  std::string peerAddress() const;
+
+ private:
+  std::unique_ptr<EnetState> s_;
+  uint32_t dropped_ = 0;
+  uint32_t refused_ = 0;
+};
+
+// "host", "host:port", "a.b.c.d", "a.b.c.d:port"; false for a port outside 1..65535 or
+// anything else after the colon.
+bool ParseAddress(const std::string& text, std::string& host, uint16_t& port);
