@@ -54,6 +54,8 @@ class Rollback {
   };
   static constexpr uint32_t kCheckpointEvery = 60;
   const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
+  // Both sides' input of a frame; the true one for frames below confirmed().
+  FrameInput InputOf(uint32_t frame) const { return inputFor(frame); }
   // The local inputs from frame `from` on (for packets that resend what the peer may lack).
   std::vector<SideInput> LocalInputsFrom(uint32_t from) const;
 

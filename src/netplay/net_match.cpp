@@ -1,0 +1,249 @@
+// The match: handshake, picks and battles over the link.
+#include "netplay/net_match.h"
+
+#include <algorithm>
+
+#include "netplay/enet_link.h"
+
+namespace {
+
+const char* refusalText(RefuseReason r) {
+  switch (r) {
+    case RefuseReason::Version:
+      return "the two games speak different protocol versions";
+    case RefuseReason::Content:
+      return "the two games have different characters, roster or stages";
+    case RefuseReason::Key:
+      return "the keys of the two sides differ";
+    case RefuseReason::Busy:
+      return "the host is already playing someone";
+    case RefuseReason::None:
+      break;
+  }
+  return "refused";
+}
+
+}  // namespace
+
+NetMatch::NetMatch() : link_(std::make_unique<EnetLink>()) {}
+NetMatch::~NetMatch() = default;
+
+bool NetMatch::Start(const MatchConfig& config, std::string& error) {
+  config_ = config;
+  localSide_ = config.host ? 0 : 1;
+  seed_ = config.seed;
+  phase_ = Phase::Connecting;
+  if (config.host) return link_->Host(config.port, error);
+  return link_->Join(config.address, config.port, error);
+}
+
+uint32_t NetMatch::dropped() const {
+  return link_->dropped();
+}
+
+void NetMatch::end(const std::string& message) {
+  if (phase_ == Phase::Ended) return;
+  phase_ = Phase::Ended;
+  end_ = message;
+}
+
+void NetMatch::Leave(ByeReason why, const std::string& message) {
+  if (phase_ == Phase::Ended) return;
+  Message bye;
+  bye.kind = MessageKind::Bye;
+  bye.bye = why;
+  link_->Send(bye, true);
+  link_->Close(200);
+  end(message);
+}
+
+void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
+  if (phase_ == Phase::Ended) return;
+  Message m;
+  for (;;) {
+    const EnetLink::Event e = link_->Service(waitMs, m);
+    waitMs = 0;
+    if (e == EnetLink::Event::None) break;
+    lastHeardMs_ = nowMs;
+    heardYet_ = true;
+    if (e == EnetLink::Event::Connected) {
+      phase_ = Phase::Handshake;
+      if (!config_.host) {
+        Message hello;
+        hello.kind = MessageKind::Hello;
+        hello.fingerprint = config_.fingerprint;
+        hello.nonce = config_.nonce;
+        link_->Send(hello, true);
+      }
+    } else if (e == EnetLink::Event::Disconnected) {
+      end("the opponent left or the connection was lost");
+      return;
+    } else {
+      handle(m, nowMs);
+      if (phase_ == Phase::Ended) return;
+    }
+  }
+  if (heardYet_ && phase_ != Phase::Connecting && nowMs - lastHeardMs_ > kPeerTimeoutMs)
+    end("the opponent has not been heard from for 3 seconds");
+}
+
+void NetMatch::handle(const Message& m, uint32_t) {
+  if (m.kind == MessageKind::Bye) {
+    end(m.bye == ByeReason::Desync ? "the opponent saw the battles go apart (desync)"
+                                   : "the opponent left the match");
+    return;
+  }
+  if (phase_ == Phase::Handshake) {
+    if (config_.host && m.kind == MessageKind::Hello) {
+      Message welcome;
+      welcome.kind = MessageKind::Welcome;
+      welcome.nonce = config_.nonce;
+      welcome.seed = seed_;
+      peerNonce_ = m.nonce;
+      if (m.version != kProtocolVersion)
+        welcome.refused = RefuseReason::Version;
+      else if (m.fingerprint != config_.fingerprint)
+        welcome.refused = RefuseReason::Content;
+      welcome.keyRequired = !config_.key.empty() && welcome.refused == RefuseReason::None;
+      link_->Send(welcome, true);
+      if (welcome.refused != RefuseReason::None) {
+        link_->Close(200);
+        end(refusalText(welcome.refused));
+      } else if (!welcome.keyRequired) {
+        phase_ = Phase::Picking;
+      }
+    } else if (config_.host && m.kind == MessageKind::Proof && !config_.key.empty()) {
+      Message welcome;
+      welcome.kind = MessageKind::Welcome;
+      welcome.nonce = config_.nonce;
+      welcome.seed = seed_;
+      if (m.proof != KeyProof(config_.key, config_.nonce, peerNonce_))
+        welcome.refused = RefuseReason::Key;
+      link_->Send(welcome, true);
+      if (welcome.refused != RefuseReason::None) {
+        link_->Close(200);
+        end(refusalText(welcome.refused));
+      } else {
+        phase_ = Phase::Picking;
+      }
+    } else if (!config_.host && m.kind == MessageKind::Welcome) {
+      if (m.refused != RefuseReason::None) {
+        end(refusalText(m.refused));
+      } else if (m.version != kProtocolVersion) {
+        Leave(ByeReason::Left, refusalText(RefuseReason::Version));
+      } else if (m.keyRequired) {
+        if (config_.key.empty()) {
+          Leave(ByeReason::Left, "the host asks for a key (--key)");
+          return;
+        }
+        Message proof;
+        proof.kind = MessageKind::Proof;
+        proof.proof = KeyProof(config_.key, m.nonce, config_.nonce);
+        link_->Send(proof, true);
+      } else if (!config_.key.empty() && !keyChecked_) {
+        Leave(ByeReason::Left, "the host has no key, but one was given (--key)");
+      } else {
+        seed_ = m.seed;
+        phase_ = Phase::Picking;
+      }
+      keyChecked_ = keyChecked_ || m.keyRequired;
+    }
+    return;
+  }
+  if (m.kind == MessageKind::Pick && m.round == uint8_t(round_) && m.character != 255)
+    picks_[1 - localSide_] = m.character;
+  if (phase_ != Phase::Battle || !rollback_) return;
+  if (m.kind == MessageKind::Inputs) {
+    for (size_t i = 0; i < m.inputs.size(); ++i)
+      rollback_->AddRemoteInput(m.firstFrame + uint32_t(i), m.inputs[i]);
+    peerAck_ = std::max(peerAck_, std::min(m.ack, rollback_->localFrames()));
+  } else if (m.kind == MessageKind::Check) {
+    peerChecks_.push_back({m.frame, m.crc});
+  }
+}
+
+void NetMatch::Pick(int32_t character) {
+  picks_[localSide_] = character;
+  Message pick;
+  pick.kind = MessageKind::Pick;
+  pick.character = uint8_t(character);
+  pick.round = uint8_t(round_);
+  link_->Send(pick, true);
+}
+
+bool NetMatch::Picks(int32_t& left, int32_t& right) const {
+  left = picks_[0];
+  right = picks_[1];
+  return left >= 0 && right >= 0;
+}
+
+void NetMatch::BeginBattle(const BattleState& start, Rollback::Step step) {
+  rollback_ = std::make_unique<Rollback>(start, localSide_, config_.delay, std::move(step));
+  peerAck_ = 0;
+  checksSent_ = 0;
+  checksCompared_ = 0;
+  peerChecks_.clear();
+  phase_ = Phase::Battle;
+}
+
+void NetMatch::sendInputs() {
+  const uint32_t known = rollback_->localFrames();
+  const uint32_t from =
+      std::max(peerAck_, known > kMaxInputsInPacket ? known - kMaxInputsInPacket : 0u);
+  Message inputs;
+  inputs.kind = MessageKind::Inputs;
+  inputs.firstFrame = from;
+  inputs.inputs = rollback_->LocalInputsFrom(from);
+  inputs.ack = rollback_->remoteFrames();
+  if (inputs.inputs.size() > size_t(kMaxInputsInPacket)) inputs.inputs.resize(kMaxInputsInPacket);
+  if (!inputs.inputs.empty()) link_->Send(inputs, false);
+}
+
+bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& events,
+                           bool& stepped) {
+  stepped = false;
+  events = {};
+  if (phase_ != Phase::Battle || !rollback_) return false;
+  rollback_->AddLocalInput(local);
+  sendInputs();
+  Poll(nowMs);
+  if (phase_ != Phase::Battle) return false;
+  // Ahead of the peer by more than a frame: wait one now and then, unseen, so neither drifts.
+  const uint32_t peerAhead = rollback_->remoteFrames();
+  const bool ahead = rollback_->frame() > peerAhead + 1;
+  if (!(ahead && rollback_->frame() % 4 == 0)) stepped = rollback_->Advance(events);
+  // Checkpoints: ours go out, the peer's are compared as both become known.
+  const auto& ours = rollback_->checkpoints();
+  for (; checksSent_ < ours.size(); ++checksSent_) {
+    Message check;
+    check.kind = MessageKind::Check;
+    check.frame = ours[checksSent_].frame;
+    check.crc = ours[checksSent_].crc;
+    link_->Send(check, true);
+  }
+  for (; checksCompared_ < peerChecks_.size(); ++checksCompared_) {
+    const Rollback::Checkpoint& theirs = peerChecks_[checksCompared_];
+    const auto mine = std::find_if(ours.begin(), ours.end(), [&](const Rollback::Checkpoint& c) {
+      return c.frame == theirs.frame;
+    });
+    if (mine == ours.end()) break;  // not confirmed here yet
+    if (mine->crc != theirs.crc) {
+      Leave(ByeReason::Desync, "desync at frame " + std::to_string(theirs.frame));
+      return false;
+    }
+  }
+  return !rollback_->over();
+}
+
+void NetMatch::EndBattle() {
+  ++round_;
+  picks_[0] = picks_[1] = -1;
+  if (phase_ == Phase::Battle) phase_ = Phase::Picking;
+}
+
+std::vector<FrameInput> NetMatch::ConfirmedInputs() const {
+  std::vector<FrameInput> out;
+  if (!rollback_) return out;
+  for (uint32_t f = 0; f < rollback_->confirmed(); ++f) out.push_back(rollback_->InputOf(f));
+  return out;
+}

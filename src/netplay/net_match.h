@@ -1,0 +1,91 @@
+// One online match between two machines: the handshake (protocol version, content fingerprint,
+// optional shared key, the host's seed), the picks of each round, and the battles, run with
+// rollback over the link. It is driven a frame at a time by its owner (the screens, or a test)
+// and never blocks for longer than the wait it is given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "netplay/packets.h"
+#include "netplay/rollback.h"
+
+class EnetLink;
+
+constexpr uint32_t kPeerTimeoutMs = 3000;  // a peer silent this long is gone
+
+struct MatchConfig {
+  bool host = false;
+  uint16_t port = kDefaultPort;
+  std::string address;  // join: the host's address
+  std::string key;      // both must give the same; empty: none
+  int32_t delay = kDefaultInputDelay;
+  uint64_t fingerprint = 0;  // of the content both must share
+  uint64_t nonce = 0;        // this side's random number for the key proof
+  uint32_t seed = 0;         // host: the battles' seed
+};
+
+class NetMatch {
+ public:
+  enum class Phase { Connecting, Handshake, Picking, Battle, Ended };
+
+  NetMatch();
+  ~NetMatch();
+
+  // Opens the link (listens, or connects); false with the reason in error.
+  bool Start(const MatchConfig& config, std::string& error);
+
+  // Handles what the network brought, at most waitMs for the first of it; nowMs is the clock.
+  void Poll(uint32_t nowMs, uint32_t waitMs = 0);
+
+  Phase phase() const { return phase_; }
+  // Why the match ended, for both players to read ("desync at frame 600", "the opponent left").
+  const std::string& endMessage() const { return end_; }
+  uint32_t seed() const { return seed_; }
+
+  // Picking: this side's fighter for the round; both picks once the peer's has come.
+  void Pick(int32_t character);
+  bool Picks(int32_t& left, int32_t& right) const;
+
+  // The battle of the round, from its start (made alike on both machines from the picks and
+  // the seed). Frame: this frame's local input; steps at most one frame (none while it waits
+  // for the peer); events of the frame stepped. False once the battle is over.
+  void BeginBattle(const BattleState& start, Rollback::Step step);
+  bool BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& events, bool& stepped);
+  // After the battle: back to picking for a rematch.
+  void EndBattle();
+  const Rollback* rollback() const { return rollback_.get(); }
+  // Both sides' confirmed input, frame by frame, for the replay.
+  std::vector<FrameInput> ConfirmedInputs() const;
+
+  // Leaving: says goodbye to the peer and ends the match with the message.
+  void Leave(ByeReason why, const std::string& message);
+
+  uint32_t dropped() const;  // malformed packets dropped
+
+ private:
+  void handle(const Message& m, uint32_t nowMs);
+  void end(const std::string& message);
+  void sendInputs();
+
+  std::unique_ptr<EnetLink> link_;
+  MatchConfig config_;
+  Phase phase_ = Phase::Connecting;
+  std::string end_;
+  uint32_t seed_ = 0;
+  uint64_t peerNonce_ = 0;
+  bool keyChecked_ = false;
+  int32_t localSide_ = 0;
+  int32_t round_ = 0;
+  int32_t picks_[2] = {-1, -1};
+  uint32_t lastHeardMs_ = 0;
+  bool heardYet_ = false;
+  std::unique_ptr<Rollback> rollback_;
+  std::vector<SideInput> peerInputs_;  // the peer's confirmed inputs by frame
+  uint32_t peerAck_ = 0;               // our inputs the peer has
+  size_t checksSent_ = 0;
+  std::vector<Rollback::Checkpoint> peerChecks_;
+  size_t checksCompared_ = 0;
+};

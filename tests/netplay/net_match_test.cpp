@@ -1,0 +1,161 @@
+// Online matches on this machine (127.0.0.1), two ends in one process: the handshake and what it
+// refuses, the picks, a battle run with rollback on both ends to the same confirmed frames, and
+// the ends of a match. Every loop is bounded in count.
+#include "netplay/net_match.h"
+
+#include <unistd.h>
+
+#include "battle/fight_session.h"
+#include "replay/replay_play.h"
+#include "support/kit_data.h"
+
+namespace {
+
+uint16_t freePort(int salt) {
+  return uint16_t(20000 + (getpid() * 13 + salt * 977) % 40000);
+}
+
+struct Ends {
+  NetMatch host, joiner;
+  uint32_t now = 0;
+  // Both started; false when the host could not listen.
+  bool start(MatchConfig h, MatchConfig j, int salt) {
+    std::string error;
+    for (int tries = 0; tries < 10; ++tries) {
+      h.port = j.port = freePort(salt + tries);
+      if (host.Start(h, error)) return joiner.Start(j, error);
+    }
+    return false;
+  }
+  // Polls both until done() or about two seconds of their clock.
+  template <typename Done>
+  bool run(Done done) {
+    for (int i = 0; i < 400; ++i) {
+      now += 5;
+      host.Poll(now, 2);
+      joiner.Poll(now, 2);
+      if (done()) return true;
+    }
+    return false;
+  }
+};
+
+MatchConfig config(bool host, const char* key, uint64_t fingerprint) {
+  MatchConfig c;
+  c.host = host;
+  c.address = "127.0.0.1";
+  c.key = key;
+  c.fingerprint = fingerprint;
+  c.nonce = host ? 0x1111 : 0x2222;
+  c.seed = 99;
+  return c;
+}
+
+}  // namespace
+
+TEST(NetMatch, HandshakesThatFailSayWhyOnBothEnds) {
+  struct Case {
+    const char *hostKey, *joinKey;
+    uint64_t joinFingerprint;
+    const char* says;
+  } cases[] = {
+      {"", "", 2, "different characters, roster or stages"},
+      {"word", "ward", 1, "keys of the two sides differ"},
+      {"word", "", 1, "asks for a key"},
+      {"", "word", 1, "host has no key"},
+  };
+  int salt = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    Ends e;
+    ASSERT_TRUE(
+        e.start(config(true, c.hostKey, 1), config(false, c.joinKey, c.joinFingerprint), ++salt));
+    ASSERT_TRUE(e.run([&] {
+      return e.host.phase() == NetMatch::Phase::Ended && e.joiner.phase() == NetMatch::Phase::Ended;
+    })) << e.host.endMessage()
+        << " / " << e.joiner.endMessage();
+    const std::string both = e.host.endMessage() + " / " + e.joiner.endMessage();
+    EXPECT_NE(both.find(c.says), std::string::npos) << both;
+  }
+}
+
+class NetMatchBattleTest : public KitGameTest {};
+
+// A keyed match: both pick, the battle runs on both ends with rollback over the real link, and
+// both confirm the same inputs and checkpoints; then one end leaves and the other is told.
+TEST_F(NetMatchBattleTest, BothEndsPlayTheSameBattle) {
+  Ends e;
+  ASSERT_TRUE(e.start(config(true, "word", 7), config(false, "word", 7), 40));
+  ASSERT_TRUE(e.run([&] {
+    return e.host.phase() == NetMatch::Phase::Picking &&
+           e.joiner.phase() == NetMatch::Phase::Picking;
+  })) << e.host.endMessage()
+      << " / " << e.joiner.endMessage();
+  EXPECT_EQ(e.joiner.seed(), 99u);
+  e.host.Pick(2);
+  e.joiner.Pick(5);
+  int32_t l = -1, r = -1;
+  ASSERT_TRUE(e.run([&] { return e.host.Picks(l, r) && e.joiner.Picks(l, r); }));
+  EXPECT_EQ(l, 2);
+  EXPECT_EQ(r, 5);
+
+  FightSession fight;
+  ASSERT_TRUE(fight.Start(l, r, e.host.seed()));
+  auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+    StepBattlePhase(s, fight.set, 3, in, ev);
+    return CountBattleFrame(s);
+  };
+  e.host.BeginBattle(fight.state, step);
+  e.joiner.BeginBattle(fight.state, step);
+  constexpr uint32_t kFrames = 400;
+  for (int tick = 0; tick < 4000; ++tick) {
+    e.now += 3;
+    for (NetMatch* m : {&e.host, &e.joiner}) {
+      const int32_t side = m == &e.host ? 0 : 1;
+      SideInput in = IdleInput();
+      in.keys = uint16_t((m->rollback()->localFrames() / 9 + uint32_t(side) * 3) % 64);
+      FrameEvents ev;
+      bool stepped = false;
+      m->BattleFrame(in, e.now, ev, stepped);
+    }
+    if (e.host.rollback()->confirmed() >= kFrames && e.joiner.rollback()->confirmed() >= kFrames)
+      break;
+    usleep(200);
+  }
+  ASSERT_EQ(e.host.phase(), NetMatch::Phase::Battle) << e.host.endMessage();
+  ASSERT_EQ(e.joiner.phase(), NetMatch::Phase::Battle) << e.joiner.endMessage();
+  ASSERT_GE(e.host.rollback()->confirmed(), kFrames);
+  ASSERT_GE(e.joiner.rollback()->confirmed(), kFrames);
+  const std::vector<FrameInput> a = e.host.ConfirmedInputs(), b = e.joiner.ConfirmedInputs();
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t f = 0; f < n; ++f) {
+    ASSERT_EQ(a[f].sides[0].keys, b[f].sides[0].keys) << f;
+    ASSERT_EQ(a[f].sides[1].keys, b[f].sides[1].keys) << f;
+  }
+  const auto& ca = e.host.rollback()->checkpoints();
+  const auto& cb = e.joiner.rollback()->checkpoints();
+  ASSERT_GE(std::min(ca.size(), cb.size()), size_t(kFrames / Rollback::kCheckpointEvery));
+  for (size_t i = 0; i < std::min(ca.size(), cb.size()); ++i) EXPECT_EQ(ca[i].crc, cb[i].crc) << i;
+  EXPECT_EQ(e.host.dropped() + e.joiner.dropped(), 0u);
+
+  e.joiner.Leave(ByeReason::Left, "you left");
+  ASSERT_TRUE(e.run([&] { return e.host.phase() == NetMatch::Phase::Ended; }));
+  EXPECT_NE(e.host.endMessage().find("left"), std::string::npos) << e.host.endMessage();
+}
+
+// A peer that goes silent ends the match after three seconds, without a hang.
+TEST(NetMatch, ASilentPeerEndsTheMatch) {
+  Ends e;
+  ASSERT_TRUE(e.start(config(true, "", 1), config(false, "", 1), 70));
+  ASSERT_TRUE(e.run([&] {
+    return e.host.phase() == NetMatch::Phase::Picking &&
+           e.joiner.phase() == NetMatch::Phase::Picking;
+  }));
+  // The joiner stops answering: only the host is polled from here, its clock running on.
+  for (int i = 0; i < 100 && e.host.phase() != NetMatch::Phase::Ended; ++i) {
+    e.now += 100;
+    e.host.Poll(e.now, 0);
+  }
+  EXPECT_EQ(e.host.phase(), NetMatch::Phase::Ended);
+  EXPECT_NE(e.host.endMessage().find("3 seconds"), std::string::npos) << e.host.endMessage();
+}
