@@ -171,6 +171,17 @@ void NetMatch::Pick(int32_t character) {
   link_->Send(pick, true);
 }
 
+void NetMatch::Heartbeat(uint32_t nowMs) {
+  if (phase_ == Phase::Ended || phase_ == Phase::Connecting) return;
+  if (nowMs - lastBeatMs_ < 250) return;
+  lastBeatMs_ = nowMs;
+  Message beat;
+  beat.kind = MessageKind::Pick;
+  beat.character = 255;
+  beat.round = uint8_t(round_);
+  link_->Send(beat, false);
+}
+
 bool NetMatch::Picks(int32_t& left, int32_t& right) const {
   left = picks_[0];
   right = picks_[1];

@@ -60,6 +60,10 @@ class NetMatch {
   // Both sides' confirmed input, frame by frame, for the replay.
   std::vector<FrameInput> ConfirmedInputs() const;
 
+  // Between frames of any screen: tells the peer this side is still here (a pick still being
+  // made), at most every 250 ms.
+  void Heartbeat(uint32_t nowMs);
+
   // Leaving: says goodbye to the peer and ends the match with the message.
   void Leave(ByeReason why, const std::string& message);
 
@@ -81,6 +85,7 @@ class NetMatch {
   int32_t round_ = 0;
   int32_t picks_[2] = {-1, -1};
   uint32_t lastHeardMs_ = 0;
+  uint32_t lastBeatMs_ = 0;
   bool heardYet_ = false;
   std::unique_ptr<Rollback> rollback_;
   std::vector<SideInput> peerInputs_;  // the peer's confirmed inputs by frame

@@ -7,7 +7,10 @@ uint32_t frameStart = 0;
 
 void BeginFrame() { frameStart = platform::backend().tickCount(); }
 
+std::function<void()> frameHook;
+
 bool FrameWait(int32_t& exitCode) {
+  if (frameHook) frameHook();
   platform::Backend& b = platform::backend();
   const uint32_t deadline = frameStart + kFrameMs;
   while (b.tickCount() - frameStart < kFrameMs) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 constexpr uint32_t kFrameMs = 14;
 
@@ -10,6 +11,10 @@ extern uint32_t frameStart;
 
 // Every screen, at the start of a frame: notes the time.
 void BeginFrame();
+
+// Called once a frame by FrameWait before it waits, on every screen: online play keeps its
+// connection serviced there. Empty: nothing.
+extern std::function<void()> frameHook;
 
 // Every screen, after its flip: handles window messages until the frame's time is up.
 // False when a quit message came; its exit code is then in exitCode.

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "netplay/enet_link.h"
+#include "netplay/online.h"
+#include "netplay/rollback.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/replay_record.h"
 #include "shell/game_screens.h"
@@ -13,6 +16,11 @@ namespace {
 
 const char* const kUsage =
     "usage: vantorel [--replay FILE] [--keep-replays N]\n"
+    "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
+    "  --host [PORT]     wait for one opponent to play online (port 7733 unless given)\n"
+    "  --join ADDRESS    play online against the host at ADDRESS (port 7733 unless given)\n"
+    "  --delay N         frames of input delay online, 0 to 6 (default 2)\n"
+    "  --key WORD        a word both players must give to be let in\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
     "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
     "  --keep-replays N  how many recorded battles the replays folder keeps (default 50)\n";
@@ -21,6 +29,12 @@ const char* const kUsage =
 
 int main(int argc, char** argv) {
   std::string replay;
+  OnlineOptions online;
+  bool playOnline = false;
+  auto bad = [](const std::string& why) {
+    std::fprintf(stderr, "vantorel: %s\n%s", why.c_str(), kUsage);
+    return 2;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -29,6 +43,26 @@ int main(int argc, char** argv) {
     }
     if (a == "--replay" && i + 1 < argc) {
       replay = argv[++i];
+    } else if (a == "--host") {
+      playOnline = online.host = true;
+      online.port = kDefaultPort;
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        std::string host;
+        if (!ParseAddress(std::string("x:") + argv[++i], host, online.port))
+          return bad("--host: a port is a number from 1 to 65535");
+      }
+    } else if (a == "--join" && i + 1 < argc) {
+      playOnline = true;
+      if (!ParseAddress(argv[++i], online.address, online.port))
+        return bad("--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
+    } else if (a == "--delay" && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || n < 0 || n > kMaxInputDelay) return bad("--delay needs 0 to 6 frames");
+      online.delay = int32_t(n);
+    } else if (a == "--key" && i + 1 < argc) {
+      online.key = argv[++i];
+      if (online.key.empty()) return bad("--key needs a word");
     } else if (a == "--keep-replays" && i + 1 < argc) {
       char* end = nullptr;
       const long n = std::strtol(argv[++i], &end, 10);
@@ -46,7 +80,14 @@ int main(int argc, char** argv) {
   platform::installBackend(sdl.get());
   InstallGameScreens();
   int status = 0;
-  if (replay.empty()) {
+  if (online.host && !online.address.empty()) {
+    status = bad("give one of --host and --join");
+  } else if (playOnline && !replay.empty()) {
+    status = bad("--replay cannot be given with --host or --join");
+  } else if (playOnline) {
+    replaySettings.target = ReplaySettings::Target::Folder;
+    status = RunOnline(online);
+  } else if (replay.empty()) {
     replaySettings.target = ReplaySettings::Target::Folder;
     status = WinMain();
   } else {

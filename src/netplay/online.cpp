@@ -1,0 +1,329 @@
+// The online match's screens: waiting, picking, fighting, and its end.
+#include "netplay/online.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "audio/music.h"
+#include "battle/battle.h"
+#include "battle/fight_steps.h"
+#include "content/roster.h"
+#include "frontend/character_select.h"
+#include "frontend/title_menu.h"
+#include "graphics/display.h"
+#include "graphics/font.h"
+#include "input/key_files.h"
+#include "input/keyboard.h"
+#include "netplay/net_match.h"
+#include "platform/backend.h"
+#include "platform/paths.h"
+#include "replay/replay_play.h"
+#include "replay/replay_record.h"
+#include "shell/frame_pacing.h"
+#include "shell/game_screens.h"
+#include "shell/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t kKeyYes = 0x15;  // Y
+constexpr uint8_t kKeyNo = 0x31;   // N
+
+uint32_t now() {
+  return platform::backend().tickCount();
+}
+
+// The content both machines must share: the roster, every character's files and the stages.
+uint64_t contentFingerprint() {
+  std::vector<std::string> files = {"clist.cfg"};
+  for (const char* top : {"chars", "stages"}) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(top, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file(ec)) files.push_back(it->path().generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&](const void* p, size_t n) {
+    const auto* c = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+  };
+  std::vector<uint8_t> bytes;
+  for (const std::string& f : files) {
+    mix(f.data(), f.size() + 1);
+    if (platform::readFile(f.c_str(), bytes, size_t(64) << 20)) mix(bytes.data(), bytes.size());
+  }
+  return h;
+}
+
+bool flip() {
+  return display.primary != nullptr && display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
+}
+
+// A screen of a few centred lines in the menu's mode and font; false when it cannot be shown.
+bool showLines(const std::vector<std::string>& lines, const Font& font) {
+  DDClearSurface(display.back);
+  int32_t y = 200;
+  for (const std::string& l : lines) {
+    Put_Text(400, y, l.c_str(), 'c', font);
+    y += 48;
+  }
+  return flip();
+}
+
+bool keyDown(uint8_t code) {
+  return (input.keyState[code] & 0x80) != 0;
+}
+
+// Shows a message, cut into lines that fit, until a key is pressed (or a few seconds pass).
+void tell(const std::string& message, const Font& font) {
+  std::vector<std::string> lines;
+  std::string line;
+  {
+    std::string word;
+    for (size_t i = 0; i <= message.size(); ++i) {
+      if (i < message.size() && message[i] != ' ') {
+        word += char(std::toupper(static_cast<unsigned char>(message[i])));
+        continue;
+      }
+      if (!line.empty() && line.size() + 1 + word.size() > 22) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      word.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+  lines.push_back("PRESS A KEY");
+  int32_t code = 0;
+  for (int32_t i = 0; i < 400; ++i) {
+    BeginFrame();
+    showLines(lines, font);
+    if (!FrameWait(code)) return;
+    DIReadKeys();
+    if (i > 20 && DIGetKey() != 0) return;
+  }
+}
+
+struct Online {
+  OnlineOptions options;
+  NetMatch match;
+  Font menuFont = {};
+  int32_t exitCode = 0;
+  bool closed = false;
+
+  // Waiting for the peer and the handshake; false when it ended (message shown) or Escape.
+  bool wait() {
+    if (!DDSwitchMode(800, 600, ModeSwitchCaller::Menu)) return false;
+    const std::vector<std::string> doing =
+        options.host ? std::vector<std::string>{"WAITING FOR", "AN OPPONENT ON",
+                                                "PORT " + std::to_string(options.port)}
+                     : std::vector<std::string>{"CONNECTING TO", options.address,
+                                                "PORT " + std::to_string(options.port)};
+    while (match.phase() == NetMatch::Phase::Connecting ||
+           match.phase() == NetMatch::Phase::Handshake) {
+      BeginFrame();
+      std::vector<std::string> lines = doing;
+      lines.push_back("ESCAPE GIVES UP");
+      showLines(lines, menuFont);
+      if (!FrameWait(exitCode)) {
+        closed = true;
+        return false;
+      }
+      DIReadKeys();
+      if (keyDown(DIK_ESCAPE)) {
+        match.Leave(ByeReason::Left, "you gave up waiting");
+        return false;
+      }
+    }
+    return match.phase() == NetMatch::Phase::Picking;
+  }
+
+  // Each side picks its own fighter on character select; then both picks are known.
+  bool pick(int32_t& left, int32_t& right) {
+    const int32_t humans = options.host ? 1 : 2;
+    const int32_t result = CharacterSelect(humans, 1);
+    if (match.phase() == NetMatch::Phase::Ended) return false;
+    if (result == 0) {
+      match.Leave(ByeReason::Left, "you left the match");
+      return false;
+    }
+    match.Pick(options.host ? character1 : character2);
+    if (!DDSwitchMode(800, 600, ModeSwitchCaller::Menu)) return false;
+    while (!match.Picks(left, right)) {
+      if (match.phase() == NetMatch::Phase::Ended) return false;
+      BeginFrame();
+      showLines({"WAITING FOR THE", "OPPONENT'S PICK", "ESCAPE LEAVES"}, menuFont);
+      if (!FrameWait(exitCode)) {
+        closed = true;
+        return false;
+      }
+      DIReadKeys();
+      if (keyDown(DIK_ESCAPE)) {
+        match.Leave(ByeReason::Left, "you left the match");
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // One battle with rollback; false when the match ended during it.
+  bool battle(int32_t left, int32_t right, int32_t round) {
+    if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return false;
+    if (!fights.battleEffects) fights.battleEffects = std::make_unique<Effects>();
+    Font font = {};
+    if (!Get_Font(font, kBattleFontPath)) return false;
+    const uint64_t loadingFrom = platform::openedFileCount();
+    auto content = std::make_unique<FighterContent[]>(2);
+    Stage stage = {};
+    Face face = {};
+    FightSet set = {&content[0], &content[1], &stage, &face, fights.battleEffects.get()};
+    auto state = std::make_unique<BattleState>();
+    std::memset(static_cast<void*>(state.get()), 0, sizeof *state);
+    state->random = SeededRandom(match.seed() + uint32_t(round));
+    const Random startRandom = state->random;
+    auto release = [&](bool ok) {
+      ReleaseFight(set);
+      Free_Font(font);
+      return ok;
+    };
+    if (!LoadFight(set, *state, left, right)) return release(false);
+    ResetFight(set, *state);
+    if (!face.Init(1)) return release(false);
+    fights.battleEffects->Reset(state->sparks);
+    if (const char* music = FightMusic(content[0], content[1]); music != nullptr)
+      DMStartMusic(music, kBattleMusicRepeats);
+    state->phase = BattlePhase::Entrance;
+    ReplayRecorder recorder;
+    recorder.Begin(left, right, 3, startRandom, loadingFrom);
+    match.BeginBattle(*state, [&set](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+      StepBattlePhase(s, set, 3, in, ev);
+      return CountBattleFrame(s);
+    });
+    // Each player plays with the keys of their side (as on character select) and the first
+    // joystick.
+    int32_t keys[kKeyBindings] = {};
+    ReadKeyCodes(kPlayerKeyFiles[options.host ? 0 : 1], keys, kKeyBindings);
+    bool asking = false, running = true;
+    while (running && match.phase() == NetMatch::Phase::Battle) {
+      BeginFrame();
+      DIReadKeys();
+      if (!asking && keyDown(DIK_ESCAPE)) asking = true;
+      if (asking && keyDown(kKeyYes)) {
+        match.Leave(ByeReason::Left, "you left the match");
+        break;
+      }
+      if (asking && keyDown(kKeyNo)) asking = false;
+      const BattleState& shown = match.rollback()->state();
+      const bool fight = shown.phase == BattlePhase::Fight;
+      const SideInput local = fight ? ReadSideInput(keys, 1) : IdleInput();
+      FrameEvents events;
+      bool stepped = false;
+      running = match.BattleFrame(local, now(), events, stepped);
+      const BattleState& s = match.rollback()->state();
+      if (stepped) PlayFrameEvents(events, s);
+      const bool inFight = s.phase == BattlePhase::Fight;
+      const StepRules rules = {
+          inFight, s.phase != BattlePhase::Entrance, inFight, inFight ? 1 : 0, 1, 1};
+      if (!DrawBattle(s, set, rules)) break;
+      if (s.phase == BattlePhase::GetReady) Put_Text(160, 100, "GET READY", 'c', font);
+      if (inFight && s.phase_frames < kFightTextFrames) Put_Text(160, 100, "FIGHT", 'c', font);
+      if (s.phase == BattlePhase::Wins) {
+        for (const Warrior& w : s.warriors)
+          if (w.status.alive != 0) Put_Text(160, 100, w.status.name, 'c', font);
+      }
+      if (asking) Put_Text(160, 60, "LEAVE THE MATCH? Y N", 'c', font);
+      if (!flip()) break;
+      if (!FrameWait(exitCode)) {
+        closed = true;
+        match.Leave(ByeReason::Closed, "the window was closed");
+        break;
+      }
+    }
+    // The battle is over here: go on sending and hearing until every frame of it is confirmed
+    // on this side (a second and a half at most), so both record the same frames.
+    for (int32_t i = 0; i < 100 && match.phase() == NetMatch::Phase::Battle &&
+                        match.rollback()->confirmed() < match.rollback()->frame();
+         ++i) {
+      BeginFrame();
+      FrameEvents events;
+      bool stepped = false;
+      match.BattleFrame(IdleInput(), now(), events, stepped);
+      if (!FrameWait(exitCode)) break;
+    }
+    DMStopMusic();
+    // Both sides record what both confirmed: the two replays are the same.
+    const std::vector<FrameInput> inputs = match.ConfirmedInputs();
+    BattleState again = *state;
+    for (size_t f = 0; f < inputs.size(); ++f) {
+      FrameEvents ev;
+      StepBattlePhase(again, set, 3, inputs[f], ev);
+      recorder.Frame(inputs[f], again);
+      if (!CountBattleFrame(again)) break;
+    }
+    std::string why;
+    recorder.Finish(why);
+    const bool ok = match.phase() == NetMatch::Phase::Battle;
+    match.EndBattle();
+    return release(ok);
+  }
+};
+
+}  // namespace
+
+int RunOnline(const OnlineOptions& options) {
+  if (!StartUp()) return 1;
+  auto online = std::make_unique<Online>();
+  online->options = options;
+  if (!Get_Font(online->menuFont, kMenuFontPath)) {
+    ShutDown();
+    std::fprintf(stderr, "vantorel: the menu font could not be read\n");
+    return 1;
+  }
+  MatchConfig config;
+  config.host = options.host;
+  config.port = options.port;
+  config.address = options.address;
+  config.key = options.key;
+  config.delay = options.delay;
+  config.fingerprint = contentFingerprint();
+  std::random_device device;
+  config.nonce = (uint64_t(device()) << 32) | device();
+  config.seed = device();
+  std::string error;
+  if (!online->match.Start(config, error)) {
+    Free_Font(online->menuFont);
+    ShutDown();
+    std::fprintf(stderr, "vantorel: %s\n", error.c_str());
+    return 1;
+  }
+  NetMatch& match = online->match;
+  frameHook = [&match] {
+    match.Poll(now(), 0);
+    match.Heartbeat(now());
+  };
+  if (online->wait()) {
+    for (int32_t round = 0; match.phase() == NetMatch::Phase::Picking; ++round) {
+      int32_t left = 0, right = 0;
+      if (!online->pick(left, right)) break;
+      if (!online->battle(left, right, round)) break;
+    }
+  }
+  frameHook = nullptr;
+  const std::string message = match.endMessage();
+  if (!online->closed && !message.empty() && DDSwitchMode(800, 600, ModeSwitchCaller::Menu))
+    tell(message, online->menuFont);
+  if (!message.empty()) std::fprintf(stderr, "vantorel: %s\n", message.c_str());
+  Free_Font(online->menuFont);
+  ShutDown();
+  return 0;
+}
