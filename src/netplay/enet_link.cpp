@@ -124,7 +124,7 @@ bool EnetLink::Send(const Message& m, bool reliable) {
 
 void EnetLink::Close(uint32_t timeoutMs) {
   if (s_->host == nullptr || s_->peer == nullptr) return;
-  enet_peer_disconnect(s_->peer, 0);
+  enet_peer_disconnect_later(s_->peer, 0);  // after what is queued, the goodbye first
   ENetEvent e;
   while (enet_host_service(s_->host, &e, timeoutMs) > 0) {
     if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);

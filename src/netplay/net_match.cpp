@@ -47,11 +47,12 @@ void NetMatch::end(const std::string& message) {
   end_ = message;
 }
 
-void NetMatch::Leave(ByeReason why, const std::string& message) {
+void NetMatch::Leave(ByeReason why, const std::string& message, uint32_t frame) {
   if (phase_ == Phase::Ended) return;
   Message bye;
   bye.kind = MessageKind::Bye;
   bye.bye = why;
+  bye.frame = frame;
   link_->Send(bye, true);
   link_->Close(200);
   end(message);
@@ -89,7 +90,7 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
 
 void NetMatch::handle(const Message& m, uint32_t) {
   if (m.kind == MessageKind::Bye) {
-    end(m.bye == ByeReason::Desync ? "the opponent saw the battles go apart (desync)"
+    end(m.bye == ByeReason::Desync ? "desync at frame " + std::to_string(m.frame)
                                    : "the opponent left the match");
     return;
   }
@@ -239,7 +240,7 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
     });
     if (mine == ours.end()) break;  // not confirmed here yet
     if (mine->crc != theirs.crc) {
-      Leave(ByeReason::Desync, "desync at frame " + std::to_string(theirs.frame));
+      Leave(ByeReason::Desync, "desync at frame " + std::to_string(theirs.frame), theirs.frame);
       return false;
     }
   }

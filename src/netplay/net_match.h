@@ -65,7 +65,7 @@ class NetMatch {
   void Heartbeat(uint32_t nowMs);
 
   // Leaving: says goodbye to the peer and ends the match with the message.
-  void Leave(ByeReason why, const std::string& message);
+  void Leave(ByeReason why, const std::string& message, uint32_t frame = 0);
 
   uint32_t dropped() const;  // malformed packets dropped
 

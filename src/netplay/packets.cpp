@@ -100,6 +100,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
       break;
     case MessageKind::Bye:
       o.u8(uint8_t(m.bye));
+      o.u32(m.frame);
       break;
   }
   return std::move(o.b);
@@ -153,7 +154,7 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
       break;
     case MessageKind::Bye:
       m.kind = MessageKind::Bye;
-      if (!in.u8(a) || a > uint8_t(ByeReason::Closed)) return false;
+      if (!in.u8(a) || a > uint8_t(ByeReason::Closed) || !in.u32(m.frame)) return false;
       m.bye = ByeReason(a);
       break;
     default:

@@ -56,7 +56,7 @@ struct Message {
   uint32_t firstFrame = 0;
   std::vector<SideInput> inputs;
   uint32_t ack = 0;  // frames of the receiver's input the sender has
-  // Check
+  // Check, Bye (a desync's frame)
   uint32_t frame = 0;
   uint32_t crc = 0;
   // Bye

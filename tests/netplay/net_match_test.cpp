@@ -159,3 +159,42 @@ TEST(NetMatch, ASilentPeerEndsTheMatch) {
   EXPECT_EQ(e.host.phase(), NetMatch::Phase::Ended);
   EXPECT_NE(e.host.endMessage().find("3 seconds"), std::string::npos) << e.host.endMessage();
 }
+
+// One end's battle goes another way (as a build that steps differently would): both ends stop
+// with the frame of the first checkpoint that differs.
+TEST_F(NetMatchBattleTest, ADesyncEndsTheMatchOnBothEnds) {
+  Ends e;
+  ASSERT_TRUE(e.start(config(true, "", 7), config(false, "", 7), 90));
+  ASSERT_TRUE(e.run([&] {
+    return e.host.phase() == NetMatch::Phase::Picking &&
+           e.joiner.phase() == NetMatch::Phase::Picking;
+  }));
+  FightSession fight;
+  ASSERT_TRUE(fight.Start(0, 1, e.host.seed()));
+  auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+    StepBattlePhase(s, fight.set, 3, in, ev);
+    return CountBattleFrame(s);
+  };
+  e.host.BeginBattle(fight.state, step);
+  e.joiner.BeginBattle(fight.state, [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+    const bool more = step(s, in, ev);
+    if (s.phase_frames == 100) s.warriors[1].status.ki += 1;  // drifts at its 100th frame
+    return more;
+  });
+  for (int tick = 0; tick < 4000; ++tick) {
+    e.now += 3;
+    FrameEvents ev;
+    bool stepped = false;
+    e.host.BattleFrame(IdleInput(), e.now, ev, stepped);
+    e.joiner.BattleFrame(IdleInput(), e.now, ev, stepped);
+    if (e.host.phase() == NetMatch::Phase::Ended && e.joiner.phase() == NetMatch::Phase::Ended)
+      break;
+    usleep(200);
+  }
+  ASSERT_TRUE(e.run([&] {
+    return e.host.phase() == NetMatch::Phase::Ended && e.joiner.phase() == NetMatch::Phase::Ended;
+  }));
+  EXPECT_EQ(e.host.endMessage().rfind("desync at frame ", 0), 0u) << e.host.endMessage();
+  EXPECT_EQ(e.joiner.endMessage().rfind("desync at frame ", 0), 0u) << e.joiner.endMessage();
+  EXPECT_EQ(e.host.endMessage(), e.joiner.endMessage());
+}

@@ -36,6 +36,7 @@ std::vector<Message> samples() {
   Message bye;
   bye.kind = MessageKind::Bye;
   bye.bye = ByeReason::Desync;
+  bye.frame = 600;
   return {hello, welcome, proof, pick, inputs, check, bye};
 }
 
