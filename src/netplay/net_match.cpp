@@ -32,6 +32,7 @@ bool NetMatch::Start(const MatchConfig& config, std::string& error) {
   config_ = config;
   localSide_ = config.host ? 0 : 1;
   seed_ = config.seed;
+  date_ = config.date;
   phase_ = Phase::Connecting;
   if (config.host) return link_->Host(config.port, error);
   return link_->Join(config.address, config.port, error);
@@ -100,6 +101,7 @@ void NetMatch::handle(const Message& m, uint32_t) {
       welcome.kind = MessageKind::Welcome;
       welcome.nonce = config_.nonce;
       welcome.seed = seed_;
+      welcome.date = uint64_t(date_);
       peerNonce_ = m.nonce;
       if (m.version != kProtocolVersion)
         welcome.refused = RefuseReason::Version;
@@ -118,6 +120,7 @@ void NetMatch::handle(const Message& m, uint32_t) {
       welcome.kind = MessageKind::Welcome;
       welcome.nonce = config_.nonce;
       welcome.seed = seed_;
+      welcome.date = uint64_t(date_);
       if (m.proof != KeyProof(config_.key, config_.nonce, peerNonce_))
         welcome.refused = RefuseReason::Key;
       link_->Send(welcome, true);
@@ -145,6 +148,7 @@ void NetMatch::handle(const Message& m, uint32_t) {
         Leave(ByeReason::Left, "the host has no key, but one was given (--key)");
       } else {
         seed_ = m.seed;
+        date_ = int64_t(m.date);
         phase_ = Phase::Picking;
       }
       keyChecked_ = keyChecked_ || m.keyRequired;

@@ -25,6 +25,7 @@ struct MatchConfig {
   uint64_t fingerprint = 0;  // of the content both must share
   uint64_t nonce = 0;        // this side's random number for the key proof
   uint32_t seed = 0;         // host: the battles' seed
+  int64_t date = 0;          // host: its clock
 };
 
 class NetMatch {
@@ -44,6 +45,8 @@ class NetMatch {
   // Why the match ended, for both players to read ("desync at frame 600", "the opponent left").
   const std::string& endMessage() const { return end_; }
   uint32_t seed() const { return seed_; }
+  // The host's clock when the match began (seconds since 1970): both sides' replays carry it.
+  int64_t date() const { return date_; }
 
   // Picking: this side's fighter for the round; both picks once the peer's has come.
   void Pick(int32_t character);
@@ -79,6 +82,7 @@ class NetMatch {
   Phase phase_ = Phase::Connecting;
   std::string end_;
   uint32_t seed_ = 0;
+  int64_t date_ = 0;
   uint64_t peerNonce_ = 0;
   bool keyChecked_ = false;
   int32_t localSide_ = 0;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -204,7 +205,7 @@ struct Online {
       DMStartMusic(music, kBattleMusicRepeats);
     state->phase = BattlePhase::Entrance;
     ReplayRecorder recorder;
-    recorder.Begin(left, right, 3, startRandom, loadingFrom);
+    recorder.Begin(left, right, 3, startRandom, loadingFrom, match.date());
     match.BeginBattle(*state, [&set](BattleState& s, const FrameInput& in, FrameEvents& ev) {
       StepBattlePhase(s, set, 3, in, ev);
       return CountBattleFrame(s);
@@ -299,6 +300,7 @@ int RunOnline(const OnlineOptions& options) {
   std::random_device device;
   config.nonce = (uint64_t(device()) << 32) | device();
   config.seed = device();
+  config.date = int64_t(std::time(nullptr));
   std::string error;
   if (!online->match.Start(config, error)) {
     Free_Font(online->menuFont);
@@ -324,6 +326,10 @@ int RunOnline(const OnlineOptions& options) {
     tell(message, online->menuFont);
   if (!message.empty()) std::fprintf(stderr, "vantorel: %s\n", message.c_str());
   Free_Font(online->menuFont);
-  ShutDown();
-  return 0;
+  if (online->closed) {
+    ShutDown();
+    return online->exitCode;
+  }
+  // The match is over: the game goes on at its title screen.
+  return ContinueToTitle();
 }

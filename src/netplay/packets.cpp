@@ -1,6 +1,8 @@
 // Online messages: a kind byte, then fixed little-endian fields.
 #include "netplay/packets.h"
 
+#include "netplay/sha256.h"
+
 namespace {
 
 class Out {
@@ -76,6 +78,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
       o.u8(m.keyRequired ? 1 : 0);
       o.u64(m.nonce);
       o.u32(m.seed);
+      o.u64(m.date);
       break;
     case MessageKind::Proof:
       o.u64(m.proof);
@@ -119,7 +122,8 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
       break;
     case MessageKind::Welcome:
       m.kind = MessageKind::Welcome;
-      if (!in.u16(m.version) || !in.u8(a) || !in.u8(b) || !in.u64(m.nonce) || !in.u32(m.seed))
+      if (!in.u16(m.version) || !in.u8(a) || !in.u8(b) || !in.u64(m.nonce) || !in.u32(m.seed) ||
+          !in.u64(m.date))
         return false;
       if (a > uint8_t(RefuseReason::Busy) || b > 1) return false;
       m.refused = RefuseReason(a);
@@ -164,19 +168,14 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
 }
 
 uint64_t KeyProof(const std::string& key, uint64_t hostNonce, uint64_t joinNonce) {
-  // FNV-1a over the nonces and the key, twice with the key between: not a cryptographic MAC,
-  // but the key never crosses the wire and each match's proof differs.
-  uint64_t h = 14695981039346656037ull;
-  auto mix = [&](const void* p, size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) {
-      h ^= c[i];
-      h *= 1099511628211ull;
-    }
-  };
-  mix(&hostNonce, sizeof hostNonce);
-  mix(key.data(), key.size());
-  mix(&joinNonce, sizeof joinNonce);
-  mix(key.data(), key.size());
-  return h;
+  // HMAC-SHA-256 of both nonces under the key; the first 8 bytes of it travel.
+  uint8_t message[8 + 16] = {'v', 't', 'l', '-', 'k', 'e', 'y', '1'};
+  for (int i = 0; i < 8; ++i) {
+    message[8 + i] = uint8_t(hostNonce >> (8 * i));
+    message[16 + i] = uint8_t(joinNonce >> (8 * i));
+  }
+  const Digest mac = HmacSha256(key, message, sizeof message);
+  uint64_t proof = 0;
+  for (int i = 0; i < 8; ++i) proof |= uint64_t(mac[size_t(i)]) << (8 * i);
+  return proof;
 }

@@ -47,6 +47,7 @@ struct Message {
   RefuseReason refused = RefuseReason::None;  // Welcome
   bool keyRequired = false;                   // Welcome
   uint32_t seed = 0;                          // Welcome
+  uint64_t date = 0;  // Welcome: the host's clock (seconds since 1970), for both sides' replays
   // Proof
   uint64_t proof = 0;
   // Pick
@@ -68,6 +69,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m);
 // False when the bytes are not exactly one well-formed message (the caller drops and counts it).
 bool DecodeMessage(const uint8_t* data, size_t size, Message& m);
 
-// The proof that a side knows the shared key, bound to both nonces of this match, so the key
-// itself never crosses the network and a proof seen once is useless for another match.
+// The proof that a side knows the shared key: HMAC-SHA-256 of both nonces of this match under
+// the key, so the key itself never crosses the network and a proof seen once is useless for
+// another match.
 uint64_t KeyProof(const std::string& key, uint64_t hostNonce, uint64_t joinNonce);

@@ -119,7 +119,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 }
 
 void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t humans,
-                           const Random& random, uint64_t since) {
+                           const Random& random, uint64_t since, int64_t date) {
   replay_ = {};
   ReplayHeader& h = replay_.header;
   h.gameVersion = kGameVersion;
@@ -128,7 +128,7 @@ void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t human
   h.character2 = character2;
   h.humans = humans;
   h.random = random;
-  h.date = int64_t(std::time(nullptr));
+  h.date = date != 0 ? date : int64_t(std::time(nullptr));
   active_ = true;
 }
 

@@ -38,9 +38,9 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 class ReplayRecorder {
  public:
   // A battle between roster entries with its generator as it begins; `since` as for
-  // ContentFingerprint.
+  // ContentFingerprint; date: seconds since 1970 (0: now).
   void Begin(int32_t character1, int32_t character2, int32_t humans, const Random& random,
-             uint64_t since);
+             uint64_t since, int64_t date = 0);
   // After each step: the frame's input, and every kReplayCheckEvery frames the state's checksum.
   void Frame(const FrameInput& input, const BattleState& state);
   // The battle is over (however it ended): the file written where the settings say, its last

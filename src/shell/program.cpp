@@ -165,6 +165,12 @@ void ShutDown() {
   DMShutdown();
 }
 
+int ContinueToTitle() {
+  if (!modeLoop()) return kExitFailure;
+  ShutDown();
+  return kExitNormal;
+}
+
 int WatchReplay(const std::string& path) {
   if (!StartUp(false)) return kExitFailure;
   Replay replay;

@@ -50,6 +50,9 @@ bool StartUp(bool writeKeyFiles = true);
 // in the window with the viewer's keys, and shuts down. The exit status: 0 when it played, 1
 // with a message on standard error when the file or its content would not do.
 int WatchReplay(const std::string& path);
+// After an online match started from the command line: the title screen and the modes, as
+// WinMain runs them after its start-up, then the shut-down; the exit status.
+int ContinueToTitle();
 // WinMain's end after the mode loop: the display, then the music.
 void ShutDown();
 // Registers the window class and makes the window; true when the window exists.

@@ -48,6 +48,7 @@ MatchConfig config(bool host, const char* key, uint64_t fingerprint) {
   c.fingerprint = fingerprint;
   c.nonce = host ? 0x1111 : 0x2222;
   c.seed = 99;
+  c.date = host ? 1765843200 : 0;
   return c;
 }
 
@@ -92,6 +93,7 @@ TEST_F(NetMatchBattleTest, BothEndsPlayTheSameBattle) {
   })) << e.host.endMessage()
       << " / " << e.joiner.endMessage();
   EXPECT_EQ(e.joiner.seed(), 99u);
+  EXPECT_EQ(e.joiner.date(), 1765843200);
   e.host.Pick(2);
   e.joiner.Pick(5);
   int32_t l = -1, r = -1;

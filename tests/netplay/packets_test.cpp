@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "netplay/sha256.h"
+
 namespace {
 
 std::vector<Message> samples() {
@@ -16,6 +20,7 @@ std::vector<Message> samples() {
   welcome.refused = RefuseReason::Content;
   welcome.keyRequired = true;
   welcome.seed = 0xDEADBEEF;
+  welcome.date = 1765843200;
   Message proof;
   proof.kind = MessageKind::Proof;
   proof.proof = KeyProof("word", 1, 2);
@@ -105,6 +110,35 @@ TEST(Packets, FieldsOutOfRangeAreDropped) {
   Message m;
   EXPECT_FALSE(DecodeMessage(huge.data(), huge.size(), m));
   EXPECT_FALSE(DecodeMessage(nullptr, 0, m));
+}
+
+TEST(Packets, Sha256AndHmacMatchPublishedVectors) {
+  auto hex = [](const Digest& d) {
+    std::string s;
+    char b[3];
+    for (uint8_t v : d) {
+      std::snprintf(b, sizeof b, "%02x", v);
+      s += b;
+    }
+    return s;
+  };
+  const std::string abc = "abc", empty, jefe = "what do ya want for nothing?";
+  const std::string longer(1000, 'a');
+  EXPECT_EQ(hex(Sha256(reinterpret_cast<const uint8_t*>(abc.data()), abc.size())),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hex(Sha256(reinterpret_cast<const uint8_t*>(empty.data()), 0)),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(hex(HmacSha256("Jefe", reinterpret_cast<const uint8_t*>(jefe.data()), jefe.size())),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  // A key longer than a block is hashed first.
+  EXPECT_EQ(
+      HmacSha256(longer, nullptr, 0),
+      HmacSha256(
+          std::string(
+              reinterpret_cast<const char*>(
+                  Sha256(reinterpret_cast<const uint8_t*>(longer.data()), longer.size()).data()),
+              32),
+          nullptr, 0));
 }
 
 TEST(Packets, KeyProofsDependOnKeyAndBothNonces) {
