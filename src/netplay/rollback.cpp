@@ -65,6 +65,7 @@ void Rollback::noteConfirmed() {
   if (rollbackFrom_ != UINT32_MAX) return;
   for (; confirmed_ < upTo; ++confirmed_) {
     const uint32_t f = confirmed_ + 1;
+    confirmedCrcs_.push_back(crc_[f % kRing]);
     if (f % kCheckpointEvery == 0) checkpoints_.push_back({f, crc_[f % kRing]});
   }
 }

@@ -54,6 +54,8 @@ class Rollback {
   };
   static constexpr uint32_t kCheckpointEvery = 60;
   const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
+  // The checksum after every confirmed frame: entry f for frame f + 1.
+  const std::vector<uint32_t>& confirmedChecksums() const { return confirmedCrcs_; }
   // Both sides' input of a frame; the true one for frames below confirmed().
   FrameInput InputOf(uint32_t frame) const { return inputFor(frame); }
   // The local inputs from frame `from` on (for packets that resend what the peer may lack).
@@ -79,6 +81,7 @@ class Rollback {
   BattleState saved_[kRing];            // the state before frame f at f % kRing
   uint32_t crc_[kRing] = {};            // the checksum after frame f (1-based) at f % kRing
   std::vector<Checkpoint> checkpoints_;
+  std::vector<uint32_t> confirmedCrcs_;
   int32_t delay_;
   bool over_ = false;
   int32_t rollbacks_ = 0;

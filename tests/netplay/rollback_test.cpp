@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "battle/fight_session.h"
+#include "netplay/packets.h"
 #include "replay/replay_play.h"
+#include "shell/frame_pacing.h"
 #include "support/kit_data.h"
 
 namespace {
@@ -20,95 +22,107 @@ SideInput scripted(int32_t side, uint32_t f) {
   return in;
 }
 
-struct Packet {
-  int32_t arrives;  // the tick it gets there
-  uint32_t frame;
-  SideInput input;
-};
-
 }  // namespace
 
 class RollbackTest : public KitGameTest {};
 
+// Whole battles over a simulated network (one-way latency in frames, jitter, loss, repeats and
+// reordering, all seeded): each machine sends, every frame, all of its inputs the other has not
+// acknowledged. Both machines' confirmed states agree on every frame with the battle run offline
+// on the same inputs.
 TEST_F(RollbackTest, TwoMachinesAgreeWithTheTrueBattle) {
   FightSession fight;
   ASSERT_TRUE(fight.Start(2, 5, 9));
-  // Both sides played from the keys, from the first frame of the fight.
   const BattleState start = fight.state;
   auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
     StepBattlePhase(s, fight.set, 3, in, ev);
     return CountBattleFrame(s);
   };
-  constexpr uint32_t kFrames = 1200;
-  struct Case {
-    int32_t delay;
-    uint32_t latency;  // ticks (frames' time) an input takes, give or take
-    uint32_t jitter;
-  } cases[] = {{2, 0, 0}, {2, 3, 4}, {0, 5, 6}, {6, 2, 9}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("delay " + std::to_string(c.delay) + ", latency " + std::to_string(c.latency));
-    // The battle on the true inputs: each side's key read at frame f plays at f + delay.
-    BattleState truth = start;
-    std::vector<Rollback::Checkpoint> truthChecks;
-    for (uint32_t f = 0; f < kFrames; ++f) {
+  constexpr uint32_t kMaxFrames = 6000;
+  // The battle on the true inputs, offline: each side's key read at frame f plays at f + delay.
+  auto offline = [&](int32_t delay) {
+    std::vector<uint32_t> crcs;
+    BattleState s = start;
+    for (uint32_t f = 0; f < kMaxFrames; ++f) {
       FrameInput in = {IdleInput(), IdleInput()};
       for (int32_t side = 0; side < 2; ++side)
-        if (f >= uint32_t(c.delay)) in.sides[side] = scripted(side, f - uint32_t(c.delay));
+        if (f >= uint32_t(delay)) in.sides[side] = scripted(side, f - uint32_t(delay));
       FrameEvents ev;
-      if (!step(truth, in, ev)) break;
-      if ((f + 1) % Rollback::kCheckpointEvery == 0)
-        truthChecks.push_back({f + 1, BattleChecksum(truth)});
+      const bool more = step(s, in, ev);
+      crcs.push_back(BattleChecksum(s));
+      if (!more) break;
     }
-    std::unique_ptr<Rollback> peer[2] = {std::make_unique<Rollback>(start, 0, c.delay, step),
-                                         std::make_unique<Rollback>(start, 1, c.delay, step)};
-    std::deque<Packet> wire[2];  // wire[s]: on its way to peer s
-    uint32_t read[2] = {0, 0};   // keys read so far on each machine
-    Random net = SeededRandom(c.latency * 31 + c.jitter);
-    int32_t stalls = 0;
-    for (int32_t tick = 0; tick < 4 * int32_t(kFrames); ++tick) {
+    return crcs;
+  };
+  struct Case {
+    uint32_t roundTripMs;
+    uint32_t lossPercent;
+  } cases[] = {{0, 0}, {60, 0}, {150, 0}, {0, 5}, {60, 5}, {150, 5}, {0, 15}, {60, 15}, {150, 15}};
+  const std::vector<uint32_t> truth = offline(kDefaultInputDelay);
+  ASSERT_LT(truth.size(), kMaxFrames) << "the scripted battle ends by a knock-out";
+  int32_t rolledBack = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.roundTripMs) + " ms, " + std::to_string(c.lossPercent) + " %");
+    const uint32_t latency = (c.roundTripMs / 2 + kFrameMs - 1) / kFrameMs;  // frames one way
+    std::unique_ptr<Rollback> peer[2] = {
+        std::make_unique<Rollback>(start, 0, kDefaultInputDelay, step),
+        std::make_unique<Rollback>(start, 1, kDefaultInputDelay, step)};
+    struct Sent {
+      int32_t arrives;
+      uint32_t first;
+      std::vector<SideInput> inputs;
+      uint32_t ack;
+    };
+    std::deque<Sent> wire[2];  // wire[s]: on its way to peer s
+    uint32_t read[2] = {0, 0}, acked[2] = {0, 0};
+    Random net = SeededRandom(c.roundTripMs * 101 + c.lossPercent);
+    for (int32_t tick = 0; tick < 3 * int32_t(kMaxFrames); ++tick) {
       for (int32_t s = 0; s < 2; ++s) {
         Rollback& me = *peer[s];
-        if (read[s] < kFrames && me.AddLocalInput(scripted(s, read[s]))) {
-          const uint32_t playsIn = read[s] + uint32_t(c.delay);
-          ++read[s];
-          // Sent now, and again with the next packet (a lost packet costs nothing).
-          for (int copy = 0; copy < 2; ++copy) {
-            const uint32_t late =
-                c.latency + (c.jitter ? uint32_t(net.next()) % (c.jitter + 1) : 0);
-            wire[1 - s].push_back({tick + int32_t(late) + copy, playsIn, scripted(s, read[s] - 1)});
-          }
+        if (!me.over() && me.AddLocalInput(scripted(s, read[s]))) ++read[s];
+        // Everything the other side has not acknowledged, at most a packet's worth.
+        const uint32_t from =
+            std::max(acked[s], me.localFrames() > uint32_t(kMaxInputsInPacket)
+                                   ? me.localFrames() - uint32_t(kMaxInputsInPacket)
+                                   : 0u);
+        Sent packet = {0, from, me.LocalInputsFrom(from), me.remoteFrames()};
+        if (packet.inputs.size() > size_t(kMaxInputsInPacket))
+          packet.inputs.resize(kMaxInputsInPacket);
+        const int copies = net.next() % 100 < 3 ? 2 : 1;  // now and then a packet comes twice
+        for (int k = 0; k < copies; ++k) {
+          if (uint32_t(net.next() % 100) < c.lossPercent) continue;
+          packet.arrives = tick + int32_t(latency) + (latency ? net.next() % 3 - 1 : 0);
+          wire[1 - s].push_back(packet);
         }
-        // Deliver what has arrived, in whatever order the wire holds it.
+        // Whatever has arrived, in the order the wire holds it (jitter reorders it).
         for (auto it = wire[s].begin(); it != wire[s].end();) {
-          if (it->arrives <= tick) {
-            me.AddRemoteInput(it->frame, it->input);
-            it = wire[s].erase(it);
-          } else {
+          if (it->arrives > tick) {
             ++it;
+            continue;
           }
+          for (size_t i = 0; i < it->inputs.size(); ++i)
+            me.AddRemoteInput(it->first + uint32_t(i), it->inputs[i]);
+          acked[s] = std::max(acked[s], std::min(it->ack, me.localFrames()));
+          it = wire[s].erase(it);
         }
         FrameEvents ev;
-        if (!me.Advance(ev) && !me.over()) ++stalls;
+        me.Advance(ev);
       }
-      if (peer[0]->confirmed() >= kFrames - 20 && peer[1]->confirmed() >= kFrames - 20) break;
+      if (peer[0]->over() && peer[1]->over() && peer[0]->confirmed() == peer[0]->frame() &&
+          peer[1]->confirmed() == peer[1]->frame())
+        break;
     }
     for (int32_t s = 0; s < 2; ++s) {
       SCOPED_TRACE("side " + std::to_string(s));
-      ASSERT_GE(peer[s]->confirmed(), kFrames - 20)
-          << peer[s]->frame() << " " << peer[s]->remoteFrames() << " " << peer[s]->localFrames()
-          << " over " << peer[s]->over() << " stalls " << stalls;
-      ASSERT_GE(peer[s]->checkpoints().size(), truthChecks.size() - 1);
-      for (size_t i = 0; i < peer[s]->checkpoints().size(); ++i) {
-        EXPECT_EQ(peer[s]->checkpoints()[i].frame, truthChecks[i].frame);
-        EXPECT_EQ(peer[s]->checkpoints()[i].crc, truthChecks[i].crc)
-            << "frame " << truthChecks[i].frame;
-      }
-    }
-    if (c.latency > 0) {
-      EXPECT_GT(peer[0]->rollbacks() + peer[1]->rollbacks(), 0) << "late inputs were predicted";
-      EXPECT_LE(peer[0]->frame(), peer[0]->remoteFrames() + kMaxPrediction);
+      ASSERT_TRUE(peer[s]->over());
+      const std::vector<uint32_t>& crcs = peer[s]->confirmedChecksums();
+      ASSERT_EQ(crcs.size(), truth.size());
+      for (size_t f = 0; f < crcs.size(); ++f) ASSERT_EQ(crcs[f], truth[f]) << "frame " << f + 1;
+      EXPECT_LE(peer[s]->frame(), truth.size());
+      rolledBack += peer[s]->rollbacks();
     }
   }
+  EXPECT_GT(rolledBack, 0) << "late inputs were predicted and repaired";
 }
 
 TEST(RollbackInput, TakesEachFrameOnceAndIgnoresWildFrames) {
