@@ -16,7 +16,10 @@
 #include "audio/sound.h"
 #include "battle/fight_session.h"
 #include "kit_data_folder.h"
+#include "netplay/wire_sim.h"
 #include "platform/headless/headless_backend.h"
+#include "replay/replay_play.h"
+#include "shell/frame_pacing.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
 #include "shell/random.h"
@@ -124,8 +127,59 @@ void BM_DrawFrame(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(fight.Draw());
 }
 
+// One frame with an 8-frame rollback: the state 8 frames back restored and run forward again,
+// then the frame itself, as when the peer's input for 8 frames ago arrives and differs.
+void BM_FrameWithRollback8(benchmark::State& state) {
+  HeadlessGame game;
+  FightSession fight;
+  if (!fightUnderWay(state, game, fight)) return;
+  const BattleState saved = fight.state;
+  for (auto _ : state) {
+    fight.state = saved;
+    for (int i = 0; i < 9; ++i) fight.Step();
+    benchmark::DoNotOptimize(fight.state.frame);
+  }
+  state.counters["budget_ms"] = double(kFrameMs);
+}
+
+// A whole scripted battle between two rollback machines over a network of 150 ms round trip
+// and 5 % loss: how many frames were rolled back and run again, the deepest rollback, and the
+// frames the machines waited for each other.
+void BM_BattleOverLossyNetwork(benchmark::State& state) {
+  HeadlessGame game;
+  FightSession fight;
+  if (!game.started || !fight.Start(2, 5, 9)) {
+    state.SkipWithError("the fight did not load");
+    return;
+  }
+  auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+    StepBattlePhase(s, fight.set, 3, in, ev);
+    return CountBattleFrame(s);
+  };
+  auto keys = [](int32_t side, uint32_t n) {
+    Random r = SeededRandom(n / 7 * 2 + uint32_t(side) + 1);
+    SideInput in = IdleInput();
+    in.keys = uint16_t(r.next() % 64);
+    return in;
+  };
+  WireRun run;
+  for (auto _ : state) {
+    run = PlayOverWire(fight.state, step, kDefaultInputDelay,
+                       {uint32_t(state.range(0)), uint32_t(state.range(1)), 7}, keys, 20000);
+  }
+  const Rollback& a = *run.peers[0];
+  state.counters["frames"] = double(a.frame());
+  state.counters["rolled_back_share"] =
+      a.frame() ? double(a.resimulated()) / double(a.frame()) : 0.0;
+  state.counters["rollbacks"] = double(a.rollbacks());
+  state.counters["deepest"] = double(std::max(a.deepest(), run.peers[1]->deepest()));
+  state.counters["waited"] = double(a.waited() + run.peers[1]->waited());
+}
+
 }  // namespace
 
+BENCHMARK(BM_FrameWithRollback8)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleOverLossyNetwork)->Args({150, 5})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawFrame)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestoreAndStep8)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
 

@@ -80,6 +80,7 @@ bool Rollback::Advance(FrameEvents& events) {
     over_ = false;
     rollbackFrom_ = UINT32_MAX;
     ++rollbacks_;
+    deepest_ = std::max(deepest_, int32_t(target - frame_));
     FrameEvents again;
     while (frame_ < target && !over_) {
       runFrame(again);
@@ -88,7 +89,10 @@ bool Rollback::Advance(FrameEvents& events) {
   }
   noteConfirmed();
   if (over_ || frame_ >= local_.size()) return false;
-  if (frame_ >= remoteKnown_ + kMaxPrediction) return false;  // too far ahead of the peer
+  if (frame_ >= remoteKnown_ + kMaxPrediction) {  // too far ahead of the peer
+    ++waited_;
+    return false;
+  }
   runFrame(events);
   noteConfirmed();
   return true;

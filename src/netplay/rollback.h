@@ -46,6 +46,8 @@ class Rollback {
   bool over() const { return over_; }
   int32_t rollbacks() const { return rollbacks_; }      // how many times it rolled back
   int32_t resimulated() const { return resimulated_; }  // frames run again in all
+  int32_t deepest() const { return deepest_; }          // the most frames one rollback ran again
+  int32_t waited() const { return waited_; }            // calls that waited for the peer
   // The checksum of the state after every kCheckpointEvery-th frame once both inputs of every
   // frame up to it are known and run: (frame, checksum), in order. Both machines must agree.
   struct Checkpoint {
@@ -86,4 +88,6 @@ class Rollback {
   bool over_ = false;
   int32_t rollbacks_ = 0;
   int32_t resimulated_ = 0;
+  int32_t deepest_ = 0;
+  int32_t waited_ = 0;
 };

@@ -3,13 +3,11 @@
 // true inputs reaches, and agree on every checkpoint on the way.
 #include "netplay/rollback.h"
 
-#include <deque>
 #include <memory>
 
 #include "battle/fight_session.h"
-#include "netplay/packets.h"
+#include "netplay/wire_sim.h"
 #include "replay/replay_play.h"
-#include "shell/frame_pacing.h"
 #include "support/kit_data.h"
 
 namespace {
@@ -63,55 +61,10 @@ TEST_F(RollbackTest, TwoMachinesAgreeWithTheTrueBattle) {
   int32_t rolledBack = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.roundTripMs) + " ms, " + std::to_string(c.lossPercent) + " %");
-    const uint32_t latency = (c.roundTripMs / 2 + kFrameMs - 1) / kFrameMs;  // frames one way
-    std::unique_ptr<Rollback> peer[2] = {
-        std::make_unique<Rollback>(start, 0, kDefaultInputDelay, step),
-        std::make_unique<Rollback>(start, 1, kDefaultInputDelay, step)};
-    struct Sent {
-      int32_t arrives;
-      uint32_t first;
-      std::vector<SideInput> inputs;
-      uint32_t ack;
-    };
-    std::deque<Sent> wire[2];  // wire[s]: on its way to peer s
-    uint32_t read[2] = {0, 0}, acked[2] = {0, 0};
-    Random net = SeededRandom(c.roundTripMs * 101 + c.lossPercent);
-    for (int32_t tick = 0; tick < 3 * int32_t(kMaxFrames); ++tick) {
-      for (int32_t s = 0; s < 2; ++s) {
-        Rollback& me = *peer[s];
-        if (!me.over() && me.AddLocalInput(scripted(s, read[s]))) ++read[s];
-        // Everything the other side has not acknowledged, at most a packet's worth.
-        const uint32_t from =
-            std::max(acked[s], me.localFrames() > uint32_t(kMaxInputsInPacket)
-                                   ? me.localFrames() - uint32_t(kMaxInputsInPacket)
-                                   : 0u);
-        Sent packet = {0, from, me.LocalInputsFrom(from), me.remoteFrames()};
-        if (packet.inputs.size() > size_t(kMaxInputsInPacket))
-          packet.inputs.resize(kMaxInputsInPacket);
-        const int copies = net.next() % 100 < 3 ? 2 : 1;  // now and then a packet comes twice
-        for (int k = 0; k < copies; ++k) {
-          if (uint32_t(net.next() % 100) < c.lossPercent) continue;
-          packet.arrives = tick + int32_t(latency) + (latency ? net.next() % 3 - 1 : 0);
-          wire[1 - s].push_back(packet);
-        }
-        // Whatever has arrived, in the order the wire holds it (jitter reorders it).
-        for (auto it = wire[s].begin(); it != wire[s].end();) {
-          if (it->arrives > tick) {
-            ++it;
-            continue;
-          }
-          for (size_t i = 0; i < it->inputs.size(); ++i)
-            me.AddRemoteInput(it->first + uint32_t(i), it->inputs[i]);
-          acked[s] = std::max(acked[s], std::min(it->ack, me.localFrames()));
-          it = wire[s].erase(it);
-        }
-        FrameEvents ev;
-        me.Advance(ev);
-      }
-      if (peer[0]->over() && peer[1]->over() && peer[0]->confirmed() == peer[0]->frame() &&
-          peer[1]->confirmed() == peer[1]->frame())
-        break;
-    }
+    WireRun run = PlayOverWire(start, step, kDefaultInputDelay,
+                               {c.roundTripMs, c.lossPercent, c.roundTripMs * 101 + c.lossPercent},
+                               scripted, 3 * int32_t(kMaxFrames));
+    const std::unique_ptr<Rollback>* peer = run.peers;
     for (int32_t s = 0; s < 2; ++s) {
       SCOPED_TRACE("side " + std::to_string(s));
       ASSERT_TRUE(peer[s]->over());
