@@ -106,14 +106,17 @@ bool fightUnderWay(benchmark::State& state, const HeadlessGame& game, FightSessi
 }
 
 // Restores a fight saved 300 frames in and steps it 8 frames, as rollback does for a late input.
-void BM_RestoreAndStep8(benchmark::State& state) {
+// Frames: 8 is a rollback's re-run; 9 is a frame with an 8-frame rollback (the re-run, then the
+// frame itself), to hold against the 14 ms frame.
+template <int Frames>
+void BM_RestoreAndStep(benchmark::State& state) {
   HeadlessGame game;
   FightSession fight;
   if (!fightUnderWay(state, game, fight)) return;
   const BattleState saved = fight.state;
   for (auto _ : state) {
     fight.state = saved;
-    for (int i = 0; i < 8; ++i) fight.Step();
+    for (int i = 0; i < Frames; ++i) fight.Step();
     benchmark::DoNotOptimize(fight.state.frame);
   }
   state.counters["snapshot_bytes"] = double(sizeof(BattleState));
@@ -125,21 +128,6 @@ void BM_DrawFrame(benchmark::State& state) {
   FightSession fight;
   if (!fightUnderWay(state, game, fight)) return;
   for (auto _ : state) benchmark::DoNotOptimize(fight.Draw());
-}
-
-// One frame with an 8-frame rollback: the state 8 frames back restored and run forward again,
-// then the frame itself, as when the peer's input for 8 frames ago arrives and differs.
-void BM_FrameWithRollback8(benchmark::State& state) {
-  HeadlessGame game;
-  FightSession fight;
-  if (!fightUnderWay(state, game, fight)) return;
-  const BattleState saved = fight.state;
-  for (auto _ : state) {
-    fight.state = saved;
-    for (int i = 0; i < 9; ++i) fight.Step();
-    benchmark::DoNotOptimize(fight.state.frame);
-  }
-  state.counters["budget_ms"] = double(kFrameMs);
 }
 
 // A whole scripted battle between two rollback machines over a network of 150 ms round trip
@@ -178,10 +166,18 @@ void BM_BattleOverLossyNetwork(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FrameWithRollback8)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleOverLossyNetwork)->Args({150, 5})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawFrame)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RestoreAndStep8)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestoreAndStep<8>)
+    ->Name("BM_RestoreAndStep8")
+    ->Args({0, 4})
+    ->Args({2, 5})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestoreAndStep<9>)
+    ->Name("BM_FrameWithRollback8")
+    ->Args({0, 4})
+    ->Args({2, 5})
+    ->Unit(benchmark::kMicrosecond);
 
 // The two race 1 fighters with forms, shots and specials; and a plain pair.
 BENCHMARK(BM_BattleFrame)->Args({0, 4})->Args({2, 5})->Iterations(4)->Unit(benchmark::kMillisecond);

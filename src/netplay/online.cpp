@@ -1,6 +1,8 @@
 // The online match's screens: waiting, picking, fighting, and its end.
 #include "netplay/online.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "audio/music.h"
@@ -65,6 +66,17 @@ uint64_t contentFingerprint() {
   return h;
 }
 
+// A number no one can guess, from the system's random source, for the key proof's nonce and the
+// match's seed (never the battle's generator, which both machines run alike). Should the source
+// be missing, the clock and the process stand in.
+uint64_t systemRandom() {
+  uint64_t v = 0;
+  std::ifstream urandom("/dev/urandom", std::ios::binary);
+  if (urandom.read(reinterpret_cast<char*>(&v), sizeof v)) return v;
+  return uint64_t(std::time(nullptr)) * 6364136223846793005ull ^ uint64_t(getpid()) ^
+         uint64_t(now()) << 32;
+}
+
 bool flip() {
   return display.primary != nullptr && display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
 }
@@ -87,23 +99,20 @@ bool keyDown(uint8_t code) {
 // Shows a message, cut into lines that fit, until a key is pressed (or a few seconds pass).
 void tell(const std::string& message, const Font& font) {
   std::vector<std::string> lines;
-  std::string line;
-  {
-    std::string word;
-    for (size_t i = 0; i <= message.size(); ++i) {
-      if (i < message.size() && message[i] != ' ') {
-        word += char(std::toupper(static_cast<unsigned char>(message[i])));
-        continue;
-      }
-      if (!line.empty() && line.size() + 1 + word.size() > 22) {
-        lines.push_back(line);
-        line.clear();
-      }
-      line += (line.empty() ? "" : " ") + word;
-      word.clear();
+  std::string line, word;
+  for (size_t i = 0; i <= message.size(); ++i) {
+    if (i < message.size() && message[i] != ' ') {
+      word += char(std::toupper(static_cast<unsigned char>(message[i])));
+      continue;
     }
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty() && line.size() + 1 + word.size() > 22) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
   }
+  if (!line.empty()) lines.push_back(line);
   lines.push_back("PRESS A KEY");
   int32_t code = 0;
   for (int32_t i = 0; i < 400; ++i) {
@@ -297,9 +306,8 @@ int RunOnline(const OnlineOptions& options) {
   config.key = options.key;
   config.delay = options.delay;
   config.fingerprint = contentFingerprint();
-  std::random_device device;
-  config.nonce = (uint64_t(device()) << 32) | device();
-  config.seed = device();
+  config.nonce = systemRandom();
+  config.seed = uint32_t(systemRandom());
   config.date = int64_t(std::time(nullptr));
   std::string error;
   if (!online->match.Start(config, error)) {

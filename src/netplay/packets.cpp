@@ -2,59 +2,9 @@
 #include "netplay/packets.h"
 
 #include "netplay/sha256.h"
+#include "shell/le_bytes.h"
 
 namespace {
-
-class Out {
- public:
-  void u8(uint8_t v) { b.push_back(v); }
-  void u16(uint16_t v) { n(v, 2); }
-  void u32(uint32_t v) { n(v, 4); }
-  void u64(uint64_t v) { n(v, 8); }
-  std::vector<uint8_t> b;
-
- private:
-  void n(uint64_t v, int k) {
-    for (int i = 0; i < k; ++i) b.push_back(uint8_t(v >> (8 * i)));
-  }
-};
-
-class In {
- public:
-  In(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-  bool u8(uint8_t& v) {
-    uint64_t w;
-    if (!get(1, w)) return false;
-    v = uint8_t(w);
-    return true;
-  }
-  bool u16(uint16_t& v) {
-    uint64_t w;
-    if (!get(2, w)) return false;
-    v = uint16_t(w);
-    return true;
-  }
-  bool u32(uint32_t& v) {
-    uint64_t w;
-    if (!get(4, w)) return false;
-    v = uint32_t(w);
-    return true;
-  }
-  bool u64(uint64_t& v) { return get(8, v); }
-  bool done() const { return at_ == n_; }
-
- private:
-  bool get(int k, uint64_t& v) {
-    if (n_ - at_ < size_t(k)) return false;
-    v = 0;
-    for (int i = 0; i < k; ++i) v |= uint64_t(d_[at_ + size_t(i)]) << (8 * i);
-    at_ += size_t(k);
-    return true;
-  }
-  const uint8_t* d_;
-  size_t n_;
-  size_t at_ = 0;
-};
 
 // Joystick directions run 0 to 8; buttons are six bits; bindings ten.
 bool sideInRange(const SideInput& s) {
@@ -64,7 +14,7 @@ bool sideInRange(const SideInput& s) {
 }  // namespace
 
 std::vector<uint8_t> EncodeMessage(const Message& m) {
-  Out o;
+  ByteWriter o;
   o.u8(uint8_t(m.kind));
   switch (m.kind) {
     case MessageKind::Hello:
@@ -106,13 +56,13 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
       o.u32(m.frame);
       break;
   }
-  return std::move(o.b);
+  return std::move(o.out);
 }
 
 bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
   m = {};
   if (data == nullptr || size == 0 || size > kMaxPacketBytes) return false;
-  In in(data, size);
+  ByteReader in(data, size);
   uint8_t kind = 0, a = 0, b = 0;
   in.u8(kind);
   switch (MessageKind(kind)) {
@@ -164,7 +114,7 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
     default:
       return false;
   }
-  return in.done();
+  return in.left() == 0;
 }
 
 uint64_t KeyProof(const std::string& key, uint64_t hostNonce, uint64_t joinNonce) {

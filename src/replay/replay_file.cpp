@@ -5,80 +5,20 @@
 #include <cstring>
 #include <map>
 
+#include "shell/le_bytes.h"
+
 namespace {
-
-class Writer {
- public:
-  void u8(uint8_t v) { out.push_back(v); }
-  void u16(uint16_t v) {
-    for (int i = 0; i < 2; ++i) u8(uint8_t(v >> (8 * i)));
-  }
-  void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i)));
-  }
-  void u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) u8(uint8_t(v >> (8 * i)));
-  }
-  void text(const std::string& s) {
-    const size_t n = s.size() < 255 ? s.size() : 255;
-    u8(uint8_t(n));
-    out.insert(out.end(), s.begin(), s.begin() + std::ptrdiff_t(n));
-  }
-  std::vector<uint8_t> out;
-};
-
-class Reader {
- public:
-  explicit Reader(const std::vector<uint8_t>& b) : b_(b) {}
-  bool u8(uint8_t& v) {
-    if (at_ >= b_.size()) return false;
-    v = b_[at_++];
-    return true;
-  }
-  bool u16(uint16_t& v) {
-    uint64_t w = 0;
-    if (!bytes(2, w)) return false;
-    v = uint16_t(w);
-    return true;
-  }
-  bool u32(uint32_t& v) {
-    uint64_t w = 0;
-    if (!bytes(4, w)) return false;
-    v = uint32_t(w);
-    return true;
-  }
-  bool u64(uint64_t& v) { return bytes(8, v); }
-  bool text(std::string& s) {
-    uint8_t n = 0;
-    if (!u8(n) || left() < n) return false;
-    s.assign(reinterpret_cast<const char*>(b_.data() + at_), n);
-    at_ += n;
-    return true;
-  }
-  size_t left() const { return b_.size() - at_; }
-
- private:
-  bool bytes(int n, uint64_t& v) {
-    if (left() < size_t(n)) return false;
-    v = 0;
-    for (int i = 0; i < n; ++i) v |= uint64_t(b_[at_ + size_t(i)]) << (8 * i);
-    at_ += size_t(n);
-    return true;
-  }
-  const std::vector<uint8_t>& b_;
-  size_t at_ = 0;
-};
 
 constexpr size_t kRunBytes = 2 + 2 * 4;  // a count and both sides' input
 constexpr size_t kCheckBytes = 8;
 
-void putSide(Writer& w, const SideInput& s) {
+void putSide(ByteWriter& w, const SideInput& s) {
   w.u16(s.keys);
   w.u8(s.joy_direction);
   w.u8(s.joy_buttons);
 }
 
-bool getSide(Reader& r, SideInput& s) {
+bool getSide(ByteReader& r, SideInput& s) {
   return r.u16(s.keys) && r.u8(s.joy_direction) && r.u8(s.joy_buttons);
 }
 
@@ -110,7 +50,7 @@ std::vector<FrameInput> Replay::Inputs() const {
 }
 
 std::vector<uint8_t> EncodeReplay(const Replay& replay) {
-  Writer w;
+  ByteWriter w;
   const ReplayHeader& h = replay.header;
   for (char c : kReplayMagic) w.u8(uint8_t(c));
   w.u16(kReplayVersion);
@@ -153,7 +93,7 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
   if (bytes.size() < sizeof kReplayMagic ||
       std::memcmp(bytes.data(), kReplayMagic, sizeof kReplayMagic) != 0)
     return fail("not a Vantorel replay");
-  Reader r(bytes);
+  ByteReader r(bytes.data(), bytes.size());
   uint8_t skip = 0;
   for (size_t i = 0; i < sizeof kReplayMagic; ++i) r.u8(skip);
   uint16_t version = 0;
