@@ -3,12 +3,53 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+
+uint64_t clockMs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+}  // namespace
 
 struct EnetState {
   ENetHost* host = nullptr;
   ENetPeer* peer = nullptr;  // the one opponent
   bool connected = false;
+  // The simulated network: packets held back until their time.
+  NetConditions conditions;
+  uint64_t random = 1;
+  struct Held {
+    uint64_t due;
+    bool reliable;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Held> held;
+  uint64_t lastReliableDue = 0;
+
+  uint32_t next(uint32_t below) {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    return below == 0 ? 0 : uint32_t((random >> 33) % below);
+  }
+  bool sendNow(const std::vector<uint8_t>& bytes, bool reliable) {
+    if (peer == nullptr || !connected) return false;
+    ENetPacket* p =
+        enet_packet_create(bytes.data(), bytes.size(),
+                           reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (p == nullptr) return false;
+    if (enet_peer_send(peer, reliable ? 0 : 1, p) != 0) {
+      enet_packet_destroy(p);
+      return false;
+    }
+    enet_host_flush(host);
+    return true;
+  }
 };
 
 namespace {
@@ -70,8 +111,35 @@ bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) 
   return true;
 }
 
+void EnetLink::Simulate(const NetConditions& conditions) {
+  s_->conditions = conditions;
+  s_->random = uint64_t(conditions.seed) * 2654435761u + 1;
+}
+
+void EnetLink::flushDue(bool all) {
+  const uint64_t now = clockMs();
+  // Held packets go in the order they fall due; reliable ones kept their order when held.
+  std::stable_sort(
+      s_->held.begin(), s_->held.end(),
+      [](const EnetState::Held& a, const EnetState::Held& b) { return a.due < b.due; });
+  size_t sent = 0;
+  for (; sent < s_->held.size() && (all || s_->held[sent].due <= now); ++sent)
+    s_->sendNow(s_->held[sent].bytes, s_->held[sent].reliable);
+  s_->held.erase(s_->held.begin(), s_->held.begin() + std::ptrdiff_t(sent));
+}
+
+uint32_t EnetLink::untilNextDue() const {
+  uint64_t first = UINT64_MAX;
+  for (const EnetState::Held& h : s_->held) first = std::min(first, h.due);
+  if (first == UINT64_MAX) return UINT32_MAX;
+  const uint64_t now = clockMs();
+  return first <= now ? 0 : uint32_t(std::min<uint64_t>(first - now, UINT32_MAX));
+}
+
 EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message) {
   if (s_->host == nullptr) return Event::None;
+  flushDue(false);
+  timeoutMs = std::min(timeoutMs, untilNextDue());
   ENetEvent e;
   while (enet_host_service(s_->host, &e, timeoutMs) > 0) {
     timeoutMs = 0;  // what is already there is handled at once
@@ -109,21 +177,22 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message) {
 
 bool EnetLink::Send(const Message& m, bool reliable) {
   if (s_->peer == nullptr || !s_->connected) return false;
-  const std::vector<uint8_t> bytes = EncodeMessage(m);
-  ENetPacket* p =
-      enet_packet_create(bytes.data(), bytes.size(),
-                         reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-  if (p == nullptr) return false;
-  if (enet_peer_send(s_->peer, reliable ? 0 : 1, p) != 0) {
-    enet_packet_destroy(p);
-    return false;
+  const NetConditions& c = s_->conditions;
+  if (!c.active()) return s_->sendNow(EncodeMessage(m), reliable);
+  if (!reliable && s_->next(100) < c.lossPercent) return true;  // lost on the way
+  const uint32_t jitter = c.delayMs / 4;
+  uint64_t due = clockMs() + c.delayMs - jitter + s_->next(2 * jitter + 1);
+  if (reliable) {
+    due = std::max(due, s_->lastReliableDue);
+    s_->lastReliableDue = due;
   }
-  enet_host_flush(s_->host);
+  s_->held.push_back({due, reliable, EncodeMessage(m)});
   return true;
 }
 
 void EnetLink::Close(uint32_t timeoutMs) {
   if (s_->host == nullptr || s_->peer == nullptr) return;
+  flushDue(true);  // what the simulated network still holds goes before the goodbye
   enet_peer_disconnect_later(s_->peer, 0);  // after what is queued, the goodbye first
   ENetEvent e;
   while (enet_host_service(s_->host, &e, timeoutMs) > 0) {
@@ -144,6 +213,22 @@ std::string EnetLink::peerAddress() const {
   char name[64] = {};
   enet_address_get_host_ip(&s_->peer->address, name, sizeof name);
   return std::string(name) + ":" + std::to_string(s_->peer->address.port);
+}
+
+bool ParseNetConditions(const std::string& text, NetConditions& conditions) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  auto number = [](const std::string& digits, uint32_t most, uint32_t& out) {
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    const unsigned long n = std::strtoul(digits.c_str(), nullptr, 10);
+    if (n > most) return false;
+    out = uint32_t(n);
+    return true;
+  };
+  return number(text.substr(0, comma), 5000, conditions.delayMs) &&
+         number(text.substr(comma + 1), 100, conditions.lossPercent);
 }
 
 bool ParseAddress(const std::string& text, std::string& host, uint16_t& port) {

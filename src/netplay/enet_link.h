@@ -12,6 +12,20 @@
 
 struct EnetState;
 
+// A bad network tried on one machine (--net-sim MS,PCT): each outgoing packet waits MS
+// milliseconds, give or take a quarter, and PCT percent of the unsequenced ones (inputs,
+// checksums, heartbeats) are dropped, from a seeded generator. Reliable packets are only
+// delayed, in their order, as ENet would resend them.
+struct NetConditions {
+  uint32_t delayMs = 0;
+  uint32_t lossPercent = 0;
+  uint32_t seed = 1;
+  bool active() const { return delayMs > 0 || lossPercent > 0; }
+};
+
+// "MS,PCT": MS from 0 to 5000, PCT from 0 to 100; false for anything else.
+bool ParseNetConditions(const std::string& text, NetConditions& conditions);
+
 class EnetLink {
  public:
   enum class Event { None, Connected, Received, Disconnected };
@@ -30,6 +44,9 @@ class EnetLink {
   // Malformed packets and packets from any other peer are dropped and counted.
   Event Service(uint32_t timeoutMs, Message& message);
 
+  // From now on, outgoing packets go through the simulated network.
+  void Simulate(const NetConditions& conditions);
+
   // Sends to the peer; reliable for the handshake, picks and goodbyes.
   bool Send(const Message& m, bool reliable);
   // Sends what is queued and says goodbye to the peer, waiting up to timeoutMs.
@@ -45,6 +62,8 @@ class EnetLink {
   std::unique_ptr<EnetState> s_;
   uint32_t dropped_ = 0;
   uint32_t refused_ = 0;
+  void flushDue(bool all);
+  uint32_t untilNextDue() const;
 };
 
 // "host", "host:port", "a.b.c.d", "a.b.c.d:port"; false for a port outside 1..65535 or

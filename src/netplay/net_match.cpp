@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "netplay/enet_link.h"
-
 namespace {
 
 const char* refusalText(RefuseReason r) {
@@ -34,6 +32,7 @@ bool NetMatch::Start(const MatchConfig& config, std::string& error) {
   seed_ = config.seed;
   date_ = config.date;
   phase_ = Phase::Connecting;
+  if (config.network.active()) link_->Simulate(config.network);
   if (config.host) return link_->Host(config.port, error);
   return link_->Join(config.address, config.port, error);
 }
@@ -155,8 +154,10 @@ void NetMatch::handle(const Message& m, uint32_t) {
     }
     return;
   }
-  if (m.kind == MessageKind::Pick && m.round == uint8_t(round_) && m.character != 255)
+  if (m.kind == MessageKind::Pick && m.round == uint8_t(round_) && m.character != 255) {
     picks_[1 - localSide_] = m.character;
+    if (!config_.host && config_.followHostPicks && m.other != 255) picks_[localSide_] = m.other;
+  }
   if (phase_ != Phase::Battle || !rollback_) return;
   if (m.kind == MessageKind::Inputs) {
     for (size_t i = 0; i < m.inputs.size(); ++i)
@@ -172,6 +173,17 @@ void NetMatch::Pick(int32_t character) {
   Message pick;
   pick.kind = MessageKind::Pick;
   pick.character = uint8_t(character);
+  pick.round = uint8_t(round_);
+  link_->Send(pick, true);
+}
+
+void NetMatch::Choose(int32_t left, int32_t right) {
+  picks_[0] = left;
+  picks_[1] = right;
+  Message pick;
+  pick.kind = MessageKind::Pick;
+  pick.character = uint8_t(left);
+  pick.other = uint8_t(right);
   pick.round = uint8_t(round_);
   link_->Send(pick, true);
 }
@@ -204,8 +216,11 @@ void NetMatch::BeginBattle(const BattleState& start, Rollback::Step step) {
 
 void NetMatch::sendInputs() {
   const uint32_t known = rollback_->localFrames();
+  // At least the newest input goes every frame, repeated if need be, so the acknowledgement it
+  // carries keeps reaching the peer after the battle's last input.
   const uint32_t from =
-      std::max(peerAck_, known > kMaxInputsInPacket ? known - kMaxInputsInPacket : 0u);
+      std::min(std::max(peerAck_, known > kMaxInputsInPacket ? known - kMaxInputsInPacket : 0u),
+               known > 0 ? known - 1 : 0u);
   Message inputs;
   inputs.kind = MessageKind::Inputs;
   inputs.firstFrame = from;
@@ -260,6 +275,7 @@ void NetMatch::EndBattle() {
 std::vector<FrameInput> NetMatch::ConfirmedInputs() const {
   std::vector<FrameInput> out;
   if (!rollback_) return out;
-  for (uint32_t f = 0; f < rollback_->confirmed(); ++f) out.push_back(rollback_->InputOf(f));
+  const uint32_t known = std::min(rollback_->localFrames(), rollback_->remoteFrames());
+  for (uint32_t f = 0; f < known; ++f) out.push_back(rollback_->InputOf(f));
   return out;
 }

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "netplay/enet_link.h"
 #include "netplay/packets.h"
 #include "netplay/rollback.h"
-
-class EnetLink;
 
 constexpr uint32_t kPeerTimeoutMs = 3000;  // a peer silent this long is gone
 
@@ -26,6 +25,10 @@ struct MatchConfig {
   uint64_t nonce = 0;        // this side's random number for the key proof
   uint32_t seed = 0;         // host: the battles' seed
   int64_t date = 0;          // host: its clock
+  // join: take the fighter the host chose for this side (headless matches, where the host
+  // chooses both); otherwise the host's choice for this side is ignored
+  bool followHostPicks = false;
+  NetConditions network;  // a simulated bad network, when active
 };
 
 class NetMatch {
@@ -50,6 +53,8 @@ class NetMatch {
 
   // Picking: this side's fighter for the round; both picks once the peer's has come.
   void Pick(int32_t character);
+  // Host: chooses both fighters of the round (the joiner takes its side's when it follows).
+  void Choose(int32_t left, int32_t right);
   bool Picks(int32_t& left, int32_t& right) const;
 
   // The battle of the round, from its start (made alike on both machines from the picks and
@@ -60,8 +65,11 @@ class NetMatch {
   // After the battle: back to picking for a rematch.
   void EndBattle();
   const Rollback* rollback() const { return rollback_.get(); }
-  // Both sides' confirmed input, frame by frame, for the replay.
+  // Both sides' true input of every frame from the start for which both are known here (this
+  // may run past the frames run so far), for the replay.
   std::vector<FrameInput> ConfirmedInputs() const;
+  // Frames of this side's input the peer has confirmed having.
+  uint32_t peerHas() const { return peerAck_; }
 
   // Between frames of any screen: tells the peer this side is still here (a pick still being
   // made), at most every 250 ms.

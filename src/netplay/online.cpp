@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -39,8 +40,12 @@ namespace {
 constexpr uint8_t kKeyYes = 0x15;  // Y
 constexpr uint8_t kKeyNo = 0x31;   // N
 
+// The match's clock is the wall clock, also under the headless backend, whose time runs as fast
+// as its frames: the peer's silence and the network are timed in real milliseconds.
 uint32_t now() {
-  return platform::backend().tickCount();
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
 }
 
 // The content both machines must share: the roster, every character's files and the stages.
@@ -186,8 +191,13 @@ struct Online {
     return true;
   }
 
-  // One battle with rollback; false when the match ended during it.
-  bool battle(int32_t left, int32_t right, int32_t round) {
+  // How the last battle went, from both sides' true inputs run again from its start.
+  OnlineBattleResult last;
+
+  // One battle with rollback; false when the match ended during it. Headless: a frame is drawn
+  // and flipped only when the battle stepped, so frames flipped count the battle's frames, and
+  // the network is waited on between.
+  bool battle(int32_t left, int32_t right, int32_t round, bool headless) {
     if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return false;
     if (!fights.battleEffects) fights.battleEffects = std::make_unique<Effects>();
     Font font = {};
@@ -220,9 +230,9 @@ struct Online {
       return CountBattleFrame(s);
     });
     // Each player plays with the keys of their side (as on character select) and the first
-    // joystick.
+    // joystick; headless, both with player one's keys.
     int32_t keys[kKeyBindings] = {};
-    ReadKeyCodes(kPlayerKeyFiles[options.host ? 0 : 1], keys, kKeyBindings);
+    ReadKeyCodes(kPlayerKeyFiles[options.host || headless ? 0 : 1], keys, kKeyBindings);
     bool asking = false, running = true;
     while (running && match.phase() == NetMatch::Phase::Battle) {
       BeginFrame();
@@ -239,6 +249,10 @@ struct Online {
       FrameEvents events;
       bool stepped = false;
       running = match.BattleFrame(local, now(), events, stepped);
+      if (headless && !stepped) {
+        match.Poll(now(), 2);
+        continue;
+      }
       const BattleState& s = match.rollback()->state();
       if (stepped) PlayFrameEvents(events, s);
       const bool inFight = s.phase == BattlePhase::Fight;
@@ -260,26 +274,37 @@ struct Online {
       }
     }
     // The battle is over here: go on sending and hearing until every frame of it is confirmed
-    // on this side (a second and a half at most), so both record the same frames.
-    for (int32_t i = 0; i < 100 && match.phase() == NetMatch::Phase::Battle &&
-                        match.rollback()->confirmed() < match.rollback()->frame();
-         ++i) {
-      BeginFrame();
+    // on this side and the peer has all of this side's inputs (two seconds at most), so both
+    // record the same frames.
+    const Rollback& run = *match.rollback();
+    for (const uint32_t until = now() + 2000;
+         match.phase() == NetMatch::Phase::Battle && int32_t(until - now()) > 0 &&
+         (run.confirmed() < run.frame() || match.peerHas() < run.frame());) {
+      if (!headless) BeginFrame();
       FrameEvents events;
       bool stepped = false;
       match.BattleFrame(IdleInput(), now(), events, stepped);
-      if (!FrameWait(exitCode)) break;
+      if (headless) {
+        match.Poll(now(), 5);
+      } else if (!FrameWait(exitCode)) {
+        break;
+      }
     }
     DMStopMusic();
     // Both sides record what both confirmed: the two replays are the same.
     const std::vector<FrameInput> inputs = match.ConfirmedInputs();
     BattleState again = *state;
-    for (size_t f = 0; f < inputs.size(); ++f) {
+    last = {};
+    for (size_t f = 0; f < inputs.size() && !last.finished; ++f) {
       FrameEvents ev;
       StepBattlePhase(again, set, 3, inputs[f], ev);
       recorder.Frame(inputs[f], again);
-      if (!CountBattleFrame(again)) break;
+      last.frames = int32_t(f + 1);
+      last.finished = !CountBattleFrame(again);
     }
+    last.life1 = again.warriors[0].status.life;
+    last.life2 = again.warriors[1].status.life;
+    if (last.finished && last.life1 != last.life2) last.result = last.life1 > last.life2 ? 1 : 2;
     std::string why;
     recorder.Finish(why);
     const bool ok = match.phase() == NetMatch::Phase::Battle;
@@ -287,6 +312,21 @@ struct Online {
     return release(ok);
   }
 };
+
+MatchConfig matchConfig(const OnlineOptions& options) {
+  MatchConfig config;
+  config.host = options.host;
+  config.port = options.port;
+  config.address = options.address;
+  config.key = options.key;
+  config.delay = options.delay;
+  config.network = options.network;
+  config.fingerprint = contentFingerprint();
+  config.nonce = systemRandom();
+  config.seed = options.seed.value_or(uint32_t(systemRandom()));
+  config.date = int64_t(std::time(nullptr));
+  return config;
+}
 
 }  // namespace
 
@@ -299,18 +339,8 @@ int RunOnline(const OnlineOptions& options) {
     std::fprintf(stderr, "vantorel: the menu font could not be read\n");
     return 1;
   }
-  MatchConfig config;
-  config.host = options.host;
-  config.port = options.port;
-  config.address = options.address;
-  config.key = options.key;
-  config.delay = options.delay;
-  config.fingerprint = contentFingerprint();
-  config.nonce = systemRandom();
-  config.seed = uint32_t(systemRandom());
-  config.date = int64_t(std::time(nullptr));
   std::string error;
-  if (!online->match.Start(config, error)) {
+  if (!online->match.Start(matchConfig(options), error)) {
     Free_Font(online->menuFont);
     ShutDown();
     std::fprintf(stderr, "vantorel: %s\n", error.c_str());
@@ -325,7 +355,7 @@ int RunOnline(const OnlineOptions& options) {
     for (int32_t round = 0; match.phase() == NetMatch::Phase::Picking; ++round) {
       int32_t left = 0, right = 0;
       if (!online->pick(left, right)) break;
-      if (!online->battle(left, right, round)) break;
+      if (!online->battle(left, right, round, false)) break;
     }
   }
   frameHook = nullptr;
@@ -340,4 +370,50 @@ int RunOnline(const OnlineOptions& options) {
   }
   // The match is over: the game goes on at its title screen.
   return ContinueToTitle();
+}
+
+bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
+                      OnlineBattleResult& result, std::string& error) {
+  result = {};
+  auto online = std::make_unique<Online>();
+  online->options = options;
+  NetMatch& match = online->match;
+  MatchConfig config = matchConfig(options);
+  config.followHostPicks = true;
+  if (!match.Start(config, error)) return false;
+  frameHook = [&match] { match.Poll(now(), 0); };
+  // Connecting and the handshake, then the host's choice of both fighters: each wait bounded.
+  auto waitFor = [&](auto done, uint32_t ms) {
+    for (const uint32_t until = now() + ms; !done() && int32_t(until - now()) > 0;) {
+      match.Poll(now(), 10);
+      match.Heartbeat(now());
+    }
+    return done();
+  };
+  const bool handshaken = waitFor(
+      [&] {
+        return match.phase() != NetMatch::Phase::Connecting &&
+               match.phase() != NetMatch::Phase::Handshake;
+      },
+      kConnectWaitMs);
+  int32_t l = -1, r = -1;
+  if (handshaken && match.phase() == NetMatch::Phase::Picking) {
+    if (options.host) match.Choose(left, right);
+    if (waitFor([&] { return match.Picks(l, r) || match.phase() == NetMatch::Phase::Ended; },
+                kConnectWaitMs) &&
+        match.Picks(l, r)) {
+      online->battle(l, r, 0, true);
+      result = online->last;
+    }
+  }
+  result.message = match.endMessage();
+  if (match.phase() != NetMatch::Phase::Ended) {
+    if (!handshaken)
+      result.message = options.host ? "no opponent came" : "the host did not answer";
+    else if (l < 0 || r < 0)
+      result.message = "the host did not choose the fighters";
+    match.Leave(ByeReason::Left, result.message);
+  }
+  frameHook = nullptr;
+  return true;
 }

@@ -36,6 +36,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
     case MessageKind::Pick:
       o.u8(m.character);
       o.u8(m.round);
+      o.u8(m.other);
       break;
     case MessageKind::Inputs:
       o.u32(m.firstFrame);
@@ -85,8 +86,8 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
       break;
     case MessageKind::Pick:
       m.kind = MessageKind::Pick;
-      if (!in.u8(m.character) || !in.u8(m.round)) return false;
-      if (m.character > 8 && m.character != 255) return false;
+      if (!in.u8(m.character) || !in.u8(m.round) || !in.u8(m.other)) return false;
+      if ((m.character > 8 && m.character != 255) || (m.other > 8 && m.other != 255)) return false;
       break;
     case MessageKind::Inputs: {
       m.kind = MessageKind::Inputs;

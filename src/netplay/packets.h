@@ -9,7 +9,7 @@
 
 #include "input/frame_input.h"
 
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 constexpr uint16_t kDefaultPort = 7733;
 constexpr size_t kMaxPacketBytes = 512;
 constexpr int32_t kMaxInputsInPacket = 24;  // the unacknowledged inputs a packet repeats
@@ -53,6 +53,7 @@ struct Message {
   // Pick
   uint8_t character = 255;
   uint8_t round = 0;  // which rematch the pick is for
+  uint8_t other = 255;  // the host choosing both fighters (headless matches): the joiner's
   // Inputs
   uint32_t firstFrame = 0;
   std::vector<SideInput> inputs;

@@ -17,10 +17,13 @@ namespace {
 const char* const kUsage =
     "usage: vantorel [--replay FILE] [--keep-replays N]\n"
     "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
+    "                [--net-sim MS,PCT]\n"
     "  --host [PORT]     wait for one opponent to play online (port 7733 unless given)\n"
     "  --join ADDRESS    play online against the host at ADDRESS (port 7733 unless given)\n"
     "  --delay N         frames of input delay online, 0 to 6 (default 2)\n"
     "  --key WORD        a word both players must give to be let in\n"
+    "  --net-sim MS,PCT  try a bad network: each packet sent waits MS milliseconds (give or\n"
+    "                    take a quarter) and PCT percent of the input packets are lost\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
     "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
     "  --keep-replays N  how many recorded battles the replays folder keeps (default 50)\n";
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
     } else if (a == "--key" && i + 1 < argc) {
       online.key = argv[++i];
       if (online.key.empty()) return bad("--key needs a word");
+    } else if (a == "--net-sim" && i + 1 < argc) {
+      if (!ParseNetConditions(argv[++i], online.network))
+        return bad("--net-sim: give MS,PCT (0 to 5000 milliseconds, 0 to 100 percent)");
     } else if (a == "--keep-replays" && i + 1 < argc) {
       char* end = nullptr;
       const long n = std::strtol(argv[++i], &end, 10);
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  online.network.seed = online.host ? 1 : 2;  // the two ends lose different packets
   std::unique_ptr<platform::Backend> sdl = platform::makeSdlBackend();
   platform::installBackend(sdl.get());
   InstallGameScreens();

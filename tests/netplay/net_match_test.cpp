@@ -145,6 +145,25 @@ TEST_F(NetMatchBattleTest, BothEndsPlayTheSameBattle) {
   EXPECT_NE(e.host.endMessage().find("left"), std::string::npos) << e.host.endMessage();
 }
 
+// A host choosing both fighters (headless matches) sets the joiner's only when the joiner follows
+// the host's picks; a joiner picking on character select keeps its own.
+TEST(NetMatch, TheHostChoosesTheJoinersFighterOnlyForAFollower) {
+  for (const bool follows : {true, false}) {
+    SCOPED_TRACE(follows);
+    Ends e;
+    MatchConfig j = config(false, "", 1);
+    j.followHostPicks = follows;
+    ASSERT_TRUE(e.start(config(true, "", 1), j, follows ? 110 : 130));
+    ASSERT_TRUE(e.run([&] { return e.joiner.phase() == NetMatch::Phase::Picking; }));
+    e.host.Choose(6, 3);
+    int32_t l = -1, r = -1;
+    EXPECT_TRUE(e.host.Picks(l, r));
+    EXPECT_EQ(e.run([&] { return e.joiner.Picks(l, r); }), follows);
+    EXPECT_EQ(l, 6);
+    EXPECT_EQ(r, follows ? 3 : -1);
+  }
+}
+
 // A peer that goes silent ends the match after three seconds, without a hang.
 TEST(NetMatch, ASilentPeerEndsTheMatch) {
   Ends e;

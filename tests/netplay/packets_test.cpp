@@ -28,6 +28,7 @@ std::vector<Message> samples() {
   pick.kind = MessageKind::Pick;
   pick.character = 8;
   pick.round = 3;
+  pick.other = 0;
   Message inputs;
   inputs.kind = MessageKind::Inputs;
   inputs.firstFrame = 1000;
@@ -76,6 +77,9 @@ TEST(Packets, FieldsOutOfRangeAreDropped) {
     std::vector<uint8_t> b = encoded(all[3]);
     b[1] = 9;  // no character 9
     cases.push_back({"pick past the roster", b});
+    b = encoded(all[3]);
+    b[3] = 9;
+    cases.push_back({"opponent's pick past the roster", b});
   }
   {
     Message m = all[4];

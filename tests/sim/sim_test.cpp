@@ -53,6 +53,20 @@ TEST(SimArguments, AcceptsTheDocumentedForms) {
   EXPECT_EQ(o.mode, sim::Mode::Training);
   ASSERT_TRUE(sim::ParseArguments({"--program"}, o = {}, error));
   EXPECT_EQ(o.mode, sim::Mode::Program);
+  ASSERT_TRUE(sim::ParseArguments(
+      {"--host", "7000", "--battle", "3", "4", "--net-sim", "150,5", "--delay", "0"}, o = {},
+      error))
+      << error;
+  EXPECT_TRUE(o.online.host);
+  EXPECT_EQ(o.online.port, 7000);
+  EXPECT_EQ(o.character2, 4);
+  EXPECT_EQ(o.online.network.delayMs, 150u);
+  EXPECT_EQ(o.online.network.lossPercent, 5u);
+  EXPECT_EQ(o.online.delay, 0);
+  ASSERT_TRUE(sim::ParseArguments({"--join", "127.0.0.1:7001", "--key", "w"}, o = {}, error));
+  EXPECT_EQ(o.mode, sim::Mode::Join);
+  EXPECT_EQ(o.online.address, "127.0.0.1");
+  EXPECT_EQ(o.online.port, 7001);
 }
 
 TEST(SimArguments, RefusesBadCommandLines) {
@@ -72,6 +86,15 @@ TEST(SimArguments, RefusesBadCommandLines) {
       {"--player", "walk-punch", "--battle", "1", "2", "3"},
       {"--player", "walk-punch", "--training", "1", "2"},
       {"--player", "dance", "--battle", "1", "2", "1"},
+      {"--host", "7000", "--battle", "1", "2", "0"},
+      {"--host", "0", "--battle", "1", "2"},
+      {"--host", "7000", "--training", "1", "2"},
+      {"--join", "127.0.0.1:0"},
+      {"--join", "127.0.0.1", "--battle", "1", "2", "0"},
+      {"--join", "127.0.0.1", "--net-sim", "150"},
+      {"--join", "127.0.0.1", "--net-sim", "150,101"},
+      {"--join", "127.0.0.1", "--delay", "7"},
+      {"--delay", "1", "--battle", "1", "2", "0"},
   };
   for (const auto& args : bad) {
     sim::Options o;

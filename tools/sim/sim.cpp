@@ -12,6 +12,9 @@
 #include "content/roster.h"
 #include "input/key_files.h"
 #include "key_script.h"
+#include "netplay/enet_link.h"
+#include "netplay/online.h"
+#include "netplay/rollback.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
 #include "shell/game_screens.h"
@@ -71,6 +74,30 @@ class Script {
   size_t next_ = 0;
 };
 
+// One online battle; the outcome as an offline --battle gives it, or why the match ended.
+void playOnline(const Options& o, Outcome& outcome, std::string& error) {
+  OnlineOptions online = o.online;
+  online.network.seed = o.seed * 2 + (online.host ? 0u : 1u);  // the ends lose different packets
+  online.seed = o.seed;
+  OnlineBattleResult r;
+  if (!PlayOnlineBattle(online, o.character1, o.character2, r, error)) {
+    outcome.status = kStatusMatchEnded;
+    return;
+  }
+  outcome.result = r.result;
+  outcome.frames = r.frames;
+  outcome.life1 = r.life1;
+  outcome.life2 = r.life2;
+  if (outcome.stopped) {
+    outcome.status = kStatusStopped;
+  } else if (!r.finished) {
+    outcome.status = kStatusMatchEnded;
+    error = r.message.empty() ? "the match ended before the battle" : r.message;
+  } else {
+    outcome.status = r.result;
+  }
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -78,11 +105,15 @@ const char* Usage() {
          "                    [--trace FILE] [--frames DIR [--every K]]\n"
          "                    [--player walk-punch|guard-punch|jump-kick] [--record FILE]\n"
          "                    (--battle C1 C2 HUMANS | --training C1 C2 | --program |\n"
-         "                     --replay FILE)\n";
+         "                     --replay FILE)\n"
+         "       vantorel-sim [options] (--host PORT --battle C1 C2 | --join ADDRESS[:PORT])\n"
+         "                    [--delay N] [--key WORD] [--net-sim MS,PCT]\n"
+         "  online, the host is the left side and chooses both fighters and the seed; each\n"
+         "  side's key script plays its own fighter with player one's keys\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
-  bool everyGiven = false;
+  bool everyGiven = false, humansGiven = false, onlineGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto take = [&](std::string& out) {
@@ -138,9 +169,35 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
       o.character1 = int32_t(v);
       if (!takeNumber("a roster index", 0, kRosterCapacity - 1, v)) return false;
       o.character2 = int32_t(v);
-      if (o.mode == Mode::Battle) {
+      // HUMANS, which an online battle has no use for.
+      if (o.mode == Mode::Battle && i + 1 < args.size() && !args[i + 1].empty() &&
+          args[i + 1][0] != '-') {
         if (!takeNumber("a humans code from 0 to 3", 0, 3, v)) return false;
         o.humans = int32_t(v);
+        humansGiven = true;
+      }
+    } else if (a == "--host") {
+      if (!takeNumber("a port from 1 to 65535", 1, 65535, v)) return false;
+      o.online.host = true;
+      o.online.port = uint16_t(v);
+    } else if (a == "--join") {
+      std::string word;
+      if (!setMode(Mode::Join) || !take(word)) return false;
+      if (!ParseAddress(word, o.online.address, o.online.port)) {
+        error = "--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)";
+        return false;
+      }
+    } else if (a == "--delay") {
+      if (!takeNumber("a frame count from 0 to 6", 0, kMaxInputDelay, v)) return false;
+      o.online.delay = int32_t(v);
+    } else if (a == "--key") {
+      if (!take(o.online.key)) return false;
+    } else if (a == "--net-sim") {
+      std::string word;
+      if (!take(word)) return false;
+      if (!ParseNetConditions(word, o.online.network)) {
+        error = "--net-sim: give MS,PCT (0 to 5000 milliseconds, 0 to 100 percent)";
+        return false;
       }
     } else if (a == "--player") {
       std::string word;
@@ -164,11 +221,28 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     error = "give one of --battle, --training, --program and --replay";
     return false;
   }
+  onlineGiven = o.online.host || o.mode == Mode::Join;
+  if (o.online.host && o.mode != Mode::Battle) {
+    error = "--host plays a --battle C1 C2";
+    return false;
+  }
+  if (o.mode == Mode::Battle && humansGiven == o.online.host) {
+    error = o.online.host ? "--host: give --battle C1 C2 without HUMANS"
+                          : "--battle needs C1 C2 HUMANS";
+    return false;
+  }
+  if (!onlineGiven) {
+    for (const char* only : {"--delay", "--key", "--net-sim"})
+      if (std::find(args.begin(), args.end(), only) != args.end()) {
+        error = std::string(only) + " is for --host and --join";
+        return false;
+      }
+  }
   if (o.player != SimplePlayer::None && (o.mode != Mode::Battle || o.humans != 1)) {
     error = "--player plays the first side of a --battle with HUMANS 1";
     return false;
   }
-  if (!o.record.empty() && o.mode != Mode::Battle) {
+  if (!o.record.empty() && o.mode != Mode::Battle && o.mode != Mode::Join) {
     error = "--record records a --battle";
     return false;
   }
@@ -231,7 +305,10 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       return false;
     }
   }
+  // Files named on the command line are where the user stands, not in the data folder.
   const std::string tracePath = absolute(o.trace);
+  const std::string recordPath = absolute(o.record);
+  const std::string replayPath = absolute(o.replay);
   const std::string framesDir = absolute(o.frames);
   if (!framesDir.empty()) {
     std::error_code ec;
@@ -318,11 +395,9 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   if (o.prepare) o.prepare(backend);
 
   bool ok = true;
-  const std::string recordPath = absolute(o.record);
   replaySettings = {};
   if (!recordPath.empty()) replaySettings = {ReplaySettings::Target::File, recordPath};
   if (o.mode == Mode::Program) replaySettings.target = ReplaySettings::Target::Folder;
-  const std::string replayPath = absolute(o.replay);
   ForgetFights();
   InstallGameScreens();
   switch (o.mode) {
@@ -360,6 +435,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       ShutDown();
       break;
     }
+    case Mode::Join:
     case Mode::Battle:
     case Mode::Training:
       if (!StartUp()) {
@@ -371,6 +447,9 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
         error = "the roster has " + std::to_string(roster.count) + " characters (0 to " +
                 std::to_string(roster.count - 1) + ")";
         ok = false;
+      } else if (o.online.host || o.mode == Mode::Join) {
+        currentScreen = "battle";
+        playOnline(o, outcome, error);
       } else if (o.mode == Mode::Battle) {
         currentScreen = "battle";
         outcome.result = RunBattle(o.character1, o.character2, o.humans, fights);

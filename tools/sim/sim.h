@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "netplay/online.h"
 #include "platform/headless/headless_backend.h"
 #include "simple_player.h"
 
 namespace sim {
 
-enum class Mode { None, Battle, Training, Program, Replay };
+enum class Mode { None, Battle, Training, Program, Replay, Join };
 
 struct Options {
   bool help = false;  // --help: print the usage and run nothing
@@ -29,6 +30,9 @@ struct Options {
   std::string record;                        // --record: the battle's replay file
   std::string replay;                        // --replay: the replay to run and check
   SimplePlayer player = SimplePlayer::None;  // --player: plays the first side's keys
+  // Online: --host PORT (with --battle C1 C2) or --join ADDRESS[:PORT], --delay, --key,
+  // --net-sim MS,PCT.
+  OnlineOptions online;
   // For tests that inject failures: called with the backend before the run, and after each
   // flipped frame (with its number) once the script and the frame limit had their turn.
   std::function<void(platform::HeadlessBackend&)> prepare;
@@ -39,6 +43,7 @@ constexpr int kStatusBadArguments = 2;
 constexpr int kStatusStopped = 3;  // --max-frames ran out before the battle ended
 constexpr int kStatusReplayDiffers = 4;  // --replay: a checksum differed
 constexpr int kStatusReplayRefused = 5;  // --replay: a damaged file, or made from other content
+constexpr int kStatusMatchEnded = 6;     // online: the match ended before the battle did
 
 // Reads the command line; false with a message for the user in error.
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);

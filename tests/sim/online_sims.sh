@@ -1,0 +1,73 @@
+#!/bin/bash
+# Two vantorel-sim processes play online on 127.0.0.1: the battle runs to its end on both with the
+# same summary and byte-identical replays, which play back to the same checksums; over a lossy
+# simulated network too; and a host that stops mid-battle ends the joiner's match at once.
+# Usage: online_sims.sh SIM DATA
+set -u
+SIM=$(realpath "$1")
+DATA=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+# Host walks in and punches; the joiner crouches and kicks on its own rhythm.
+{
+  echo "@100 D down"
+  echo "@170 D up"
+  for ((f = 180; f < 4000; f += 24)); do echo "@$f 1 down"; echo "@$((f + 4)) 1 up"; done
+} >host.keys
+{
+  for ((f = 200; f < 4000; f += 90)); do
+    echo "@$f X down"; echo "@$((f + 20)) X up"; echo "@$((f + 40)) 2 down"; echo "@$((f + 44)) 2 up"
+  done
+} >join.keys
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Runs a host and a joiner; their statuses in hs and js, their last lines in hl and jl.
+port=$((20000 + ($$ * 7) % 30000))
+play() {
+  local hostArgs=$1 joinArgs=$2
+  port=$((port + 1))
+  rm -f host.vrp join.vrp
+  timeout 300 "$SIM" --data "$DATA" --seed 5 --host "$port" --battle 0 1 --keys host.keys \
+    --record host.vrp $hostArgs 2>host.err &
+  local hostPid=$!
+  sleep 0.2
+  timeout 300 "$SIM" --data "$DATA" --join "127.0.0.1:$port" --keys join.keys \
+    --record join.vrp $joinArgs 2>join.err
+  js=$?
+  wait $hostPid
+  hs=$?
+  hl=$(tail -n 1 host.err)
+  jl=$(tail -n 1 join.err)
+  echo "host ($hs): $hl"
+  echo "join ($js): $jl"
+}
+
+# A whole battle, each network in turn.
+for network in "" "--delay 1 --net-sim 5,10"; do
+  echo "== network: ${network:-direct}"
+  play "$network" "$network"
+  case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
+  [ "$hs" = "$js" ] || fail "statuses differ: $hs and $js"
+  [ "$hl" = "$jl" ] || fail "summaries differ"
+  echo "$hl" | grep -q '"frames":[1-9]' || fail "no frames in the summary"
+  cmp -s host.vrp join.vrp || fail "the two replays differ"
+  "$SIM" --data "$DATA" --replay host.vrp 2>replay.err
+  [ $? = 0 ] || fail "the replay did not reproduce: $(cat replay.err)"
+done
+
+# The host stops after 400 frames: it reports being stopped, the joiner that the match ended.
+echo "== host stops mid-battle"
+play "--max-frames 400" ""
+[ "$hs" = 3 ] || fail "host status $hs, not stopped (3)"
+[ "$js" = 6 ] || fail "joiner status $js, not a match ended early (6)"
+grep -q "opponent" join.err || fail "the joiner was not told the opponent left: $(cat join.err)"
+
+[ $failures = 0 ] && echo "all online runs agree"
+exit $((failures > 0))
