@@ -18,9 +18,13 @@ constexpr const char* kBattleFontPath = "fonts\\battlefont.dat";
 // battle and of training, each read at its first fight (after its mode switch) and kept for the
 // rest of the run, and the fight on show, for tools that trace a fight frame by frame and tests
 // that look into it (none outside a fight).
+class TrainingTools;
+
 struct FightKeep {
   std::unique_ptr<Effects> battleEffects;
   std::unique_ptr<Effects> trainingEffects;
+  // Training's tools and their recording, kept from one training fight to the next.
+  std::shared_ptr<TrainingTools> trainingTools;
   BattleState* inView = nullptr;
 };
 

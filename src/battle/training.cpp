@@ -18,6 +18,7 @@
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "shell/random.h"
+#include "training/training_tools.h"
 
 namespace {
 
@@ -110,6 +111,9 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
   // Training reads its own sparks' files, apart from the battle's, once a run.
   if (!keep.trainingEffects) keep.trainingEffects = std::make_unique<Effects>();
   Effects* effects = keep.trainingEffects.get();
+  if (!keep.trainingTools) keep.trainingTools = std::make_shared<TrainingTools>();
+  TrainingTools& tools = *keep.trainingTools;
+  tools.Begin(TrainingSettingsPath());
 
   const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
   // Player two steers the second fighter whatever humans says, until the menu's A.
@@ -151,10 +155,16 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
   // Draws one frame up to the flip; false when a drawing failed.
   auto draw = [&](bool fight) {
     BeginFrame();
-    const StepRules rules = {true, fight, true, fight ? 1 : 0, human1, human2};
+    StepRules rules = {true, fight, true, fight ? 1 : 0, human1, human2};
+    FrameInput input = ReadFightInput(state, rules);
+    // The tools only change who plays the second side; they read the fight around its step.
+    if (fight) tools.Adjust(state, rules, input);
     FrameEvents events;
-    StepBattle(state, set, rules, ReadFightInput(state, rules), events);
+    if (fight) tools.Before(state);
+    StepBattle(state, set, rules, input, events);
+    if (fight) tools.After(state);
     if (!DrawBattle(state, set, rules)) return false;
+    if (fight) tools.Draw(state, {targets.ki, targets.life, targets.meteo, human2});
     PlayFrameEvents(events, state);
     return true;
   };
@@ -207,6 +217,8 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
             break;
         }
       }
+      // Training's own function keys, read with the pause check.
+      if (tools.HandleKeys(input.keyState)) return Step::Restart;
       if (Step s = show(shown); s != Step::Next) return s;
       topUp(warrior1.status, targets);
       topUp(warrior2.status, targets);

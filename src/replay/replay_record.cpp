@@ -11,6 +11,7 @@
 #include <map>
 
 #include "platform/paths.h"
+#include "shell/user_files.h"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +22,6 @@ namespace {
 
 constexpr const char* kReplaysName = "replays";
 constexpr const char* kReplayExtension = ".vrp";
-
-bool writableFolder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec)) return false;
-  return ::access(folder.c_str(), W_OK) == 0;
-}
 
 uint64_t fnv(uint64_t h, const void* data, size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -56,17 +50,7 @@ std::string groupOf(const std::string& path) {
 }  // namespace
 
 std::string ReplayFolder() {
-  if (writableFolder(kReplaysName)) return kReplaysName;
-  fs::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = fs::path(home) / ".local" / "share";
-  } else {
-    return {};
-  }
-  const fs::path folder = base / "vantorel" / kReplaysName;
-  return writableFolder(folder) ? folder.string() : std::string();
+  return WritableFolder(kReplaysName);
 }
 
 std::vector<ContentGroup> ContentFingerprint(uint64_t since) {

@@ -1,0 +1,47 @@
+// The game's own files: the data folder first, the user's data folder when it is read-only.
+#include "shell/user_files.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool writableFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) return false;
+  return ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+std::string UserDataFolder() {
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    return {};
+  }
+  const fs::path folder = base / "vantorel";
+  return writableFolder(folder) ? folder.string() : std::string();
+}
+
+std::string WritableFolder(const std::string& name) {
+  if (writableFolder(name)) return name;
+  const std::string user = UserDataFolder();
+  if (user.empty()) return {};
+  const fs::path folder = fs::path(user) / name;
+  return writableFolder(folder) ? folder.string() : std::string();
+}
+
+std::string WritableFilePath(const std::string& name) {
+  if (::access(".", W_OK) == 0) return name;
+  const std::string user = UserDataFolder();
+  return user.empty() ? std::string() : (fs::path(user) / name).string();
+}
