@@ -218,7 +218,7 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
         }
       }
       // Training's own function keys, read with the pause check.
-      if (tools.HandleKeys(input.keyState)) return Step::Restart;
+      if (tools.HandleKeys(input.keyState, state)) return Step::Restart;
       if (Step s = show(shown); s != Step::Next) return s;
       topUp(warrior1.status, targets);
       topUp(warrior2.status, targets);

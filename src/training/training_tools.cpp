@@ -52,7 +52,6 @@ constexpr int32_t kStateY = 44;
 constexpr int32_t kHelpY = 50;
 constexpr int32_t kPanelTop = 58;
 constexpr int32_t kInputColumnWidth = 64;
-constexpr int32_t kMoveListLines = 19;
 
 constexpr uint16_t kBindBit(int b) {
   return uint16_t(1u << b);
@@ -253,7 +252,7 @@ void TrainingTools::save() const {
   if (!path_.empty()) WriteTrainingSettings(path_, settings_);
 }
 
-bool TrainingTools::HandleKeys(const uint8_t* keyState) {
+bool TrainingTools::HandleKeys(const uint8_t* keyState, const BattleState& state) {
   auto pressed = [&](uint8_t code) {
     const bool down = (keyState[code] & 0x80) != 0;
     const bool was = held_[code] != 0;
@@ -274,8 +273,9 @@ bool TrainingTools::HandleKeys(const uint8_t* keyState) {
     if (!settings_.moveList) {
       settings_.moveList = true;
       moveListPage_ = 0;
-    } else {
-      ++moveListPage_;
+    } else if (++moveListPage_ >= MoveListPages(MoveListLines(state.warriors[0]))) {
+      settings_.moveList = false;
+      moveListPage_ = 0;
     }
     changed = true;
   }
@@ -415,6 +415,23 @@ std::vector<std::string> MoveListLines(const Warrior& w) {
   return lines;
 }
 
+int32_t MoveListPages(const std::vector<std::string>& lines) {
+  const int32_t moves = std::max<int32_t>(0, int32_t(lines.size()) - 1);
+  return std::max<int32_t>(1, (moves + kMoveListPageLines - 1) / kMoveListPageLines);
+}
+
+std::vector<std::string> MoveListPage(const std::vector<std::string>& lines, int32_t page) {
+  if (lines.empty()) return {};
+  const int32_t pages = MoveListPages(lines);
+  page = std::clamp(page, 0, pages - 1);
+  std::vector<std::string> shown = {lines[0]};
+  if (pages > 1) shown[0] += "  " + std::to_string(page + 1) + "/" + std::to_string(pages) + " F5";
+  for (int32_t i = 1 + page * kMoveListPageLines;
+       i < int32_t(lines.size()) && i <= (page + 1) * kMoveListPageLines; ++i)
+    shown.push_back(lines[size_t(i)]);
+  return shown;
+}
+
 void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switches) const {
   if (!settings_.anyShown() && !recording_) return;
   OverlayCanvas c(display.back);
@@ -435,14 +452,7 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
   }
   if (settings_.moveList) {
     const std::vector<std::string> all = MoveListLines(state.warriors[0]);
-    const int32_t perPage = kMoveListLines - 1;
-    const int32_t pages = std::max<int32_t>(1, (int32_t(all.size()) - 1 + perPage - 1) / perPage);
-    const int32_t page = moveListPage_ % pages;
-    std::vector<std::string> shown = {all.empty() ? std::string() : all[0]};
-    if (pages > 1)
-      shown[0] += "  " + std::to_string(page + 1) + "/" + std::to_string(pages) + " F5";
-    for (int32_t i = 1 + page * perPage; i < int32_t(all.size()) && i <= (page + 1) * perPage; ++i)
-      shown.push_back(all[size_t(i)]);
+    const std::vector<std::string> shown = MoveListPage(all, moveListPage_);
     panel(c, 70, kPanelTop, shown, kWhite);
     return;  // the list covers the middle, where the numbers go
   }

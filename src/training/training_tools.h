@@ -69,7 +69,7 @@ class TrainingTools {
   void Begin(const std::string& settingsPath);
   // Once a frame of the fight, after the keyboard was read: the function keys pressed since the
   // last frame. True when F8 asks for both fighters at their starting places.
-  bool HandleKeys(const uint8_t* keyState);
+  bool HandleKeys(const uint8_t* keyState, const BattleState& state);
   // The frame's input and rules for the step: the second side played by the dummy (or player
   // one's keys while recording, the first side then standing still).
   void Adjust(const BattleState& state, StepRules& rules, FrameInput& input);
@@ -104,3 +104,7 @@ class TrainingTools {
 // The move list's lines for a fighter: a title, then each special, big ki attack and Meteo combo
 // with its command (for its facing), where it can be used and its ki price.
 std::vector<std::string> MoveListLines(const Warrior& w);
+// The pages the move list takes, and the lines of one (the title first).
+constexpr int32_t kMoveListPageLines = 18;
+int32_t MoveListPages(const std::vector<std::string>& lines);
+std::vector<std::string> MoveListPage(const std::vector<std::string>& lines, int32_t page);

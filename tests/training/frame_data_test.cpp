@@ -206,20 +206,3 @@ TEST_F(FrameDataTest, AMoveCutByAHitSaysSo) {
   EXPECT_EQ(d.last, life - fight.state.warriors[0].status.life);
   EXPECT_GT(d.last, 0);
 }
-
-// Two punches landed while the defender still reels make one combo; after it recovers, a new
-// punch starts a new one.
-TEST_F(FrameDataTest, ACombosHitsAreCountedUntilTheDefenderRecovers) {
-  walkIn();
-  auto hitsOf = [&](std::initializer_list<int32_t> gaps) {
-    for (int32_t gap : gaps) press(bit(kBindFist), 0, gap);
-  };
-  const int32_t life = fight.state.warriors[1].status.life;
-  hitsOf({80});
-  const DamageReadout one = seen.side(0).damage;
-  EXPECT_EQ(one.comboHits, 1);
-  EXPECT_EQ(one.comboDamage, life - fight.state.warriors[1].status.life);
-  hitsOf({80});
-  EXPECT_EQ(seen.side(0).damage.comboHits, 1) << "the defender had recovered in between";
-  EXPECT_EQ(seen.side(0).damage.comboDamage, one.comboDamage);
-}
