@@ -441,14 +441,16 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
   if (settings_.anyShown() || recording_) {
     panel(c, 2, kStateY, {stateLine(switches, settings_, recording_, playing_, recordedFrames())},
           recording_ ? kRed : kYellow);
-    panel(c, 2, kHelpY,
-          {"F1 BOX F2 IN F3 FRAME F4 DMG F5 MOVES F6 REC F7 PLAY F8 POS F9 P2 F10 LOOP F11"},
+    panel(c, 1, kHelpY,
+          {"F1 BOX F2 IN F3 FRM F4 DMG F5 MOVE F6 REC F7 PLAY F8 POS F9 P2 F10 LOOP F11 HELP"},
           kGrey);
   }
   const bool human2 = switches.human2 != 0 && settings_.dummy != DummyMode::Computer;
   if (settings_.inputs) {
     drawInputs(c, observer_.side(0), 2, true);
-    drawInputs(c, observer_.side(1), 320 - kInputColumnWidth, human2 || recording_);
+    // The move list takes the middle and the right; the second side's column gives way to it.
+    if (!settings_.moveList)
+      drawInputs(c, observer_.side(1), 320 - kInputColumnWidth, human2 || recording_);
   }
   if (settings_.moveList) {
     const std::vector<std::string> all = MoveListLines(state.warriors[0]);
