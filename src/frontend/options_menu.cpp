@@ -10,6 +10,7 @@
 #include "graphics/font.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "platform/paths.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 
@@ -42,16 +43,16 @@ bool readKeys() {
 
 // The file is only made sure to exist; nothing reads or writes what is in it.
 void makeOptionsFile() {
-  if (FILE* f = std::fopen(kOptionsFilePath, "r")) {
+  if (FILE* f = platform::openFile(kOptionsFilePath, "r")) {
     std::fclose(f);
     return;
   }
-  if (FILE* f = std::fopen(kOptionsFilePath, "w")) std::fclose(f);
+  if (FILE* f = platform::openFile(kOptionsFilePath, "w")) std::fclose(f);
 }
 
 // The whole file, or false when there is none.
 bool readWholeFile(const char* path, std::string& contents) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = platform::openFile(path, "rb");
   if (f == nullptr) return false;
   char chunk[256];
   size_t n;
@@ -64,10 +65,10 @@ bool readWholeFile(const char* path, std::string& contents) {
 // file with only the first few keys.
 void restoreKeyFile(const char* path, bool existed, const std::string& contents) {
   if (!existed) {
-    std::remove(path);
+    std::remove(platform::writePath(path).c_str());
     return;
   }
-  if (FILE* f = std::fopen(path, "wb")) {
+  if (FILE* f = platform::openFile(path, "wb")) {
     std::fwrite(contents.data(), 1, contents.size(), f);
     std::fclose(f);
   }
@@ -147,7 +148,7 @@ void KeyConfig(const char* path) {
   }
   std::string previous;
   bool existed = readWholeFile(path, previous);
-  FILE* file = std::fopen(path, "w");
+  FILE* file = platform::openFile(path, "w");
   if (file == nullptr) {
     LogFileProblem(path, "cannot be written");
     Free_Font(font);

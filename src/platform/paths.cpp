@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,8 @@
 
 namespace platform {
 namespace {
+
+std::string userFolderPath;
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -70,9 +73,36 @@ uint64_t openedFiles = 0;
 std::map<std::string, uint64_t> readFiles;  // path as named -> order of its latest opening
 }  // namespace
 
+void setUserFolder(const std::string& folder) {
+  userFolderPath = folder;
+}
+
+const std::string& userFolder() {
+  return userFolderPath;
+}
+
+namespace {
+
+// A top-level file of the game's own goes to the user's copy: written there, read from there
+// when it exists.
+std::string hostPath(const char* path, bool writing) {
+  if (!userFolderPath.empty() && std::strpbrk(path, "\\/") == nullptr) {
+    const std::string mine = userFolderPath + "/" + path;
+    if (writing || ::access(mine.c_str(), F_OK) == 0) return mine;
+  }
+  return resolvePath(path);
+}
+
+}  // namespace
+
+std::string writePath(const char* path) {
+  return hostPath(path, true);
+}
+
 FILE* openFile(const char* path, const char* mode) {
   if (path == nullptr || *path == '\0') return nullptr;
-  FILE* f = std::fopen(resolvePath(path).c_str(), mode);
+  const std::string host = hostPath(path, mode[0] != 'r' || std::strchr(mode, '+') != nullptr);
+  FILE* f = std::fopen(host.c_str(), mode);
   if (f == nullptr) return nullptr;
   ++openedFiles;
   if (mode[0] == 'r' && std::strchr(mode, '+') == nullptr) {

@@ -15,8 +15,17 @@ namespace platform {
 std::string resolvePath(const char* path);
 
 // fopen on the resolved path; mode as for fopen. Writing modes create missing files under
-// the resolved folder.
+// the resolved folder. With a user folder set, the data folder's own top-level files (a name
+// with no folder: key files, options, the error log) are written there and read from there
+// first.
 FILE* openFile(const char* path, const char* mode);
+
+// Where the top-level files the game writes go when the data folder cannot be written (the
+// user's data folder); empty for none (they stay in the data folder).
+void setUserFolder(const std::string& folder);
+// The host path openFile writes a path to.
+std::string writePath(const char* path);
+const std::string& userFolder();
 
 // How many files openFile has opened since the program started (for measurements).
 uint64_t openedFileCount();

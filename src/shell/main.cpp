@@ -1,7 +1,9 @@
-// The game's entry: the program on the SDL backend, run in the game's data folder. Every battle
-// is recorded into the replays folder; --replay FILE plays one back instead.
+// The game's entry: the program on the SDL backend, run in the game's data folder (the folder it
+// was started in when that holds the data, otherwise the installed data). Every battle is
+// recorded into the replays folder; --replay FILE plays one back instead.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "netplay/enet_link.h"
@@ -9,13 +11,14 @@
 #include "netplay/rollback.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/replay_record.h"
+#include "shell/data_folder.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: vantorel [--replay FILE] [--keep-replays N]\n"
+    "usage: vantorel [--replay FILE] [--keep-replays N] [--help] [--version]\n"
     "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
     "                [--net-sim MS,PCT]\n"
     "  --host [PORT]     wait for one opponent to play online (port 7733 unless given)\n"
@@ -26,7 +29,11 @@ const char* const kUsage =
     "                    take a quarter) and PCT percent of the input packets are lost\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
     "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
-    "  --keep-replays N  how many recorded battles the replays folder keeps (default 50)\n";
+    "  --keep-replays N  how many recorded battles the replays folder keeps (default 50)\n"
+    "  --version         print the game's version\n"
+    "The game reads its data from the folder it is started in when that folder holds it,\n"
+    "otherwise from the installed data; what it writes goes beside the data, or into\n"
+    "$XDG_DATA_HOME/vantorel when the data folder is read-only.\n";
 
 }  // namespace
 
@@ -42,6 +49,10 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("%s\n", kGameVersion);
       return 0;
     }
     if (a == "--replay" && i + 1 < argc) {
@@ -83,6 +94,9 @@ int main(int argc, char** argv) {
     }
   }
   online.network.seed = online.host ? 1 : 2;  // the two ends lose different packets
+  // A replay named on the command line is where the user stands, not in the data folder.
+  if (!replay.empty()) replay = std::filesystem::absolute(replay).string();
+  EnterDataFolder();
   std::unique_ptr<platform::Backend> sdl = platform::makeSdlBackend();
   platform::installBackend(sdl.get());
   InstallGameScreens();

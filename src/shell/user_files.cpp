@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/paths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,7 +35,7 @@ std::string UserDataFolder() {
 }
 
 std::string WritableFolder(const std::string& name) {
-  if (writableFolder(name)) return name;
+  if (platform::userFolder().empty() && writableFolder(name)) return name;
   const std::string user = UserDataFolder();
   if (user.empty()) return {};
   const fs::path folder = fs::path(user) / name;
@@ -41,7 +43,7 @@ std::string WritableFolder(const std::string& name) {
 }
 
 std::string WritableFilePath(const std::string& name) {
-  if (::access(".", W_OK) == 0) return name;
+  if (platform::userFolder().empty() && ::access(".", W_OK) == 0) return name;
   const std::string user = UserDataFolder();
   return user.empty() ? std::string() : (fs::path(user) / name).string();
 }

@@ -1,5 +1,6 @@
 // Where the game writes files of its own (replays, training's settings): in the data folder when
-// it is writable, otherwise in the user's data folder.
+// it is writable, otherwise in the user's data folder (always there when the data folder is the
+// installed data: see platform::userFolder).
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 
 #include "cselect.h"
 #include "fighter_files.h"
+#include "input/key_files.h"
 #include "parts.h"
 #include "roster.h"
 
@@ -27,6 +28,14 @@ bool makeGameData(const std::string& folder, std::string& error) {
   }
   out.text("clist.cfg", roster);
   makeSelectScreen(out, grid);
+  error = out.error();
+  return out.ok();
+}
+
+bool makeInstalledData(const std::string& folder, std::string& error) {
+  if (!makeGameData(folder, error)) return false;
+  Output out(folder);
+  for (int side = 0; side < 2; ++side) out.text(kPlayerKeyFiles[side], kDefaultKeys[side]);
   error = out.error();
   return out.ok();
 }

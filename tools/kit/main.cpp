@@ -1,5 +1,5 @@
 // vantorel-kit <folder>: writes the default game data into the folder; vantorel-kit --moves
-// prints the players' move tables.
+// prints the players' move tables; vantorel-kit --icons <folder> writes the desktop icon.
 #include <cstdio>
 #include <string>
 
@@ -11,8 +11,23 @@ int main(int argc, char** argv) {
     std::fputs(kit::moveTableMarkdown().c_str(), stdout);
     return 0;
   }
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vantorel-kit <data folder> | vantorel-kit --moves\n");
+  if (argc == 3 && std::string(argv[1]) == "--installed") {
+    std::string error;
+    if (kit::makeInstalledData(argv[2], error)) return 0;
+    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
+    return 1;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--icons") {
+    std::string error;
+    if (kit::makeIcons(argv[2], error)) return 0;
+    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
+    return 1;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr,
+                 "usage: vantorel-kit <data folder> | vantorel-kit --moves |\n"
+                 "       vantorel-kit --installed <data folder> |\n"
+                 "       vantorel-kit --icons <icon theme folder>\n");
     return 2;
   }
   std::string error;

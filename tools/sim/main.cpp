@@ -1,8 +1,10 @@
 // vantorel-sim: runs a battle, a training fight or the whole program headless and unpaced.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "shell/data_folder.h"
 #include "sim.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +18,12 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(sim::Usage(), stdout);
     return 0;
+  }
+  // Started outside a data folder, it plays the installed data.
+  std::error_code ec;
+  if (options.data.empty() && !std::filesystem::exists("clist.cfg", ec)) {
+    options.data = InstalledDataFolder();
+    options.installedData = !options.data.empty();
   }
   sim::Outcome outcome;
   if (!sim::Run(options, outcome, error)) {

@@ -1,6 +1,8 @@
 // The simulator: arguments, key scripts applied to the headless backend, trace and frame files.
 #include "sim.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,11 +17,13 @@
 #include "netplay/enet_link.h"
 #include "netplay/online.h"
 #include "netplay/rollback.h"
+#include "platform/paths.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
 #include "shell/random.h"
+#include "shell/user_files.h"
 #include "trace.h"
 
 namespace fs = std::filesystem;
@@ -339,6 +343,8 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
     }
   }
 
+  // The installed data, or a read-only data folder, sends the files the game writes to the user's.
+  if (o.installedData || ::access(".", W_OK) != 0) platform::setUserFolder(UserDataFolder());
   platform::HeadlessBackend backend;
   platform::installBackend(&backend);
   SeedGameRandom(o.seed);
@@ -472,6 +478,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   replaySettings = {};
   platform::installBackend(nullptr);
   if (trace != nullptr && trace != stdout) std::fclose(trace);
+  platform::setUserFolder("");
   fs::current_path(startFolder);
   return ok;
 }

@@ -17,6 +17,7 @@ enum class Mode { None, Battle, Training, Program, Replay, Join };
 struct Options {
   bool help = false;  // --help: print the usage and run nothing
   std::string data;  // the data folder; empty: the current folder
+  bool installedData = false;  // data is the installed data: what the game writes goes elsewhere
   uint32_t seed = 1;
   std::string keys;
   int32_t maxFrames = 0;  // 0: no limit

@@ -1,0 +1,61 @@
+#!/bin/bash
+# The installed game: installs the build into a temporary tree (DESTDIR), then from another
+# folder runs the installed game (SDL's dummy video and audio) and the installed simulator. Both
+# find the installed data; what they write goes to a temporary XDG_DATA_HOME and nothing into
+# the installed tree.
+# Usage: installed_game.sh BUILD_DIR
+set -u
+build=$(realpath "$1")
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install"; exit 1; }
+root="$work/stage/usr"
+for program in vantorel vantorel-sim vantorel-check vantorel-kit; do
+  [ -x "$root/bin/$program" ] || fail "bin/$program is missing"
+done
+for file in share/vantorel/clist.cfg share/vantorel/player1.key \
+            share/applications/vantorel.desktop share/metainfo/vantorel.metainfo.xml \
+            share/icons/hicolor/48x48/apps/vantorel.png share/icons/hicolor/256x256/apps/vantorel.png \
+            share/man/man6/vantorel.6.gz share/man/man6/vantorel-sim.6.gz \
+            share/doc/vantorel/copyright; do
+  [ -s "$root/$file" ] || fail "$file is missing"
+done
+
+# The installed tree is read-only from here on, as under /usr.
+chmod -R a-w "$root"
+before=$(cd "$root" && find . -printf '%p %s %T@\n' | sort)
+mkdir -p "$work/elsewhere" "$work/xdg"
+cd "$work/elsewhere" || exit 1
+
+# The game starts, shows its title and quits on SIGINT (SDL turns it into a quit message). An
+# audio driver that does not exist makes it log that sound is off, so it has a line to write.
+XDG_DATA_HOME="$work/xdg" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver \
+  timeout --preserve-status -s INT 6 "$root/bin/vantorel" >"$work/game.out" 2>&1
+status=$?
+[ $status = 0 ] || fail "the game ended with status $status: $(cat "$work/game.out")"
+[ -s "$work/xdg/vantorel/VTLerrorlog.txt" ] ||
+  fail "no error log in XDG_DATA_HOME/vantorel: $(ls -la "$work/xdg/vantorel" 2>&1)"
+grep -q "Sound System Disabled" "$work/xdg/vantorel/VTLerrorlog.txt" 2>/dev/null ||
+  fail "the error log does not say sound is off"
+
+# The simulator plays a battle of the installed data and records it.
+XDG_DATA_HOME="$work/xdg" "$root/bin/vantorel-sim" --seed 3 --battle 0 1 0 --max-frames 300 \
+  --record battle.vrp >"$work/sim.out" 2>&1
+status=$?
+[ $status = 3 ] || fail "the simulator ended with status $status: $(cat "$work/sim.out")"
+[ -s battle.vrp ] || fail "the simulator recorded nothing"
+
+after=$(cd "$root" && find . -printf '%p %s %T@\n' | sort)
+[ "$before" = "$after" ] || fail "the installed tree changed: $(diff <(echo "$before") <(echo "$after"))"
+[ -z "$(ls -A "$work/elsewhere" | grep -v '^battle.vrp$')" ] ||
+  fail "files written where the game was started: $(ls -A "$work/elsewhere")"
+
+[ $failures = 0 ] && echo "the installed game found its data and wrote only to XDG_DATA_HOME"
+exit $((failures > 0))
