@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package: installs what building it needs, builds the programs optimised for
-# /usr, makes the package with cpack and checks it with lintian. The package lands in
-# build/package/vantorel_<version>_<arch>.deb.
+# /usr (the programs in /usr/games, where Debian keeps games), makes the package with cpack and
+# checks it with lintian. The package lands in build/package/vantorel_<version>_<arch>.deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh dpkg-dev lintian desktop-file-utils appstream file
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF >/dev/null
+      -DCMAKE_INSTALL_BINDIR=games -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF >/dev/null
+rm -f build/package/vantorel_*.deb
 cmake --build build/package
 (cd build/package && cpack -G DEB)
 deb=$(ls build/package/vantorel_*.deb | head -n 1)
