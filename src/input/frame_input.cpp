@@ -2,6 +2,7 @@
 #include "input/frame_input.h"
 
 #include "input/keyboard.h"
+#include "input/pad_buttons.h"
 #include "shell/error_log.h"
 
 SideInput IdleInput() {
@@ -12,8 +13,8 @@ SideInput ReadSideInput(const int32_t (&bindings)[kKeyBindings], int32_t joystic
   SideInput in = IdleInput();
   JoyRead(joystick);
   in.joy_direction = uint8_t(input.joyDirection);
-  for (int k = 0; k < 6; ++k)
-    if (input.joyButtons[k] != 0) in.joy_buttons |= uint8_t(1u << k);
+  // The pad's own assignment of its buttons: buttons 1 to 6 in order for a pad nobody set up.
+  in.joy_buttons = PadActionFlags(input.joyPressed, PadButtonsOf(joystick));
   HResult r = DIReadKeys();
   if (r != kOk) {
     LogDIResult(r);

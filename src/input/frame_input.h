@@ -24,7 +24,7 @@ enum Binding : int {
 struct SideInput {
   uint16_t keys;          // bit k: binding k is held
   uint8_t joy_direction;  // the joystick's direction (kJoyCentre when none)
-  uint8_t joy_buttons;    // bit k: button k + 1 is pressed
+  uint8_t joy_buttons;    // bit k: the pad plays fighting action k (Fist ... Flickstep)
 };
 
 struct FrameInput {
@@ -38,5 +38,5 @@ SideInput IdleInput();
 
 // The battle and training, once a frame for each side a player steers: reads the keyboard
 // through the side's bindings (a failed read is logged and holds nothing) and the side's
-// joystick (1 or 2).
+// joystick (1 or 2), whose buttons play the actions its pad file gives them (PadButtonsOf).
 SideInput ReadSideInput(const int32_t (&bindings)[kKeyBindings], int32_t joystick);

@@ -114,6 +114,7 @@ bool EscapeUp() {
 bool JoyRead(int32_t joystick) {
   input.joyDirection = kJoyCentre;
   std::memset(input.joyButtons, 0, sizeof input.joyButtons);
+  input.joyPressed = 0;
   platform::JoystickReading reading;
   input.joyResult = platform::backend().readJoystick(uint32_t(joystick - 1), reading);
   if (input.joyResult != 0) return true;
@@ -128,6 +129,7 @@ bool JoyRead(int32_t joystick) {
     if (reading.y < kDeadZoneLow) input.joyDirection = kJoyUpRight;
     if (reading.y > kDeadZoneHigh) input.joyDirection = kJoyDownRight;
   }
+  input.joyPressed = reading.buttons;
   for (int k = 0; k < 6; ++k) input.joyButtons[k] = int32_t(reading.buttons & (1u << k));
   return true;
 }

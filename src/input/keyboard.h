@@ -34,6 +34,7 @@ struct Input {
   uint32_t joyResult;    // result of the last joystick reading (0 = read)
   int32_t joyDirection;  // direction of the last joystick reading
   int32_t joyButtons[6];  // buttons 1 to 6: their mask bit when pressed, 0 when not
+  uint32_t joyPressed;    // every button of the last reading: bit k is button k + 1
 };
 
 extern Input input;
