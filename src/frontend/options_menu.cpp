@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/pad_setup.h"
 #include "frontend/title_menu.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
@@ -91,6 +92,8 @@ bool drawMenu(const char (&entries)[kEntryCount][kEntryText], int choice, const 
   }
   Put_Text(kTitleCentreX, 0, "Options Menu", 'c', font);
   for (int i = 0; i < kEntryCount; ++i) Put_Text(0, (i + 1) * h, entries[i], 'l', font);
+  // Below the menu, apart from it: the key of the pad set-up.
+  Put_Text(kTitleCentreX, display.height - h, kPadSetupHint, 'c', font);
   return true;
 }
 
@@ -126,6 +129,7 @@ bool runMenu(const Font& font) {
         return true;
       }
     }
+    if (held(DIK_G)) PadSetup();
     if ((held(DIK_UP) || held(DIK_DOWN)) && WaitWhileHeld(DIK_UP, DIK_DOWN) != kOk) {
       LogError("Keyboard Fault.");
       return false;

@@ -1,4 +1,5 @@
-// The options screen and the key configuration that rebinds a player's ten keys.
+// The options screen and the key configuration that rebinds a player's ten keys; G on it opens
+// the pad set-up.
 #pragma once
 
 constexpr const char* kOptionsFilePath = "options.cfg";
