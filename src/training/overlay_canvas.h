@@ -7,26 +7,25 @@
 #include <string_view>
 
 #include "platform/result_codes.h"
+#include "platform/small_font.h"
 #include "platform/surface.h"
 
 constexpr uint16_t Rgb565(uint8_t r, uint8_t g, uint8_t b) {
   return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 
-// The arrows of the font, as characters of a text: a screen direction each.
-enum ArrowGlyph : char {
-  kArrowLeft = 1,
-  kArrowRight,
-  kArrowUp,
-  kArrowDown,
-  kArrowUpLeft,
-  kArrowUpRight,
-  kArrowDownLeft,
-  kArrowDownRight,
-};
-
-constexpr int32_t kGlyphAdvance = 4;  // pixels from one letter to the next
-constexpr int32_t kTextLine = 6;      // pixels from one line to the next
+// The font's arrows and spacing, as training's tools name them.
+using platform::ArrowGlyph;
+using platform::kArrowDown;
+using platform::kArrowDownLeft;
+using platform::kArrowDownRight;
+using platform::kArrowLeft;
+using platform::kArrowRight;
+using platform::kArrowUp;
+using platform::kArrowUpLeft;
+using platform::kArrowUpRight;
+using platform::kGlyphAdvance;
+using platform::kTextLine;
 
 class OverlayCanvas {
  public:

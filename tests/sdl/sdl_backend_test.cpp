@@ -28,6 +28,7 @@ bool fileExists(const char* path) {
 struct LayoutCase {
   int32_t windowWidth, windowHeight, modeWidth, modeHeight, maxTexture;
   PictureLayout expected;
+  Scaling scaling = Scaling::Smooth;
 };
 
 TEST(SdlGeometry, PictureIsTheLargestCentredFourToThreeWithWholeFactors) {
@@ -47,12 +48,29 @@ TEST(SdlGeometry, PictureIsTheLargestCentredFourToThreeWithWholeFactors) {
       // The renderer's largest texture caps each factor separately.
       {4000, 3000, 320, 200, 2048, {0, 0, 4000, 3000, 6, 10}},
       {4000, 3000, 320, 200, 100, {0, 0, 4000, 3000, 1, 1}},
+      // Sharp scaling takes whole steps only, the largest near the 4:3 shape.
+      // 320 by 200 is shown 4:3: 6 rows for 5 columns is exact, equal steps are near enough.
+      {1000, 700, 320, 200, 0, {20, 50, 960, 600, 3, 3}, Scaling::Sharp},
+      {1600, 1200, 320, 200, 0, {0, 0, 1600, 1200, 5, 6}, Scaling::Sharp},
+      {1920, 1080, 320, 200, 0, {160, 40, 1600, 1000, 5, 5}, Scaling::Sharp},
+      {640, 480, 320, 200, 0, {0, 40, 640, 400, 2, 2}, Scaling::Sharp},
+      {1024, 768, 320, 200, 0, {32, 84, 960, 600, 3, 3}, Scaling::Sharp},
+      // A tall window does not stretch the rows past a fifth off the shape.
+      {700, 1000, 320, 200, 0, {30, 300, 640, 400, 2, 2}, Scaling::Sharp},
+      // 800 by 600 is 4:3 already: equal steps only.
+      {1000, 700, 800, 600, 0, {100, 50, 800, 600, 1, 1}, Scaling::Sharp},
+      {1600, 1200, 800, 600, 0, {0, 0, 1600, 1200, 2, 2}, Scaling::Sharp},
+      {2000, 1300, 800, 600, 0, {200, 50, 1600, 1200, 2, 2}, Scaling::Sharp},
+      // Too small a window for one step: shrunk as the smooth picture is.
+      {300, 200, 320, 200, 0, {16, 0, 267, 200, 1, 1}, Scaling::Sharp},
+      {700, 500, 800, 600, 0, {16, 0, 667, 500, 1, 1}, Scaling::Sharp},
   };
   for (const LayoutCase& c : cases) {
-    const PictureLayout got =
-        layoutPicture(c.windowWidth, c.windowHeight, c.modeWidth, c.modeHeight, c.maxTexture);
-    SCOPED_TRACE(::testing::Message() << c.windowWidth << "x" << c.windowHeight << " mode "
-                                      << c.modeWidth << "x" << c.modeHeight);
+    const PictureLayout got = layoutPicture(c.windowWidth, c.windowHeight, c.modeWidth,
+                                            c.modeHeight, c.scaling, c.maxTexture);
+    SCOPED_TRACE(::testing::Message()
+                 << c.windowWidth << "x" << c.windowHeight << " mode " << c.modeWidth << "x"
+                 << c.modeHeight << (c.scaling == Scaling::Sharp ? " sharp" : ""));
     EXPECT_EQ(got.x, c.expected.x);
     EXPECT_EQ(got.y, c.expected.y);
     EXPECT_EQ(got.width, c.expected.width);
@@ -170,14 +188,13 @@ TEST_F(SdlBackendTest, ModesAreSixteenBitsOfAReasonableSize) {
   }
 }
 
-TEST_F(SdlBackendTest, WindowFollowsModeChangesUntilThePlayerSizesIt) {
-  ASSERT_NE(initialSize(320), initialSize(800)) << "the dummy desktop should tell them apart";
+TEST_F(SdlBackendTest, WindowKeepsItsSizeThroughModeChanges) {
+  const Size first = windowSize();
+  ASSERT_EQ(first, initialSize(320));
   ASSERT_EQ(backend_->setDisplayMode(800, 600, 16), kOk);
-  EXPECT_EQ(windowSize(), initialSize(800));
+  EXPECT_EQ(windowSize(), first);
   ASSERT_EQ(backend_->setDisplayMode(320, 200, 16), kOk);
-  EXPECT_EQ(windowSize(), initialSize(320));
-  ASSERT_EQ(backend_->setDisplayMode(640, 480, 8), DDERR_INVALIDMODE);
-  EXPECT_EQ(windowSize(), initialSize(320)) << "a refused mode leaves the window alone";
+  EXPECT_EQ(windowSize(), first);
 
   SDL_SetWindowSize(gameWindow(), 500, 400);
   EXPECT_FALSE(backend_->peekMessage());
@@ -190,6 +207,16 @@ TEST_F(SdlBackendTest, AltEnterTogglesFullScreenWithoutAGameMessage) {
     return (SDL_GetWindowFlags(gameWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
            SDL_WINDOW_FULLSCREEN_DESKTOP;
   };
+  auto place = [] {
+    Size at;
+    SDL_GetWindowPosition(gameWindow(), &at.width, &at.height);
+    return at;
+  };
+  SDL_SetWindowSize(gameWindow(), 530, 410);
+  SDL_SetWindowPosition(gameWindow(), 17, 23);
+  EXPECT_FALSE(backend_->peekMessage());
+  const Size size = windowSize();
+  const Size at = place();
   pushKey(SDL_SCANCODE_RETURN, KMOD_NONE);
   EXPECT_FALSE(backend_->peekMessage());
   EXPECT_FALSE(fullScreen()) << "Enter alone";
@@ -197,15 +224,28 @@ TEST_F(SdlBackendTest, AltEnterTogglesFullScreenWithoutAGameMessage) {
   pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
   EXPECT_FALSE(backend_->peekMessage());
   EXPECT_TRUE(fullScreen());
+  EXPECT_NE(windowSize(), size);
   pushKey(SDL_SCANCODE_KP_ENTER, KMOD_RALT);
   EXPECT_FALSE(backend_->peekMessage());
   EXPECT_FALSE(fullScreen());
+  EXPECT_EQ(windowSize(), size) << "back to the window's own size";
+  EXPECT_EQ(place(), at) << "and place";
+
+  // Twice more, and a mode change while full screen: still the same window afterwards.
+  pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+  EXPECT_FALSE(backend_->peekMessage());
+  ASSERT_EQ(backend_->setDisplayMode(800, 600, 16), kOk);
+  pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+  EXPECT_FALSE(backend_->peekMessage());
+  EXPECT_EQ(windowSize(), size);
+  EXPECT_EQ(place(), at);
 
   pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
   EXPECT_FALSE(backend_->peekMessage());
   ASSERT_TRUE(fullScreen());
   backend_->restoreDisplayMode();
   EXPECT_FALSE(fullScreen()) << "restoring the display mode leaves full screen";
+  EXPECT_EQ(windowSize(), size);
 }
 
 class SdlQuitTest : public SdlBackendTest, public ::testing::WithParamInterface<bool> {};

@@ -135,7 +135,9 @@ TEST_F(SdlPresentTest, ResizeRedrawsTheLastFrameBetweenBorders) {
 
 TEST_F(SdlPresentTest, EachPixelOfAnUnscaledModeShowsExactly) {
   ASSERT_EQ(backend_->setDisplayMode(800, 600, 16), kOk);
-  ASSERT_EQ(windowSize(), (testing::Size{800, 600})) << "dummy desktop: 800 by 600 fits once";
+  SDL_SetWindowSize(gameWindow(), 800, 600);
+  EXPECT_FALSE(backend_->peekMessage());
+  ASSERT_EQ(windowSize(), (testing::Size{800, 600}));
   SurfacePtr front(Surface::create(800, 600, DDSCAPS_PRIMARYSURFACE));
   ASSERT_TRUE(front);
   for (int32_t y = 0; y < 600; ++y) {

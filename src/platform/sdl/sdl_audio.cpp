@@ -57,6 +57,7 @@ bool SdlBackend::openMixer() {
   }
   mixerOpen_ = true;
   channelsAllocated_ = Mix_AllocateChannels(-1);
+  applyVolumes();
   return true;
 }
 

@@ -31,12 +31,13 @@ bool softwareRendering(SDL_Renderer* renderer) {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend() {
-  return std::make_unique<SdlBackend>();
+std::unique_ptr<Backend> makeSdlBackend(SdlFiles files) {
+  return std::make_unique<SdlBackend>(std::move(files));
 }
 
 SdlBackend::~SdlBackend() {
   const bool started = videoStarted_ || audioStarted_;
+  saveSettings(true);
   closeAudio();
   closeJoysticks();
   releaseTextures();
@@ -64,15 +65,22 @@ WindowHandle SdlBackend::createWindow(const char* /*className*/, const char* tit
     lastError_ = "The window class is not registered.";
     return 0;
   }
-  const SDL_DisplayMode desktop = desktopMode();
-  const WindowSize size = initialWindowSize(modeWidth_, desktop.w, desktop.h);
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (files_.settingsPath) settingsPath_ = files_.settingsPath();
+  settings_ = readWindowSettings(settingsPath_);
+  if (settings_.width <= 0 || settings_.height <= 0) {
+    const SDL_DisplayMode desktop = desktopMode();
+    const WindowSize size = initialWindowSize(modeWidth_, desktop.w, desktop.h);
+    settings_.width = size.width;
+    settings_.height = size.height;
+  }
+  // Made hidden, so it first shows where it was last put.
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings_.width,
+                             settings_.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     keepError();
     return 0;
   }
-  givenSize_ = size;
   renderer_ =
       SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -90,8 +98,7 @@ WindowHandle SdlBackend::createWindow(const char* /*className*/, const char* tit
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     windowSurface_ = SDL_GetWindowSurface(window_) != nullptr;
     if (windowSurface_) {
-      SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
-      drawFrame();
+      showWindow();
       return kWindowHandle;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -108,9 +115,17 @@ WindowHandle SdlBackend::createWindow(const char* /*className*/, const char* tit
     if (info.num_texture_formats > 0) targetFormat_ = info.texture_formats[0];
   }
   renderTargets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  showWindow();
+  return kWindowHandle;
+}
+
+void SdlBackend::showWindow() {
+  // Placed once the renderer is settled: making one can make the window again, elsewhere.
+  placeWindow();
+  SDL_ShowWindow(window_);
+  if (settings_.fullScreen) setFullScreen(true, false);
   SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
   drawFrame();
-  return kWindowHandle;
 }
 
 SDL_DisplayMode SdlBackend::desktopMode() {
@@ -188,6 +203,8 @@ void SdlBackend::pumpEvents() {
   if (!videoStarted_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) handleEvent(event);
+  expireNotice();
+  saveSettings();
   if (redrawWanted_) {
     redrawWanted_ = false;
     drawFrame();
@@ -204,8 +221,14 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           quitting_ = true;
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MOVED:
+          keepWindowPlace();
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          keepWindowPlace();
+          redrawWanted_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
           redrawWanted_ = true;
@@ -240,13 +263,6 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
     default:
       break;
   }
-}
-
-void SdlBackend::toggleFullscreen() {
-  if (window_ == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  redrawWanted_ = true;
 }
 
 }  // namespace platform

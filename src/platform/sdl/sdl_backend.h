@@ -1,13 +1,23 @@
 // The backend the game plays on: an SDL2 window with the picture scaled to fit.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
 
 namespace platform {
 
+// Where the backend keeps its files; each is asked for when first needed, and an empty answer
+// (or no function) means none: settings then last for the run only, and F12 says it cannot
+// write.
+struct SdlFiles {
+  std::function<std::string()> settingsPath;      // settings.cfg, read when the window is made
+  std::function<std::string()> screenshotFolder;  // asked at each screenshot
+};
+
 // A new SDL backend; SDL itself starts when the window is made.
-std::unique_ptr<Backend> makeSdlBackend();
+std::unique_ptr<Backend> makeSdlBackend(SdlFiles files = {});
 
 }  // namespace platform

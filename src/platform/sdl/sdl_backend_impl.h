@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_geometry.h"
+#include "platform/window_settings.h"
 
 namespace platform {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend() = default;
+  explicit SdlBackend(SdlFiles files) : files_(std::move(files)) {}
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -73,13 +76,39 @@ class SdlBackend final : public Backend {
   // Handles every event waiting, then redraws once if any of them asked for it.
   void pumpEvents();
   void handleEvent(const SDL_Event& event);
-  void toggleFullscreen();
   SDL_DisplayMode desktopMode();
+
+  // Full screen, settings and volumes (sdl_window.cpp).
+  bool fullScreen() const;
+  void setFullScreen(bool full, bool remember = true);
+  // Whether a window manager runs that can put the window in full screen; without one (a bare
+  // X server) full screen is the window itself moved and sized over the display.
+  bool windowManaged();
+  // Called at the end of createWindow: places, shows and draws the window.
+  void showWindow();
+  // Places the window where the settings say, on a display, or centres it.
+  void placeWindow();
+  // Keeps the window's size and place from a window event while it is not full screen.
+  void keepWindowPlace();
+  void changeVolume(bool music, int32_t step);
+  void applyVolumes();
+  void toggleScaling();
+  // Writes the settings when they changed, at most twice a second unless now is set.
+  void saveSettings(bool now = false);
+
+  // Screenshots and notices (sdl_screenshot.cpp).
+  void takeScreenshot();
+  void showNotice(const std::string& text);
+  // Draws the notice over the window surface (rows already locked and drawn) or the renderer.
+  void drawNotice(SDL_Surface* surface, int outWidth, int outHeight);
+  bool noticeVisible() const { return !notice_.empty(); }
+  // Ends a notice whose second is over, asking for a redraw without it.
+  void expireNotice();
+  PictureLayout layoutFor(int32_t width, int32_t height) const;
 
   // Display (sdl_display.cpp).
   bool makeFrameTexture();
   void releaseTextures();
-  void fitWindowToMode();
   // The frame enlarged by the layout's whole factors, or the frame itself when that fails.
   SDL_Texture* enlargeFrame(const PictureLayout& layout);
   // Draws the kept frame into the window. Every row is drawn again unless onlyChanged is set,
@@ -120,7 +149,6 @@ class SdlBackend final : public Backend {
   PictureLayout drawnLayout_;
   uint32_t drawnFormat_ = 0;
   std::vector<uint32_t> colours_;     // the window's pixel for each RGB565 value
-  std::vector<int32_t> sourceColumn_;  // the frame column each picture column shows
   std::vector<uint8_t> rowChanged_;   // frame rows present found changed since the last draw
   bool videoStarted_ = false;
   bool audioStarted_ = false;
@@ -132,8 +160,19 @@ class SdlBackend final : public Backend {
   bool quitting_ = false;
   bool redrawWanted_ = false;
 
-  // The size this backend last gave the window; a window still at it follows mode changes.
-  WindowSize givenSize_;
+  // Files, and the settings kept in them; the window keeps its size through mode changes.
+  SdlFiles files_;
+  std::string settingsPath_;
+  WindowSettings settings_;
+  bool settingsChanged_ = false;
+  uint32_t settingsWrittenAt_ = 0;
+  bool fullScreenByHand_ = false;
+  int windowManager_ = -1;  // -1 not yet known, else whether one runs
+
+  // A line shown over the picture until a tick count (screenshots, volumes).
+  std::string notice_;
+  uint32_t noticeUntil_ = 0;
+  PictureScaler scaler_;
 
   // The current mode and the last frame shown in it, kept to redraw on exposure or resize.
   bool modeSet_ = false;
@@ -153,7 +192,8 @@ class SdlBackend final : public Backend {
 
   // Keys by SDL scancode, kept from the key events the pump handles.
   static constexpr uint8_t kKeyHeld = 1;
-  static constexpr uint8_t kKeySwallowed = 2;  // the Enter of an Alt+Enter, until released
+  // A key the backend acted on (Alt+Enter's Enter, F12, a volume key), until released.
+  static constexpr uint8_t kKeySwallowed = 2;
   std::array<uint8_t, SDL_NUM_SCANCODES> keys_{};
   uint32_t keyChanges_ = 0;  // presses and releases so far: a change ends waitMessage
 

@@ -41,17 +41,13 @@ HResult SdlBackend::setDisplayMode(int32_t width, int32_t height, int32_t bitsPe
     modeSet_ = false;
     return DDERR_GENERIC;
   }
-  fitWindowToMode();
   drawFrame();
   return kOk;
 }
 
+// Leaves full screen for the desktop's sake; the player's setting stays for the next start.
 void SdlBackend::restoreDisplayMode() {
-  if (window_ == nullptr) return;
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
-    SDL_SetWindowFullscreen(window_, 0);
-    redrawWanted_ = true;
-  }
+  setFullScreen(false, false);
 }
 
 void SdlBackend::closeDisplay() {
@@ -109,25 +105,6 @@ void SdlBackend::releaseTextures() {
   enlargedWidth_ = enlargedHeight_ = 0;
 }
 
-void SdlBackend::fitWindowToMode() {
-  if (window_ == nullptr) return;
-  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  // A window the player has sized keeps its size.
-  if (width != givenSize_.width || height != givenSize_.height) return;
-  const SDL_DisplayMode desktop = desktopMode();
-  const WindowSize size = initialWindowSize(modeWidth_, desktop.w, desktop.h);
-  if (size.width == width && size.height == height) return;
-  SDL_SetWindowSize(window_, size.width, size.height);
-  // Grown or shrunk about its centre, as it was placed when made.
-  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-  givenSize_ = size;
-}
-
 SDL_Texture* SdlBackend::enlargeFrame(const PictureLayout& layout) {
   if (!renderTargets_) return frameTexture_;
   const int32_t width = frameWidth_ * layout.factorX;
@@ -164,17 +141,26 @@ void SdlBackend::drawFrame(bool onlyChanged) {
   int outWidth = 0;
   int outHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
-  const PictureLayout layout =
-      layoutPicture(outWidth, outHeight, frameWidth_, frameHeight_, maxTextureSize_);
+  const PictureLayout layout = layoutFor(outWidth, outHeight);
   SDL_Texture* shown = nullptr;
-  if (frameTexture_ != nullptr && layout.width > 0) shown = enlargeFrame(layout);
+  if (frameTexture_ != nullptr && layout.width > 0) {
+    // Sharp steps are the frame's own pixels repeated: no enlargement to smooth from.
+    shown = settings_.scaling == Scaling::Sharp ? frameTexture_ : enlargeFrame(layout);
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (shown != nullptr) {
     const SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
     SDL_RenderCopy(renderer_, shown, nullptr, &target);
   }
+  drawNotice(nullptr, outWidth, outHeight);
   SDL_RenderPresent(renderer_);
+}
+
+PictureLayout SdlBackend::layoutFor(int32_t width, int32_t height) const {
+  if (!modeSet_ || lastFrame_.empty()) return PictureLayout{};
+  return layoutPicture(width, height, frameWidth_, frameHeight_, settings_.scaling,
+                       renderer_ != nullptr ? maxTextureSize_ : 0);
 }
 
 void SdlBackend::drawToWindowSurface(bool onlyChanged) {
@@ -183,54 +169,53 @@ void SdlBackend::drawToWindowSurface(bool onlyChanged) {
     drawnSurface_ = nullptr;  // the rows not drawn now are drawn with the whole picture later
     return;
   }
-  const PictureLayout layout = modeSet_ && !lastFrame_.empty()
-                                   ? layoutPicture(out->w, out->h, frameWidth_, frameHeight_)
-                                   : PictureLayout{};
-  const bool whole = !onlyChanged || out != drawnSurface_ || out->w != drawnWidth_ ||
-                     out->h != drawnHeight_ || frameWidth_ != drawnFrameWidth_ ||
-                     frameHeight_ != drawnFrameHeight_ ||
+  const PictureLayout layout = layoutFor(out->w, out->h);
+  // A notice, shown or just gone, covers rows that did not change: the whole picture is drawn.
+  const bool whole = !onlyChanged || noticeVisible() || out != drawnSurface_ ||
+                     out->w != drawnWidth_ || out->h != drawnHeight_ ||
+                     frameWidth_ != drawnFrameWidth_ || frameHeight_ != drawnFrameHeight_ ||
                      rowChanged_.size() != size_t(std::max(frameHeight_, 0)) ||
                      layout.x != drawnLayout_.x || layout.y != drawnLayout_.y ||
-                     layout.width != drawnLayout_.width || layout.height != drawnLayout_.height;
+                     layout.width != drawnLayout_.width || layout.height != drawnLayout_.height ||
+                     layout.factorX != drawnLayout_.factorX ||
+                     layout.factorY != drawnLayout_.factorY;
   if (out->format->format != drawnFormat_ || colours_.empty()) {
     colours_.resize(0x10000);
     for (uint32_t p = 0; p < 0x10000; ++p) {
-      const uint8_t r = uint8_t((p >> 11) << 3 | (p >> 13));
-      const uint8_t g = uint8_t(((p >> 5) & 0x3F) << 2 | ((p >> 9) & 0x3));
-      const uint8_t b = uint8_t((p & 0x1F) << 3 | ((p >> 2) & 0x7));
-      colours_[p] = SDL_MapRGB(out->format, r, g, b);
+      const uint32_t rgb = rgb565ToRgb(uint16_t(p));
+      colours_[p] = SDL_MapRGB(out->format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
     }
     drawnFormat_ = out->format->format;
   }
+  // Mixing byte by byte is right only for four channels of 8 bits each.
+  const bool blend = out->format->Rloss == 0 && out->format->Gloss == 0 &&
+                     out->format->Bloss == 0 && out->format->BitsPerPixel >= 24;
   if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) {
     drawnSurface_ = nullptr;
     return;
   }
-  if (whole) {
-    SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
-    sourceColumn_.resize(size_t(std::max(layout.width, 0)));
-    for (int32_t x = 0; x < layout.width; ++x)
-      sourceColumn_[size_t(x)] = int32_t(int64_t(x) * frameWidth_ / layout.width);
-  }
+  if (whole) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+  scaler_.setLayout(layout, frameWidth_, frameHeight_, settings_.scaling);
+  scaler_.newFrame();
   // Drawn in part, only the rows present found changed; else every row.
   if (whole) rowChanged_.assign(size_t(std::max(frameHeight_, 0)), 1);
   std::vector<SDL_Rect>& bands = bands_;
   bands.clear();
-  int32_t previousSource = -1;
+  const std::vector<Tap>& taps = scaler_.rowTaps();
+  const Tap* previousTap = nullptr;
   uint32_t* previousRow = nullptr;
   for (int32_t y = 0; y < layout.height; ++y) {
-    const int32_t source = int32_t(int64_t(y) * frameHeight_ / layout.height);
-    if (!rowChanged_[size_t(source)]) continue;
+    const Tap& tap = taps[size_t(y)];
+    if (!rowChanged_[size_t(tap.first)] && !rowChanged_[size_t(tap.second)]) continue;
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
                                             size_t(layout.y + y) * size_t(out->pitch)) +
                 layout.x;
-    if (source == previousSource) {
+    if (previousTap != nullptr && tap.first == previousTap->first &&
+        tap.second == previousTap->second && tap.share == previousTap->share) {
       std::memcpy(row, previousRow, size_t(layout.width) * 4);
     } else {
-      const uint16_t* from = &lastFrame_[size_t(source) * size_t(frameWidth_)];
-      for (int32_t x = 0; x < layout.width; ++x)
-        row[x] = colours_[from[sourceColumn_[size_t(x)]]];
-      previousSource = source;
+      scaler_.drawRow(y, lastFrame_.data(), colours_.data(), blend, row);
+      previousTap = &tap;
       previousRow = row;
     }
     if (!bands.empty() && bands.back().y + bands.back().h == layout.y + y)
@@ -238,6 +223,7 @@ void SdlBackend::drawToWindowSurface(bool onlyChanged) {
     else
       bands.push_back(SDL_Rect{layout.x, layout.y + y, layout.width, 1});
   }
+  if (whole) drawNotice(out, out->w, out->h);
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
   drawnSurface_ = out;
   drawnFrameWidth_ = frameWidth_;

@@ -1,9 +1,12 @@
 // Where the picture goes in the window: the 4:3 rectangle, its whole enlargement, first window
-// size.
+// size, and which of the mode's pixels each of the picture's rows and columns shows.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
+
+#include "platform/window_settings.h"
 
 namespace platform {
 
@@ -60,7 +63,70 @@ constexpr PictureLayout layoutPicture(int32_t windowWidth, int32_t windowHeight,
   return layout;
 }
 
-// Called by the SDL backend when the window is made and on mode changes: the mode's 4:3
+// Called by the SDL backend on every draw with sharp scaling: the mode enlarged by whole factors
+// only, centred, the largest that fits whose shape is within a fifth of the 4:3 picture's (the
+// nearest shape among equals); a window too small for the plain mode gets the smooth layout.
+constexpr PictureLayout layoutSharpPicture(int32_t windowWidth, int32_t windowHeight,
+                                           int32_t modeWidth, int32_t modeHeight) {
+  PictureLayout layout;
+  if (windowWidth < modeWidth || windowHeight < modeHeight || modeWidth <= 0 || modeHeight <= 0)
+    return layoutPicture(windowWidth, windowHeight, modeWidth, modeHeight);
+  // A factor pair's shape against the picture's: fy / fx against 3 modeWidth / 4 modeHeight.
+  auto shapeError = [&](int64_t fx, int64_t fy) {
+    const int64_t e = fy * 4 * modeHeight - fx * 3 * modeWidth;
+    return e < 0 ? -e : e;
+  };
+  int64_t bestArea = -1;
+  int64_t bestError = 0;
+  int32_t bestX = 1;
+  int32_t bestY = 1;
+  for (int32_t fx = 1; fx <= windowWidth / modeWidth; ++fx) {
+    for (int32_t fy = 1; fy <= windowHeight / modeHeight; ++fy) {
+      const int64_t error = shapeError(fx, fy);
+      // Compared at a common scale: error / (fx 3 modeWidth) against the best's.
+      if (error * 5 > int64_t(fx) * 3 * modeWidth) continue;
+      const int64_t area = int64_t(fx) * fy;
+      const bool nearer = error * bestX < bestError * fx;
+      if (area > bestArea || (area == bestArea && nearer)) {
+        bestArea = area;
+        bestError = error;
+        bestX = fx;
+        bestY = fy;
+      }
+    }
+  }
+  layout.factorX = bestX;
+  layout.factorY = bestY;
+  layout.width = modeWidth * bestX;
+  layout.height = modeHeight * bestY;
+  layout.x = (windowWidth - layout.width) / 2;
+  layout.y = (windowHeight - layout.height) / 2;
+  return layout;
+}
+
+// The layout for a scaling.
+constexpr PictureLayout layoutPicture(int32_t windowWidth, int32_t windowHeight, int32_t modeWidth,
+                                      int32_t modeHeight, Scaling scaling, int32_t maxTexture) {
+  return scaling == Scaling::Sharp
+             ? layoutSharpPicture(windowWidth, windowHeight, modeWidth, modeHeight)
+             : layoutPicture(windowWidth, windowHeight, modeWidth, modeHeight, maxTexture);
+}
+
+// Which mode pixels one row or column of the picture shows: second's share in 256ths, the rest
+// first's (the same pixel twice with no share where no blending is needed).
+struct Tap {
+  int32_t first = 0;
+  int32_t second = 0;
+  uint32_t share = 0;
+};
+
+// Called by the picture scaler: the taps of each of the picture's pixels along one side of
+// pictureSize pixels, showing modeSize pixels enlarged by factor by repeating each. Smooth taps
+// then sample the enlargement linearly at each picture pixel's centre, as a renderer's linear
+// filter does; sharp ones take the nearest.
+std::vector<Tap> pictureTaps(int32_t pictureSize, int32_t modeSize, int32_t factor, bool smooth);
+
+// Called by the SDL backend when the window is made without a kept size: the mode's 4:3
 // picture enlarged by the largest whole factor that fits 85 % of the desktop; shrunk to fit
 // when even the plain picture does not, and the plain picture when the desktop is unknown.
 constexpr WindowSize initialWindowSize(int32_t modeWidth, int32_t desktopWidth,

@@ -13,6 +13,9 @@ uint32_t axisPosition(Sint16 value) {
   return uint32_t(int32_t(value) + 32768);
 }
 
+// Marks a scancode pressed without Alt, telling apart the window keys with and without it.
+constexpr int kNoAlt = 0x10000;
+
 constexpr uint32_t kAxisMin = 0;
 constexpr uint32_t kAxisMax = 65535;
 
@@ -36,14 +39,33 @@ void SdlBackend::handleKey(const SDL_KeyboardEvent& key) {
   }
   // The swallowed Enter's own repeats stay swallowed; a new press is judged afresh.
   if ((held & kKeySwallowed) != 0 && key.repeat != 0) return;
-  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-  if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
-    // The full-screen switch: the game never sees this Enter, even once Alt is let go first.
-    held = kKeySwallowed;
-    if (key.repeat == 0) toggleFullscreen();
-    return;
+  // The window's own keys: the game never sees them, even once Alt is let go first.
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool first = key.repeat == 0;
+  switch (alt ? scancode : scancode | kNoAlt) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      if (first) setFullScreen(!fullScreen());
+      break;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_DOWN:
+      changeVolume(false, scancode == SDL_SCANCODE_UP ? kVolumeStep : -kVolumeStep);
+      break;
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_PAGEDOWN:
+      changeVolume(true, scancode == SDL_SCANCODE_PAGEUP ? kVolumeStep : -kVolumeStep);
+      break;
+    case SDL_SCANCODE_F12:
+      if (first) toggleScaling();
+      break;
+    case SDL_SCANCODE_F12 | kNoAlt:
+      if (first) takeScreenshot();
+      break;
+    default:
+      held = kKeyHeld;
+      return;
   }
-  held = kKeyHeld;
+  held = kKeySwallowed;
 }
 
 HResult SdlBackend::readKeyboard(uint8_t (&state)[256]) {
