@@ -142,14 +142,17 @@ bool runMenu(const Font& font) {
 
 }  // namespace
 
+bool GetMenuFont(Font& font, const char* failure) {
+  font = {};
+  if (Get_Font(font, kMenuFontPath)) return true;
+  LogError(failure);
+  Free_Font(font);  // the letters read before the failure
+  return false;
+}
+
 void KeyConfig(const char* path) {
   static Font font;
-  font = {};
-  if (!Get_Font(font, kMenuFontPath)) {
-    LogError("Unable to get keyconfig font.");
-    Free_Font(font);  // the letters read before the failure
-    return;
-  }
+  if (!GetMenuFont(font, "Unable to get keyconfig font.")) return;
   std::string previous;
   bool existed = readWholeFile(path, previous);
   FILE* file = platform::openFile(path, "w");
@@ -184,12 +187,7 @@ void KeyConfig(const char* path) {
 
 bool OptionsMenu() {
   static Font font;
-  font = {};
-  if (!Get_Font(font, kMenuFontPath)) {
-    LogError("Unable to get options font.");
-    Free_Font(font);  // the letters read before the failure
-    return false;
-  }
+  if (!GetMenuFont(font, "Unable to get options font.")) return false;
   // The Return or Space that chose this screen on the title menu is usually still down: let it
   // go first, or it would start the left player's key configuration at once.
   if (WaitWhileHeld(DIK_RETURN, DIK_SPACE) != kOk) {

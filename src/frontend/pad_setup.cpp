@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "frontend/title_menu.h"
+#include "frontend/options_menu.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "input/keyboard.h"
@@ -105,12 +105,7 @@ bool runSetup(Setup& s, const Font& font, bool& quit) {
 
 void PadSetup() {
   static Font font;
-  font = {};
-  if (!Get_Font(font, kMenuFontPath)) {
-    LogError("Unable to get pad set-up font.");
-    Free_Font(font);  // the letters read before the failure
-    return;
-  }
+  if (!GetMenuFont(font, "Unable to get pad set-up font.")) return;
   // The G that opened the screen is let go first.
   WaitForNoKey();
   Setup setup;
