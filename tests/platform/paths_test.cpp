@@ -49,3 +49,28 @@ TEST_F(PathsTest, ReadFileHonoursItsLimitAndRefusesFolders) {
   EXPECT_FALSE(platform::readFile("folder", bytes, 100));
   EXPECT_FALSE(platform::readFile("", bytes, 100));
 }
+
+// With a user folder (the data installed read-only), the data folder's own top-level files are
+// written there and read from there first; files in folders always come from the data.
+TEST_F(PathsTest, TopLevelFilesGoToTheUserFolderWhenOneIsSet) {
+  testenv::writeFile("player1.key", "installed");
+  testenv::writeFile("chars/a.txt", "data");
+  std::filesystem::create_directories("user/chars");
+  testenv::writeFile("user/chars/a.txt", "user's");
+  platform::setUserFolder("user");
+  std::vector<uint8_t> bytes;
+  auto read = [&](const char* path) {
+    EXPECT_TRUE(platform::readFile(path, bytes, 100)) << path;
+    return std::string(bytes.begin(), bytes.end());
+  };
+  EXPECT_EQ(read("player1.key"), "installed") << "no copy of the user's yet";
+  FILE* f = platform::openFile("player1.key", "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("mine", f);
+  std::fclose(f);
+  EXPECT_EQ(read("player1.key"), "mine");
+  EXPECT_EQ(read("chars\\a.txt"), "data");
+  EXPECT_EQ(platform::writePath("options.cfg"), "user/options.cfg");
+  platform::setUserFolder("");
+  EXPECT_EQ(read("player1.key"), "installed");
+}
