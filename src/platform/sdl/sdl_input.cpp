@@ -3,6 +3,7 @@
 
 #include "platform/sdl/sdl_backend_impl.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_pad_mappings.h"
 
 namespace platform {
 
@@ -91,6 +92,8 @@ void SdlBackend::startJoysticks() {
   // Joysticks are a bonus: without them both read as unplugged.
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return;
   joysticksStarted_ = true;
+  // Mappings must be known before a pad is opened: one opened as a plain joystick stays one.
+  AddPadMappingFiles();
   attachJoysticks();
 }
 
