@@ -14,6 +14,7 @@
 #include "shell/data_folder.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
+#include "shell/user_files.h"
 
 namespace {
 
@@ -97,7 +98,10 @@ int main(int argc, char** argv) {
   // A replay named on the command line is where the user stands, not in the data folder.
   if (!replay.empty()) replay = std::filesystem::absolute(replay).string();
   EnterDataFolder();
-  std::unique_ptr<platform::Backend> sdl = platform::makeSdlBackend();
+  // The window's own settings and screenshots live beside the other files the game writes.
+  std::unique_ptr<platform::Backend> sdl =
+      platform::makeSdlBackend({[] { return WritableFilePath("settings.cfg"); },
+                                [] { return WritableFolder("screenshots"); }});
   platform::installBackend(sdl.get());
   InstallGameScreens();
   int status = 0;
