@@ -8,6 +8,7 @@
 #include "battle/battle_state.h"
 #include "battle/effects.h"
 #include "fighter/warrior.h"
+#include "training/training_tools.h"
 
 constexpr int32_t kGetReadyFrames = 100;
 constexpr int32_t kFightTextFrames = 25;
@@ -18,13 +19,11 @@ constexpr const char* kBattleFontPath = "fonts\\battlefont.dat";
 // battle and of training, each read at its first fight (after its mode switch) and kept for the
 // rest of the run, and the fight on show, for tools that trace a fight frame by frame and tests
 // that look into it (none outside a fight).
-class TrainingTools;
-
 struct FightKeep {
   std::unique_ptr<Effects> battleEffects;
   std::unique_ptr<Effects> trainingEffects;
   // Training's tools and their recording, kept from one training fight to the next.
-  std::shared_ptr<TrainingTools> trainingTools;
+  std::unique_ptr<TrainingTools> trainingTools;
   BattleState* inView = nullptr;
 };
 

@@ -111,7 +111,7 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
   // Training reads its own sparks' files, apart from the battle's, once a run.
   if (!keep.trainingEffects) keep.trainingEffects = std::make_unique<Effects>();
   Effects* effects = keep.trainingEffects.get();
-  if (!keep.trainingTools) keep.trainingTools = std::make_shared<TrainingTools>();
+  if (!keep.trainingTools) keep.trainingTools = std::make_unique<TrainingTools>();
   TrainingTools& tools = *keep.trainingTools;
   tools.Begin(TrainingSettingsPath());
 
