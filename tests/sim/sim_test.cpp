@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "key_script.h"
 #include "sim/sim_run_fixture.h"
@@ -223,22 +224,23 @@ TEST_F(SimRunTest, KeyScriptDrivesThePlayerAndMaxFramesStops) {
 }
 
 // Each scripted player does what it is named for with player one's keys: walks in and punches,
-// guards, or jumps in and kicks.
+// blocks a blow in a crouching guard and then punches back, or jumps in and kicks.
 TEST_F(SimRunTest, ScriptedPlayersPlayTheirWay) {
   struct Case {
     const char* player;
-    int64_t row;  // a row it must reach
+    std::vector<int64_t> rows;  // rows it must reach, in this order
     const char* what;
   } cases[] = {
-      {"walk-punch", 15, "a punch"},
-      {"guard-punch", 30, "a guard"},
-      {"jump-kick", 24, "a jump kick"},
+      {"walk-punch", {15}, "a punch"},
+      {"guard-punch", {33, 15}, "a blocked blow in a crouching guard, then a punch"},
+      {"jump-kick", {24}, "a jump kick"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.player);
     run({"--player", c.player, "--seed", "3", "--max-frames", "1500", "--trace", "t.jsonl",
          "--battle", "2", "4", "1"});
-    bool reached = false, walkedIn = false;
+    size_t reached = 0;
+    bool walkedIn = false;
     int64_t firstX = -1;
     for (const std::string& l : lines(readAll("t.jsonl"))) {
       if (l.find("\"phase\":\"fight\"") == std::string::npos) continue;
@@ -246,10 +248,12 @@ TEST_F(SimRunTest, ScriptedPlayersPlayTheirWay) {
       const int64_t x = field(l, "x", w1);
       if (firstX < 0) firstX = x;
       walkedIn = walkedIn || x > firstX + 20;
-      reached = reached || field(l, "anim", w1) == c.row || field(l, "air_anim", w1) == c.row;
+      if (reached < c.rows.size() &&
+          (field(l, "anim", w1) == c.rows[reached] || field(l, "air_anim", w1) == c.rows[reached]))
+        ++reached;
     }
     EXPECT_TRUE(walkedIn);
-    EXPECT_TRUE(reached) << c.what;
+    EXPECT_EQ(reached, c.rows.size()) << c.what;
     EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
   }
 }

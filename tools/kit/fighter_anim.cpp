@@ -101,8 +101,14 @@ void Builder::basicRows() {
   cue(17, 3, {"kishot"});
   int ball0 = extra(SpriteKind::kBall, 0), ball1 = extra(SpriteKind::kBall, 1);
   std::vector<int> shot;
-  int sf0 = hit(ball0, 7, 0, 'M', 'A', power), sf1 = hit(ball1, 7, 0, 'M', 'A', power);
-  for (int i = 0; i < 48; ++i) shot.push_back(i % 2 ? sf1 : sf0);
+  const int shotDamage = f_.firstOpponent ? kArmedShotPower * power : power;
+  const int armed0 = f_.firstOpponent ? extra(SpriteKind::kBall, 2) : ball0;
+  const int armed1 = f_.firstOpponent ? extra(SpriteKind::kBall, 3) : ball1;
+  int sf0 = hit(armed0, 7, 0, 'M', 'A', shotDamage), sf1 = hit(armed1, 7, 0, 'M', 'A', shotDamage);
+  // A first opponent's ball gathers as it flies: its first frames threaten but cannot hit.
+  const int arming = f_.firstOpponent ? kShotArmingFrames : 0;
+  int u0 = lead(ball0, 7, 0), u1 = lead(ball1, 7, 0);
+  for (int i = 0; i < 48; ++i) shot.push_back(i < arming ? (i % 2 ? u1 : u0) : (i % 2 ? sf1 : sf0));
   row(kShotRow, shot, kShotBurstRow);
   int b0 = extra(SpriteKind::kBurst, 0), b1 = extra(SpriteKind::kBurst, 1);
   row(kShotBurstRow, {plain(b0), plain(b1), plain(b1)}, 1);
@@ -116,8 +122,9 @@ void Builder::basicRows() {
   Pose cp = crouch();
   cp.armF = 1.6, cp.elbowF = 0.05, cp.fistF = true;
   int cps = sprite(cp);
+  const int light = f_.firstOpponent ? kLightLowStrike : 0;
   row(21,
-      recovering({lead(c), lead(c), lead(c), hit(cps, 1, 0, 'L', 'C', power - 2), plain(cps),
+      recovering({lead(c), lead(c), lead(c), hit(cps, 1, 0, 'L', 'C', power - 2 - light), plain(cps),
                   plain(cps), plain(cps), plain(cps), plain(c), plain(c), plain(c), plain(c),
                   plain(c), plain(c), plain(c)}),
       4);
@@ -126,7 +133,7 @@ void Builder::basicRows() {
   sweep.legF = 1.5, sweep.kneeF = 0.05, sweep.lean = f_.lean + 0.1;
   int sw = sprite(sweep);
   row(22,
-      recovering({lead(c), lead(c), lead(c), hit(sw, 0, 0, 'L', 'E', power), plain(sw), plain(sw),
+      recovering({lead(c), lead(c), lead(c), hit(sw, 0, 0, 'L', 'E', power - light), plain(sw), plain(sw),
                   plain(sw), plain(sw), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c),
                   plain(c)}),
       4);

@@ -19,6 +19,10 @@ constexpr double kPi = 3.14159265358979;
 constexpr int kShotRow = 40, kShotBurstRow = 41, kFirstMoveRow = 42, kKnockedOutHold = 301;
 constexpr int kJumpFrames = 20;
 constexpr int kGatherFrames = 22;
+// A first opponent's ki shot: frames it flies before it can hit, and its damage over a strike's.
+constexpr int kShotArmingFrames = 8, kArmedShotPower = 3;
+// How much lighter a first opponent's crouching strikes and rising kick are.
+constexpr int kLightLowStrike = 4, kLightRisingKick = 5;
 
 class Builder {
  public:

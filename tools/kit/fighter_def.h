@@ -18,6 +18,11 @@ struct FightStyle {
   double kickHeight = 1.4; // hip swing of the kick
   int power = 10;          // damage of plain strikes
   int recovery = 0;        // extra frames a missed or blocked strike leaves the fighter open
+  // A first tournament opponent, made for a new player to beat: its crouching strikes and rising
+  // kick are light and the rising kick can be stopped as it crouches into it, while its ki shot
+  // needs room: harmless for its first frames of flight, then three times as hard. A player who
+  // walks in and fights up close meets the light side, another fighter at range the hard one.
+  bool firstOpponent = false;
 };
 
 // The moves a fighter can be given. Specials, big ki attacks (the ki blast is everyone's) and

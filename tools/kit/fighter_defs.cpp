@@ -49,8 +49,9 @@ std::vector<FighterDef> fighterDefs() {
   defs[0].forms[2] = raised(defs[0].forms[0], rgb(250, 250, 255), rgb(160, 230, 255), 1.25);
   // Korrin and Riven are the first tournament opponents (of players on fighters 4 to 7 and 0 to
   // 3): their strikes hit hard but swing wide, leaving them open for a while after a miss or a
-  // guarded blow, so a new player who keeps punching finds the openings.
-  defs[0].fight = {1.0, 1.0, 0.12, 1.4, 12, 12};
+  // guarded blow, so a new player who keeps punching finds the openings; up close they are light,
+  // at range their ki shots hurt (FightStyle::firstOpponent).
+  defs[0].fight = {1.0, 1.0, 0.12, 1.4, 12, 10, true};
   defs[0].moves = {MoveKind::kRush, MoveKind::kRisingKick, MoveKind::kSunfire, MoveKind::kMeteorRush, MoveKind::kAscend};
   // Vessa: slim and quick, long teal hair and a scarf, low open guard.
   defs[1].forms[0] = style(66, 0.85, 0.9, pale, rgb(40, 150, 170), rgb(60, 170, 200), rgb(40, 50, 70),
@@ -75,7 +76,7 @@ std::vector<FighterDef> fighterDefs() {
   defs[4].forms[0].aura = rgb(255, 120, 100);
   defs[4].forms[1] = raised(defs[4].forms[0], rgb(255, 70, 50), rgb(255, 90, 60), 1.15);
   defs[4].forms[2] = raised(defs[4].forms[0], rgb(200, 120, 255), rgb(210, 140, 255), 1.3);
-  defs[4].fight = {0.9, 1.0, 0.15, 1.5, 11, 16};
+  defs[4].fight = {0.9, 1.0, 0.15, 1.5, 11, 13, true};
   defs[4].moves = {MoveKind::kWarp, MoveKind::kRisingKick, MoveKind::kMeteorRush, MoveKind::kBlaze};
   // Fenna: short and springy in yellow, hooded, kicks high.
   defs[5].forms[0] = style(62, 0.9, 0.9, tan, rgb(240, 200, 60), rgb(240, 200, 60), rgb(70, 60, 50),

@@ -55,14 +55,17 @@ void Builder::specialMove(MoveKind k) {
       break;
     }
     case MoveKind::kRisingKick: {
-      // Untouchable while crouching into it, and not to be hit (though pushed) on the way up.
+      // Untouchable while crouching into it (a first opponent's can be stopped there), and not
+      // to be hit (though pushed) on the way up.
       int r = addMove(MoveEntry::kSpecial, "df2", 'N', "Rising kick");
       Pose q = kick(1, 2.6);
       q.lean = -0.5;
       int a = sprite(crouch()), b = sprite(q);
+      const char crouching = f_.firstOpponent ? 'v' : 'x';
+      const int damage = f_.firstOpponent ? p + 8 - kLightRisingKick : p + 8;
       row(r,
-          {lead(a, 0, 0, 'x'), lead(a, 0, 0, 'x'), lead(a, 0, 0, 'x'),
-           strike(b, 2, -8, 'A', 'H', 'E', p + 8, 'P'), plain(b, 2, -6, 0, 'P'),
+          {lead(a, 0, 0, crouching), lead(a, 0, 0, crouching), lead(a, 0, 0, crouching),
+           strike(b, 2, -8, 'A', 'H', 'E', damage, 'P'), plain(b, 2, -6, 0, 'P'),
            plain(b, 1, -3, 0, 'P'), plain(b, 0, 3), plain(b, 0, 6), plain(a, 0, 8), plain(a)},
           1);
       break;

@@ -22,15 +22,6 @@ int32_t centre(const WarriorStatus& s) {
   return (s.dst_rect.left + s.dst_rect.right) / 2;
 }
 
-// The opponent is striking or has a shot on its way.
-bool threatened(const WarriorStatus& opponent) {
-  const char event = opponent.current_frame.event;
-  if (event == 'A' || event == 'H') return true;
-  for (const Shot& shot : opponent.shots)
-    if (shot.active != 0 && shot.live != 0) return true;
-  return false;
-}
-
 // Taps a button: down for two frames out of every `period`.
 bool tap(int32_t frame, int32_t period) {
   return frame % period < 2;
@@ -53,11 +44,11 @@ bool SimplePlayerFromName(const std::string& name, SimplePlayer& out) {
 uint32_t SimplePlayerScript::Holds(const BattleState& fight, int32_t side, int32_t frame) {
   const SimplePlayer kind = kind_;
   if (kind == SimplePlayer::None || fight.phase != BattlePhase::Fight) return 0;
-  // What the player has noticed: the threat of kReactionFrames frames ago.
-  const int32_t slot = frame % kReactionFrames;
-  const bool noticed = threats_[slot];
-  threats_[slot] = threatened(fight.warriors[1 - side].status);
   const WarriorStatus& me = fight.warriors[side].status;
+  // What the player has noticed: whether it blocked a blow kReactionFrames frames ago.
+  const int32_t slot = frame % kReactionFrames;
+  const bool blocked = blocked_[slot];
+  blocked_[slot] = me.state == kStateBlocking;
   const WarriorStatus& them = fight.warriors[1 - side].status;
   const uint32_t toward = centre(them) >= centre(me) ? kRight : kLeft;
   const uint32_t away = toward == kRight ? kLeft : kRight;
@@ -68,14 +59,15 @@ uint32_t SimplePlayerScript::Holds(const BattleState& fight, int32_t side, int32
       if (gap > 4) return toward;
       return tap(frame, 8) ? kFist : 0;
     case SimplePlayer::GuardPunch:
-      // Once an attack is seen close by, the guard stays up a while: the next blow is on its way.
-      if (noticed && gap < 40) guardLeft_ = kGuardFrames;
-      if (guardLeft_ > 0) {
-        --guardLeft_;
-        return away;
+      // Close by it keeps a crouching guard up (holding back alone would walk away from a
+      // quiet opponent); once it sees that it blocked a blow, it stands and punches back.
+      if (blocked) punchLeft_ = kPunchBackFrames;
+      if (punchLeft_ > 0) {
+        --punchLeft_;
+        return tap(frame, 4) ? kFist : 0;
       }
-      if (gap > 4) return toward;
-      return tap(frame, 10) ? kFist : 0;
+      if (gap > 16) return toward;
+      return away | kDown;
     case SimplePlayer::JumpKick:
       if (!onFloor) return gap < 24 && tap(frame, 4) ? kFoot : 0;
       if (gap > 70) return toward;

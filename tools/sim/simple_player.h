@@ -23,7 +23,7 @@ struct PlayerKeys {
 class SimplePlayerScript {
  public:
   static constexpr int kReactionFrames = 12;  // about a sixth of a second
-  static constexpr int kGuardFrames = 16;     // how long a seen attack keeps the guard up
+  static constexpr int kPunchBackFrames = 16;  // how long it punches back after a block
 
   explicit SimplePlayerScript(SimplePlayer kind) : kind_(kind) {}
   // Which keys the player holds for the next frame, a bit per key in key-file order (1 up,
@@ -33,8 +33,8 @@ class SimplePlayerScript {
 
  private:
   SimplePlayer kind_;
-  bool threats_[kReactionFrames] = {};  // the opponent's threat on each recent frame
-  int32_t guardLeft_ = 0;               // frames the guard stays up
+  bool blocked_[kReactionFrames] = {};  // whether the player was blocking on each recent frame
+  int32_t punchLeft_ = 0;               // frames it goes on punching back
 };
 
 }  // namespace sim
