@@ -351,3 +351,43 @@ TEST_F(KitFightTest, StrikesSparkWhereTheyLand) {
     }
   }
 }
+
+namespace {
+
+// The damage of a fighter's standing punch: its row's hitting frame.
+int32_t punchDamage(const LoadedForm& form) {
+  const AnimationRow& r = form.animations[15];
+  for (int32_t p = 0; p <= r.last && p < kRowValues; ++p) {
+    const FrameRecord& f = form.frames[r.steps[p]];
+    if (f.event == 'A' && f.hit_class != 'x') return f.damage;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The first tournament opponents' ki ball cannot hurt up close and hits three times as hard as a
+// punch once it has flown; every other fighter's hits at any distance as hard as a punch.
+TEST_F(KitFightTest, FirstOpponentsKiBallNeedsRoom) {
+  const Keys shot = {keysFor('3'), keysFor('3')};
+  for (int32_t c = 0; c < roster.count; ++c) {
+    const std::string name = roster.entries[c].name;
+    SCOPED_TRACE(name);
+    const bool first = name == "Korrin" || name == "Riven";
+    FightSession fight;
+    ASSERT_TRUE(fight.Start(c, (c + 4) % roster.count, 1));
+    const BattleState start = ready(fight);
+    const int32_t punch = punchDamage(fight.set.content1->forms[0]);
+    ASSERT_GT(punch, 0);
+    for (int32_t gap : {30, 40, 50}) {
+      SCOPED_TRACE("centres " + std::to_string(gap) + " apart");
+      const Outcome close = run(fight, start, shot, gap, false);
+      EXPECT_EQ(close.hit, !first);
+      EXPECT_EQ(close.lost, first ? 0 : punch);
+    }
+    const int32_t startGap = start.warriors[1].status.x - start.warriors[0].status.x;
+    const Outcome far = run(fight, start, shot, startGap, false);
+    EXPECT_TRUE(far.hit);
+    EXPECT_EQ(far.lost, (first ? 3 : 1) * punch);
+  }
+}
