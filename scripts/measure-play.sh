@@ -10,28 +10,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1"); secs=${2:-20}; shots=${3:-}
 "$here/scripts/deps.sh" xvfb xdotool imagemagick >/dev/null
-[[ -x $build/vantorel && -d $build/data ]] || { echo "run ./play.sh first (no $build/data)"; exit 2; }
-work=$(mktemp -d)
-cp -r "$build/data"/. "$work"/
-rm -f "$work/VTLerrorlog.txt"
-display=":$((200 + RANDOM % 300))"
-Xvfb "$display" -ac -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game=""
-cleanup() {
-  [[ -n $game ]] && kill "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-sleep 1
-export DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER-disk} SDL_DISKAUDIOFILE=/dev/null
-(cd "$work" && exec "$build/vantorel") &
-game=$!
-sleep 3
+source "$here/scripts/xvfb-game.sh"
+start_game "$build"
 ticks=$(getconf CLK_TCK)
 used() { awk '{print $14 + $15}' "/proc/$game/stat"; }
-press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.5; }
 measure() {
   local a b
   a=$(used); sleep "$secs"; b=$(used)

@@ -10,38 +10,19 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1"); shots=$(realpath -m "${2:-first-fight}")
 "$here/scripts/deps.sh" xvfb xdotool imagemagick python3-xlib >/dev/null
-[[ -x $build/vantorel && -x $build/vantorel-sim && -d $build/data ]] ||
-  { echo "run ./play.sh first (no $build/data)"; exit 2; }
-work=$(mktemp -d)
-cp -r "$build/data"/. "$work"/
-rm -rf "$work/replays" "$work/VTLerrorlog.txt"
-display=":$((200 + RANDOM % 300))"
-Xvfb "$display" -ac -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game=""
-cleanup() {
-  [[ -n $game ]] && kill "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-sleep 1
-export DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER-disk} SDL_DISKAUDIOFILE=/dev/null
-(cd "$work" && exec "$build/vantorel") &
-game=$!
-sleep 3
-press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.5; }
+[[ -x $build/vantorel-sim ]] || { echo "run ./play.sh first (no $build/vantorel-sim)"; exit 2; }
+source "$here/scripts/xvfb-game.sh"
+start_game "$build" replays
 press Return; sleep 1                     # the title's menu, on Tournament
 press Return; sleep 4                     # character select, once its figures are in
 # Down a row and right: Fenna. The keys are held a while, as the screen reads the keyboard once a
-# frame; a held key moves the cursor only once.
-hold() { xdotool keydown "$1"; sleep 0.4; xdotool keyup "$1"; sleep 0.5; }
-# Fist puts the cursor back on the first box, so a key the screen missed can be tried again.
+# frame (a held key moves the cursor only once); Fist puts the cursor back on the first box, so a
+# key the screen missed can be tried again.
 for try in 1 2 3 4; do
-  hold x; hold d
+  press x 0.4; press d 0.4
   /usr/bin/python3 "$here/scripts/keyboard_player.py" --is-fenna-shown && break
   ((try < 4)) || { echo "the cursor did not reach Fenna"; exit 1; }
-  hold 1
+  press 1 0.4
 done
 press Return; sleep 1                     # chosen (Fist would put the cursor back on the first box)
 /usr/bin/python3 "$here/scripts/keyboard_player.py" 240 "$shots" "$work/replays/*.vrp"

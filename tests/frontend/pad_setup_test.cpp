@@ -3,23 +3,19 @@
 #include "frontend/pad_setup.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "frontend/options_menu.h"
 #include "frontend_fixture.h"
 #include "input/frame_input.h"
 #include "input/pad_buttons.h"
+#include "support/test_env.h"
 
 using namespace frontend_test;
 using testenv::logLines;
 
 namespace {
 
-std::string readAll(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testenv::readAll;
 
 constexpr const char* kOldPad = "fist 9\nfoot 10\nkishot 11\npowerup 12\ntravel 13\nflickstep 14\n";
 

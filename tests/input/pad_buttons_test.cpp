@@ -4,8 +4,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "input/frame_input.h"
 #include "input/keyboard.h"
@@ -24,10 +22,7 @@ Buttons buttonsOf(const PadButtons& pad) {
   return b;
 }
 
-std::string readAll(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testenv::readAll;
 
 }  // namespace
 

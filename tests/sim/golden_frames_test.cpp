@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "sim.h"
 #include "support/kit_data.h"
@@ -15,12 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testenv::readAll;
 
 const fs::path kGoldenDir = fs::path(VANTOREL_SOURCE_DIR) / "tests" / "golden";
 

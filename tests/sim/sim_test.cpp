@@ -1,7 +1,6 @@
 // vantorel-sim: its command line, key scripts, and deterministic runs over the kit's data.
 #include "sim.h"
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -12,12 +11,7 @@
 
 namespace {
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testenv::readAll;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

@@ -17,6 +17,8 @@ std::vector<std::string> logLines();
 std::string logText();
 // Writes a file under the working folder, making folders as needed.
 void writeFile(const std::string& path, const std::string& contents);
+// The whole of a file, empty when it cannot be read.
+std::string readAll(const std::filesystem::path& path);
 void writeBinary(const std::string& path, const std::vector<uint8_t>& bytes);
 // A BMP file (24 bits, bottom-up) of colours given row by row from the top, as 0xRRGGBB.
 std::vector<uint8_t> makeBmp24(int width, int height, const std::vector<uint32_t>& rgbRows);

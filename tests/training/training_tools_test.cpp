@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "battle/battle.h"
 #include "shell/game_screens.h"
 #include "sim/sim_run_fixture.h"
+#include "support/test_env.h"
 #include "training/overlay_canvas.h"
 #include "training/training_observer.h"
 
@@ -24,12 +24,7 @@ constexpr uint16_t bit(Binding b) {
   return uint16_t(1u << b);
 }
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testenv::readAll;
 
 // A training fight of two players: player one walks in, punches and kicks; player two crouches
 // and punches back now and then.
