@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "battle/fight_session.h"
+#include "battle/fight.h"
 #include "kit_data_folder.h"
 #include "netplay/wire_sim.h"
 #include "platform/headless/headless_backend.h"
@@ -92,7 +92,7 @@ void BM_BattleFrame(benchmark::State& state) {
 
 // The pair the benchmark names, fought 300 frames in by the computer on both sides; false after
 // skipping the benchmark with the reason.
-bool fightUnderWay(benchmark::State& state, const HeadlessGame& game, FightSession& fight) {
+bool fightUnderWay(benchmark::State& state, const HeadlessGame& game, Fight& fight) {
   if (!game.started) {
     state.SkipWithError("start-up failed");
     return false;
@@ -111,7 +111,7 @@ bool fightUnderWay(benchmark::State& state, const HeadlessGame& game, FightSessi
 template <int Frames>
 void BM_RestoreAndStep(benchmark::State& state) {
   HeadlessGame game;
-  FightSession fight;
+  Fight fight;
   if (!fightUnderWay(state, game, fight)) return;
   const BattleState saved = fight.state;
   for (auto _ : state) {
@@ -125,7 +125,7 @@ void BM_RestoreAndStep(benchmark::State& state) {
 // Draws one frame of a fight 300 frames in, again and again: the drawing apart from the step.
 void BM_DrawFrame(benchmark::State& state) {
   HeadlessGame game;
-  FightSession fight;
+  Fight fight;
   if (!fightUnderWay(state, game, fight)) return;
   for (auto _ : state) benchmark::DoNotOptimize(fight.Draw());
 }
@@ -135,14 +135,13 @@ void BM_DrawFrame(benchmark::State& state) {
 // frames the machines waited for each other.
 void BM_BattleOverLossyNetwork(benchmark::State& state) {
   HeadlessGame game;
-  FightSession fight;
-  if (!game.started || !fight.Start(2, 5, 9)) {
+  Fight fight;
+  if (!game.started || !fight.Start(2, 5, 9, 3)) {
     state.SkipWithError("the fight did not load");
     return;
   }
   auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
-    StepBattlePhase(s, fight.set, 3, in, ev);
-    return CountBattleFrame(s);
+    return fight.StepState(s, in, ev);
   };
   auto keys = [](int32_t side, uint32_t n) {
     Random r = SeededRandom(n / 7 * 2 + uint32_t(side) + 1);

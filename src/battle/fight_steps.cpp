@@ -68,24 +68,6 @@ const char* FightMusic(const FighterContent& warrior1, const FighterContent& war
   return nullptr;
 }
 
-void ResetFight(const FightSet& set, BattleState& state) {
-  Warrior& w1 = state.warriors[0];
-  Warrior& w2 = state.warriors[1];
-  w1.Reset(0, w2.status);
-  w2.Reset(1, w1.status);
-  set.stage->ResetCamera(state.camera);
-}
-
-FrameInput ReadFightInput(const BattleState& state, const StepRules& rules) {
-  FrameInput input = {IdleInput(), IdleInput()};
-  const int32_t human[2] = {rules.human1, rules.human2};
-  for (int i = 0; i < 2; ++i) {
-    const Warrior& w = state.warriors[i];
-    if (human[i] && rules.enabled) input.sides[i] = ReadSideInput(w.keys, w.joystick_id);
-  }
-  return input;
-}
-
 namespace {
 
 // The step's after-images and sparks, attacker by attacker.

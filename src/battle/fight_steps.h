@@ -25,10 +25,6 @@ struct FightSet {
 // after logging which fighter failed.
 bool LoadFight(FightSet& set, BattleState& state, int32_t first, int32_t second);
 
-// The battle and training, after LoadFight and at each restart: both fighters on their sides,
-// the camera over the floor.
-void ResetFight(const FightSet& set, BattleState& state);
-
 // What one frame of a fight plays and shows besides the fighters, and who steers them.
 struct StepRules {
   bool lifeMeteo;   // the life and Meteo gauges, drawn before the fighters
@@ -38,11 +34,6 @@ struct StepRules {
   int32_t human1;
   int32_t human2;
 };
-
-// The battle and training, once a frame before the step: the input of each side a player
-// steers while the controls are on, read from the keyboard and its joystick; the other sides
-// hold nothing.
-FrameInput ReadFightInput(const BattleState& state, const StepRules& rules);
 
 // The battle and training, once a frame: the camera, the life and Meteo gauges, both fighters
 // (the players' steered by input) and their shots in their order, the sparks and the ki gauges;

@@ -2,16 +2,12 @@
 // the training menu.
 #include "battle/training.h"
 
-#include <cstring>
 #include <memory>
 
 #include "audio/music.h"
 #include "battle/battle.h"
-#include "battle/effects.h"
-#include "battle/face.h"
-#include "battle/fight_steps.h"
+#include "battle/fight.h"
 #include "battle/pause_menu.h"
-#include "battle/stage.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "input/keyboard.h"
@@ -84,9 +80,6 @@ void revive(WarriorStatus& s) {
   s.alive = 1;
 }
 
-// How a phase of the fight ended.
-enum class Step { Next, Restart, Leave, Failed, Message };
-
 }  // namespace
 
 int32_t TrainingMenu() {
@@ -108,94 +101,81 @@ int32_t TrainingMenu() {
 
 int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& keep) {
   if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return 0;
-  // Training reads its own sparks' files, apart from the battle's, once a run.
-  if (!keep.trainingEffects) keep.trainingEffects = std::make_unique<Effects>();
-  Effects* effects = keep.trainingEffects.get();
   if (!keep.trainingTools) keep.trainingTools = std::make_unique<TrainingTools>();
   TrainingTools& tools = *keep.trainingTools;
+  // Training reads its own sparks' files, apart from the battle's, once a run; they are read
+  // before the tools' settings.
+  if (!keep.trainingEffects) keep.trainingEffects = std::make_unique<Effects>();
   tools.Begin(TrainingSettingsPath());
 
-  const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
+  const int32_t human1 = HumanSide(humans, 0);
   // Player two steers the second fighter whatever humans says, until the menu's A.
   int32_t human2 = 1;
   Targets targets;
   int32_t menuCode = kTrainingBackToFight;
 
-  // Both fighters' files, read at the start and only read during the fight, and the fight.
-  auto content = std::make_unique<FighterContent[]>(2);
-  Stage stage = {};
-  Face face = {};
-  BattleState state;
-  // Zero to the last byte, so equal fights have equal checksums.
-  std::memset(static_cast<void*>(&state), 0, sizeof state);
-  state.random = gameRandom;
-  Warrior& warrior1 = state.warriors[0];
-  Warrior& warrior2 = state.warriors[1];
-  FightSet set = {&content[0], &content[1], &stage, &face, effects};
+  FightSetup setup;
+  setup.kind = FightKind::Training;
+  setup.first = first;
+  setup.second = second;
+  setup.humans = human1 ? 3 : 2;
+  setup.random = gameRandom;
+  setup.computer[0] = keep.trainingChoices[0];
+  setup.computer[1] = keep.trainingChoices[1];
+  setup.music = FightSetup::Music::Required;
+  setup.modeSwitch = false;
+  auto fight = std::make_unique<Fight>();
+  BattleState& state = fight->state;
   auto end = [&](int32_t result) {
-    ReleaseFight(set);
+    fight->Release();
     keep.inView = nullptr;
     gameRandom = state.random;
+    keep.trainingChoices[0] = fight->Kept(0);
+    keep.trainingChoices[1] = fight->Kept(1);
     return result;
   };
-  auto fail = [&]() { return end(0); };
-  if (!LoadFight(set, state, first, second)) return fail();
-  // Unlike the battle, the display is set up before the fighters' reset: a restart resets
-  // only the fighters and the camera.
-  if (!face.Init(1)) {
-    LogError("face init failed!");
-    return fail();
+  switch (fight->Start(setup, keep.trainingEffects)) {
+    case FightStart::Started:
+      break;
+    case FightStart::Face:
+      LogError("face init failed!");
+      return end(0);
+    default:
+      return end(0);
   }
-  effects->Reset(state.sparks);
-  if (const char* music = FightMusic(content[0], content[1]); music != nullptr) {
-    if (!DMStartMusic(music, kBattleMusicRepeats)) return fail();
-  }
+  keep.inView = &state;
 
+  // The fight never ends by itself: only the menu, a failure or a closed window leaves it. A
+  // restart puts fresh fighters on the loaded content; the targets, the second side and the
+  // update order carry over.
   int32_t exitCode = 0;
-  // Draws one frame up to the flip; false when a drawing failed.
-  auto draw = [&](bool fight) {
+  for (;;) {
     BeginFrame();
-    StepRules rules = {true, fight, true, fight ? 1 : 0, human1, human2};
-    FrameInput input = ReadFightInput(state, rules);
+    // No pause check and no tools while the fighters walk in.
+    const bool inFight = fight->NextPhase() == BattlePhase::Fight;
+    StepRules rules = fight->Rules();
+    rules.human2 = human2;
+    FrameInput in = fight->ReadInput(rules);
     // The tools only change who plays the second side; they read the fight around its step.
-    if (fight) tools.Adjust(state, rules, input);
-    FrameEvents events;
-    if (fight) tools.Before(state);
-    StepBattle(state, set, rules, input, events);
-    if (fight) tools.After(state);
-    if (!DrawBattle(state, set, rules)) return false;
-    if (fight) tools.Draw(state, {targets.ki, targets.life, targets.meteo, human2});
-    PlayFrameEvents(events, state);
-    return true;
-  };
-  auto show = [&](int32_t& shown) {
-    if (!FlipOrLog()) return Step::Failed;
-    state.phase_frames = ++shown;
-    return FrameWait(exitCode) ? Step::Next : Step::Message;
-  };
-
-  // No pause check while the fighters walk in.
-  auto entrance = [&]() {
-    state.phase = BattlePhase::Entrance;
-    state.phase_frames = 0;
-    for (int32_t shown = 0;;) {
-      if (!draw(false)) return Step::Failed;
-      if (Step s = show(shown); s != Step::Next) return s;
-      if (warrior1.status.anim == 1 && warrior2.status.anim == 1) return Step::Next;
+    if (inFight) {
+      tools.Adjust(state, rules, in);
+      tools.Before(state);
     }
-  };
-
-  // The fight never ends by itself: only the menu or a failure leaves it.
-  auto fight = [&]() {
-    state.phase = BattlePhase::Fight;
-    state.phase_frames = 0;
-    for (int32_t shown = 0;;) {
-      if (!draw(true)) return Step::Failed;
+    FrameEvents events;
+    fight->Step(in, events, rules);
+    if (inFight) tools.After(state);
+    if (keep.draw && !fight->Draw()) return end(0);
+    if (inFight && keep.draw) tools.Draw(state, {targets.ki, targets.life, targets.meteo, human2});
+    PlayFrameEvents(events, state);
+    if (inFight) {
+      bool restart = false;
       if (!PauseCheck()) {
         menuCode = TrainingMenu();
         switch (menuCode) {
           case kTrainingLeave:
-            return Step::Leave;
+            state.phase = BattlePhase::End;
+            if (!DMStopMusic()) return end(0);
+            return end(menuCode);
           case kTrainingKi0:
           case kTrainingKi100:
           case kTrainingKi200:
@@ -207,48 +187,32 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
             break;
           case kTrainingSecondSide:
             human2 = human2 == 0 ? 1 : 0;
-            return Step::Restart;
+            restart = true;
+            break;
           case kTrainingLife:
             targets.life = targets.life == 0 ? kTrainingMaxLife : 0;
             break;
           case kTrainingRestart:
-            return Step::Restart;
+            restart = true;
+            break;
           default:
             break;
         }
       }
       // Training's own function keys, read with the pause check.
-      if (tools.HandleKeys(input.keyState, state)) return Step::Restart;
-      if (Step s = show(shown); s != Step::Next) return s;
-      topUp(warrior1.status, targets);
-      topUp(warrior2.status, targets);
-      revive(warrior1.status);
-      revive(warrior2.status);
+      if (restart || tools.HandleKeys(input.keyState, state)) {
+        fight->Restart();
+        continue;
+      }
     }
-  };
-
-  Step step = Step::Restart;
-  while (step == Step::Restart) {
-    // The restart point: fresh fighters on the loaded content; the targets, the second side
-    // and the update order carry over.
-    ResetFight(set, state);
-    state.phase = BattlePhase::Entrance;
-    state.phase_frames = 0;
-    keep.inView = &state;
-    step = entrance();
-    if (step == Step::Next) step = fight();
+    if (!FlipOrLog()) return end(0);
+    // The window is closing: nothing more is drawn.
+    if (!FrameWait(exitCode)) return end(exitCode);
+    if (inFight) {
+      topUp(state.warriors[0].status, targets);
+      topUp(state.warriors[1].status, targets);
+      revive(state.warriors[0].status);
+      revive(state.warriors[1].status);
+    }
   }
-
-  switch (step) {
-    case Step::Failed:
-      return fail();
-    case Step::Message:
-      // The window is closing: nothing more is drawn.
-      return end(exitCode);
-    default:
-      break;
-  }
-  state.phase = BattlePhase::End;
-  if (!DMStopMusic()) return fail();
-  return end(menuCode);
 }

@@ -1,10 +1,9 @@
-// The Warrior's reset, its reaction rows and frames, and its key bindings.
+// The Warrior's reset and its reaction rows and frames.
 #include "fighter/warrior.h"
 
 #include <cstring>
 #include <string>
 
-#include "input/key_files.h"
 #include "shell/error_log.h"
 
 void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
@@ -35,15 +34,7 @@ void Warrior::Reset(int32_t side, const WarriorStatus& opponent) {
   status.falling = 0;
   status.timed_form = 0;
 
-  if (side == 1) {
-    status.x = 220;
-    ReadKeys(kPlayerKeyFiles[1]);
-    joystick_id = 2;
-  } else {
-    status.x = 100;
-    ReadKeys(kPlayerKeyFiles[0]);
-    joystick_id = 1;
-  }
+  status.x = side == 1 ? 220 : 100;
 
   status.y = 180;
   status.life = 300;
@@ -107,8 +98,6 @@ void Warrior::Export_Reactions() {
     if (played.frames[kFirstReactionFrame + i].sprite != -1)
       status.exported_frames[i] = int8_t(animation_form);
 }
-
-void Warrior::ReadKeys(const char* path) { ReadKeyCodes(path, keys, kKeyBindings); }
 
 void Warrior::Stop_Shots_And_Shadow() {
   for (Shot& shot : status.shots) shot.active = 0;

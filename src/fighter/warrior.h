@@ -132,7 +132,6 @@ struct Warrior {
   char inputs[kHistory];
   char mirror;
   float fall_speed;
-  int32_t joystick_id;
   int32_t hold_first_frame;
   int32_t air_action;
   int32_t flick_cooldown;
@@ -145,7 +144,6 @@ struct Warrior {
   int32_t timed_form_active, timed_form_timer;
   int32_t in_forward, in_back, in_up, in_down, in_fist, in_foot, in_kishot, in_powerup,
       in_travel, in_flickstep;
-  int32_t keys[10];
   int32_t charge_bka;
   int32_t ki_regen_timer;
   int32_t kishot_burst, kishot_burst_timer;
@@ -185,8 +183,6 @@ struct Warrior {
   void Reset(int32_t side, const WarriorStatus& opponent);
   // Reset and form changes: takes the opponent's reaction rows and frames.
   void Import_Reactions(const WarriorStatus& opponent);
-  // Reset: the ten key bindings from a key file.
-  void ReadKeys(const char* path);
 
   // Lends the defined reaction rows and the reaction frames that have a sprite of the animation
   // file in play.

@@ -193,42 +193,30 @@ struct Online {
 
   // How the last battle went, from both sides' true inputs run again from its start.
   OnlineBattleResult last;
+  // The computer's choices each side keeps into the next battle.
+  ComputerChoices choices[2] = {};
 
   // One battle with rollback; false when the match ended during it. Headless: a frame is drawn
   // and flipped only when the battle stepped, so frames flipped count the battle's frames, and
   // the network is waited on between.
   bool battle(int32_t left, int32_t right, int32_t round, bool headless) {
-    if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return false;
-    if (!fights.battleEffects) fights.battleEffects = std::make_unique<Effects>();
-    Font font = {};
-    if (!Get_Font(font, kBattleFontPath)) return false;
-    const uint64_t loadingFrom = platform::openedFileCount();
-    auto content = std::make_unique<FighterContent[]>(2);
-    Stage stage = {};
-    Face face = {};
-    FightSet set = {&content[0], &content[1], &stage, &face, fights.battleEffects.get()};
-    auto state = std::make_unique<BattleState>();
-    std::memset(static_cast<void*>(state.get()), 0, sizeof *state);
-    state->random = SeededRandom(match.seed() + uint32_t(round));
-    const Random startRandom = state->random;
-    auto release = [&](bool ok) {
-      ReleaseFight(set);
-      Free_Font(font);
-      return ok;
-    };
-    if (!LoadFight(set, *state, left, right)) return release(false);
-    ResetFight(set, *state);
-    if (!face.Init(1)) return release(false);
-    fights.battleEffects->Reset(state->sparks);
-    if (const char* music = FightMusic(content[0], content[1]); music != nullptr)
-      DMStartMusic(music, kBattleMusicRepeats);
-    state->phase = BattlePhase::Entrance;
+    FightSetup setup;
+    setup.first = left;
+    setup.second = right;
+    setup.humans = 3;
+    setup.random = SeededRandom(match.seed() + uint32_t(round));
+    setup.computer[0] = choices[0];
+    setup.computer[1] = choices[1];
+    setup.music = FightSetup::Music::Optional;
+    auto fight = std::make_unique<Fight>();
+    if (fight->Start(setup, fights.battleEffects) != FightStart::Started) return false;
     ReplayRecorder recorder;
-    recorder.Begin(left, right, 3, startRandom, loadingFrom, match.date());
-    match.BeginBattle(*state, [&set](BattleState& s, const FrameInput& in, FrameEvents& ev) {
-      StepBattlePhase(s, set, 3, in, ev);
-      return CountBattleFrame(s);
-    });
+    recorder.Begin(left, right, 3, setup.random, fight->loadingFrom(), match.date());
+    const Fight& played = *fight;
+    match.BeginBattle(fight->state,
+                      [&played](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+                        return played.StepState(s, in, ev);
+                      });
     // Each player plays with the keys of their side (as on character select) and the first
     // joystick; headless, both with player one's keys.
     int32_t keys[kKeyBindings] = {};
@@ -243,9 +231,8 @@ struct Online {
         break;
       }
       if (asking && keyDown(kKeyNo)) asking = false;
-      const BattleState& shown = match.rollback()->state();
-      const bool fight = shown.phase == BattlePhase::Fight;
-      const SideInput local = fight ? ReadSideInput(keys, 1) : IdleInput();
+      const bool inFight = fight->NextPhase(match.rollback()->state()) == BattlePhase::Fight;
+      const SideInput local = inFight ? ReadSideInput(keys, 1) : IdleInput();
       FrameEvents events;
       bool stepped = false;
       running = match.BattleFrame(local, now(), events, stepped);
@@ -255,17 +242,8 @@ struct Online {
       }
       const BattleState& s = match.rollback()->state();
       if (stepped) PlayFrameEvents(events, s);
-      const bool inFight = s.phase == BattlePhase::Fight;
-      const StepRules rules = {
-          inFight, s.phase != BattlePhase::Entrance, inFight, inFight ? 1 : 0, 1, 1};
-      if (!DrawBattle(s, set, rules)) break;
-      if (s.phase == BattlePhase::GetReady) Put_Text(160, 100, "GET READY", 'c', font);
-      if (inFight && s.phase_frames < kFightTextFrames) Put_Text(160, 100, "FIGHT", 'c', font);
-      if (s.phase == BattlePhase::Wins) {
-        for (const Warrior& w : s.warriors)
-          if (w.status.alive != 0) Put_Text(160, 100, w.status.name, 'c', font);
-      }
-      if (asking) Put_Text(160, 60, "LEAVE THE MATCH? Y N", 'c', font);
+      if (fights.draw && !fight->Draw(s)) break;
+      if (asking) Put_Text(160, 60, "LEAVE THE MATCH? Y N", 'c', fight->TextFont());
       if (!flip()) break;
       if (!FrameWait(exitCode)) {
         closed = true;
@@ -293,23 +271,25 @@ struct Online {
     DMStopMusic();
     // Both sides record what both confirmed: the two replays are the same.
     const std::vector<FrameInput> inputs = match.ConfirmedInputs();
-    BattleState again = *state;
+    auto again = std::make_unique<BattleState>(fight->state);
     last = {};
     for (size_t f = 0; f < inputs.size() && !last.finished; ++f) {
       FrameEvents ev;
-      StepBattlePhase(again, set, 3, inputs[f], ev);
-      recorder.Frame(inputs[f], again);
+      const bool more = fight->StepState(*again, inputs[f], ev);
+      recorder.Frame(inputs[f], *again);
       last.frames = int32_t(f + 1);
-      last.finished = !CountBattleFrame(again);
+      last.finished = !more;
     }
-    last.life1 = again.warriors[0].status.life;
-    last.life2 = again.warriors[1].status.life;
+    choices[0] = KeptChoices(*again, 0);
+    choices[1] = KeptChoices(*again, 1);
+    last.life1 = again->warriors[0].status.life;
+    last.life2 = again->warriors[1].status.life;
     if (last.finished && last.life1 != last.life2) last.result = last.life1 > last.life2 ? 1 : 2;
     std::string why;
     recorder.Finish(why);
     const bool ok = match.phase() == NetMatch::Phase::Battle;
     match.EndBattle();
-    return release(ok);
+    return ok;
   }
 };
 

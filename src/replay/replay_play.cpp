@@ -2,15 +2,11 @@
 // input, with the viewer's keys in the window.
 #include "replay/replay_play.h"
 
-#include <cstring>
 #include <fstream>
 #include <memory>
 
 #include "audio/music.h"
-#include "battle/effects.h"
-#include "battle/face.h"
-#include "battle/fight_steps.h"
-#include "battle/stage.h"
+#include "battle/fight.h"
 #include "content/roster.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
@@ -42,21 +38,6 @@ struct ViewerKeys {
 };
 
 }  // namespace
-
-void StepBattlePhase(BattleState& state, const FightSet& set, int32_t humans,
-                     const FrameInput& input, FrameEvents& events) {
-  const int32_t human1 = (humans == 1 || humans == 3) ? 1 : 0;
-  const int32_t human2 = (humans == 2 || humans == 3) ? 1 : 0;
-  const bool fight = state.phase == BattlePhase::Fight;
-  const StepRules rules = {
-      fight, state.phase != BattlePhase::Entrance, fight, fight ? 1 : 0, human1, human2};
-  StepBattle(state, set, rules, input, events);
-}
-
-bool CountBattleFrame(BattleState& state) {
-  state.phase_frames += 1;
-  return AdvanceBattlePhase(state);
-}
 
 bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -91,61 +72,45 @@ bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
 bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, ReplayOutcome& out,
                std::string& error) {
   out = {};
-  if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) {
-    error = "the display mode could not be set";
-    return false;
-  }
-  if (!keep.battleEffects) keep.battleEffects = std::make_unique<Effects>();
-  Effects* effects = keep.battleEffects.get();
-  Font font = {};
-  if (!Get_Font(font, kBattleFontPath)) {
-    Free_Font(font);
-    error = "the battle font could not be read";
-    return false;
-  }
   const ReplayHeader& h = replay.header;
-  const int32_t human1 = (h.humans == 1 || h.humans == 3) ? 1 : 0;
-  const int32_t human2 = (h.humans == 2 || h.humans == 3) ? 1 : 0;
-  const uint64_t loadingFrom = platform::openedFileCount();
-  auto content = std::make_unique<FighterContent[]>(2);
-  Stage stage = {};
-  Face face = {};
-  FightSet set = {&content[0], &content[1], &stage, &face, effects};
-  BattleState state;
-  std::memset(static_cast<void*>(&state), 0, sizeof state);
-  state.random = h.random;
+  FightSetup setup;
+  setup.first = h.character1;
+  setup.second = h.character2;
+  setup.humans = h.humans;
+  setup.random = h.random;
+  auto fight = std::make_unique<Fight>();
   auto finish = [&](bool ok) {
-    ReleaseFight(set);
-    Free_Font(font);
+    fight->Release();
     keep.inView = nullptr;
     return ok;
   };
-  if (!LoadFight(set, state, h.character1, h.character2)) {
-    error = "the fighters could not be loaded (see the error log)";
-    return finish(false);
+  switch (fight->Start(setup, keep.battleEffects)) {
+    case FightStart::Started:
+      break;
+    case FightStart::Mode:
+      error = "the display mode could not be set";
+      return false;
+    case FightStart::Font:
+      error = "the battle font could not be read";
+      return finish(false);
+    case FightStart::Fighters:
+      error = "the fighters could not be loaded (see the error log)";
+      return finish(false);
+    default:
+      error = "the gauges could not be loaded";
+      return finish(false);
   }
-  ResetFight(set, state);
-  if (!face.Init(1)) {
-    error = "the gauges could not be loaded";
-    return finish(false);
-  }
-  effects->Reset(state.sparks);
   // The content must be what the replay was made from, or the battle would go another way.
   const std::vector<std::string> differences =
-      ContentDifferences(h.content, ContentFingerprint(loadingFrom));
+      ContentDifferences(h.content, ContentFingerprint(fight->loadingFrom()));
   if (!differences.empty()) {
     error = "made from other content: ";
     for (size_t i = 0; i < differences.size(); ++i) error += (i ? ", " : "") + differences[i];
     return finish(false);
   }
-  if (view.present) {
-    if (const char* music = FightMusic(content[0], content[1]); music != nullptr)
-      DMStartMusic(music, kBattleMusicRepeats);
-  }
+  if (view.present) fight->StartMusic();
 
-  state.phase = BattlePhase::Entrance;
-  state.phase_frames = 0;
-  keep.inView = &state;
+  keep.inView = &fight->state;
   const std::vector<FrameInput> inputs = replay.Inputs();
   size_t nextCheck = 0;
   bool running = true, paused = false, fast = false, slow = false;
@@ -157,18 +122,18 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   auto step = [&]() -> bool {
     if (out.frames >= inputs.size()) return false;
     FrameEvents events;
-    StepBattlePhase(state, set, h.humans, inputs[out.frames], events);
+    const bool more = fight->Step(inputs[out.frames], events);
     ++out.frames;
-    if (view.present) PlayFrameEvents(events, state);
+    if (view.present) PlayFrameEvents(events, fight->state);
     while (nextCheck < replay.checks.size() && replay.checks[nextCheck].frame <= out.frames) {
       if (replay.checks[nextCheck].frame == out.frames &&
-          replay.checks[nextCheck].crc != BattleChecksum(state) && out.firstBad == 0) {
+          replay.checks[nextCheck].crc != BattleChecksum(fight->state) && out.firstBad == 0) {
         out.reproduced = false;
         out.firstBad = out.frames;
       }
       ++nextCheck;
     }
-    return out.firstBad == 0 && CountBattleFrame(state);
+    return out.firstBad == 0 && more;
   };
 
   while (running) {
@@ -189,16 +154,13 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
     }
     for (int32_t i = 0; i < steps && running; ++i) running = step();
     if (!view.present) continue;
-    const bool fight = state.phase == BattlePhase::Fight;
-    const StepRules shown = {
-        fight, state.phase != BattlePhase::Entrance, fight, fight ? 1 : 0, human1, human2};
-    if (!DrawBattle(state, set, shown)) {
+    if (keep.draw && !fight->Draw()) {
       error = "a picture could not be drawn";
       return finish(false);
     }
     if (view.viewerKeys) {
       const char* mode = paused ? "PAUSED" : fast ? "REPLAY FAST" : slow ? "REPLAY SLOW" : "REPLAY";
-      Put_Text(160, 186, mode, 'c', font);
+      Put_Text(160, 186, mode, 'c', fight->TextFont());
     }
     if (!FlipOrLog()) {
       error = "the screen could not be flipped";
@@ -210,10 +172,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
     }
   }
   if (view.present) DMStopMusic();
-  const Warrior& w1 = state.warriors[0];
-  const Warrior& w2 = state.warriors[1];
-  if (w1.status.life > w2.status.life) out.result = 1;
-  if (w2.status.life > w1.status.life) out.result = 2;
+  out.result = fight->Winner();
   if (out.frames < inputs.size() && out.firstBad == 0 && !out.left) out.reproduced = true;
   return finish(true);
 }

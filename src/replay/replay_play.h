@@ -33,15 +33,3 @@ struct ReplayView {
 // or the content differs from what the replay was made from: the groups are named).
 bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, ReplayOutcome& out,
                std::string& error);
-
-// Battle and replay: after a frame of the phase machine, moves to the next phase when the
-// current one has run its course; false when the winner's phase is over (the battle is done).
-bool AdvanceBattlePhase(BattleState& state);
-
-// Replays and online play: a battle's step under the rules of its current phase, nothing shown
-// (humans as RunBattle takes it). The battle loop checksums the state here, between the step
-// and the count.
-void StepBattlePhase(BattleState& state, const FightSet& set, int32_t humans,
-                     const FrameInput& input, FrameEvents& events);
-// Then the phase's frame counted and the phase moved on; false once the battle is over.
-bool CountBattleFrame(BattleState& state);

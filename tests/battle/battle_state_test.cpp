@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "battle/fight_session.h"
+#include "battle/fight.h"
 #include "content/roster.h"
 #include "graphics/display.h"
 #include "input/key_files.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using Fight = FightSession;
+using Fight = Fight;
 
 bool same(const BattleState& a, const BattleState& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "battle/fight.h"
 #include "content/image_cache.h"
 #include "fighter/warrior.h"
 #include "input/keyboard.h"
@@ -62,6 +63,9 @@ inline void setMeteo(int i, const char* seq, int32_t animation, char kind) {
   e.kind = kind;
 }
 
+// The fighter's key bindings and joystick, as a battle keeps them for its side.
+inline SideControls controls = {};
+
 }  // namespace cmd
 
 class CommandTest : public GameTest {
@@ -101,10 +105,10 @@ class CommandTest : public GameTest {
     }
     const int32_t keys[10] = {cmd::kUp,   cmd::kDown,   cmd::kLeft,    cmd::kRight,  cmd::kFist,
                               cmd::kFoot, cmd::kKiShot, cmd::kPowerup, cmd::kTravel, cmd::kFlick};
-    std::memcpy(w.keys, keys, sizeof keys);
+    std::memcpy(cmd::controls.keys, keys, sizeof keys);
     std::memset(w.inputs, 'n', sizeof w.inputs);
     std::memset(w.commands, 'n', sizeof w.commands);
-    w.joystick_id = 1;
+    cmd::controls.joystick_id = 1;
     w.shown_anim = w.status.anim = 1;
     w.air_anim = 1;
     w.status.x = 100;
@@ -136,7 +140,7 @@ class CommandTest : public GameTest {
   void tick() {
     backend.setClock(uint32_t(now * 10));
     cmd::fighter.Process_Input(cmd::foe,
-                               ReadSideInput(cmd::fighter.keys, cmd::fighter.joystick_id));
+                               ReadSideInput(cmd::controls.keys, cmd::controls.joystick_id));
     ++now;
   }
   // Several ticks; the command acted on at each, oldest first.

@@ -451,8 +451,8 @@ TEST_F(CommandTest, GuardingNeedsAnAttackOrALiveShotComing) {
 }
 
 TEST_F(CommandTest, NumbersFromFilesNeverReachOutsideTheirTables) {
-  fighter.keys[0] = 999;
-  fighter.keys[1] = -1;
+  cmd::controls.keys[0] = 999;
+  cmd::controls.keys[1] = -1;
   testenv::formOf(fighter).attacks.special_count = 1000;
   testenv::formOf(fighter).attacks.bigkiattack_count = 1000;
   testenv::formOf(fighter).attacks.meteo_count = 1000;

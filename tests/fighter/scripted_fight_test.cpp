@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fighter/tick_fixture.h"
+#include "input/key_files.h"
 #include "support/fighter_content.h"
 
 using tickfix::FighterTest;
@@ -22,8 +23,8 @@ class ScriptedFightTest : public FighterTest {
   void frameAt(uint32_t n) {
     backend.setClock(n * kTickMs);
     const int32_t enabled = n >= 3;
-    const SideInput inA = ReadSideInput(a.keys, a.joystick_id);
-    const SideInput inB = ReadSideInput(b.keys, b.joystick_id);
+    const SideInput inA = ReadSideInput(keysA, 1);
+    const SideInput inB = ReadSideInput(keysB, 2);
     a.Update(enabled, 1, b.status, inA);
     b.Update(enabled, 1, a.status, inB);
     a.UpdateShots(b.status);
@@ -32,10 +33,15 @@ class ScriptedFightTest : public FighterTest {
   }
   void SetUp() override {
     FighterTest::SetUp();
+    // Each side plays with its key file's bindings, as a battle reads them at its reset.
+    ReadKeyCodes(kPlayerKeyFiles[0], keysA, kKeyBindings);
+    ReadKeyCodes(kPlayerKeyFiles[1], keysB, kKeyBindings);
     // Both enter showing their stance picture, so each has a drawn rectangle from the start.
     setRow(a, 0, {1}, 1);
     setRow(b, 0, {1}, 1);
   }
+  int32_t keysA[kKeyBindings] = {};
+  int32_t keysB[kKeyBindings] = {};
   // Holds a key over frames [from, until).
   void hold(uint8_t key, uint32_t from, uint32_t until) {
     backend.holdKey(key, from * kTickMs, until * kTickMs);

@@ -189,9 +189,8 @@ TEST_F(WarriorTest, AFormWhoseFileFailedReportsItWhenEntered) {
                                                   "Warrior Get_Mov Failed!"}));
 }
 
-TEST_F(WarriorTest, ResetGivesEachSideItsPlaceKeysAndTheOpponentsReactions) {
+TEST_F(WarriorTest, ResetGivesEachSideItsPlaceAndTheOpponentsReactions) {
   writeCharacter();
-  WriteDefaultKeys();
   ASSERT_TRUE(firstContent.get_data("chars\\kael\\kael.id"));
   first.Bind(firstContent, &secondContent);
   second.Bind(secondContent, &firstContent);  // an opponent with no rows lends nothing
@@ -199,10 +198,8 @@ TEST_F(WarriorTest, ResetGivesEachSideItsPlaceKeysAndTheOpponentsReactions) {
   second.Reset(1, first.status);
   EXPECT_EQ(first.status.x, 100);
   EXPECT_EQ(first.status.facing_left, 0);
-  EXPECT_EQ(first.joystick_id, 1);
   EXPECT_EQ(second.status.x, 220);
   EXPECT_EQ(second.status.facing_left, 1);
-  EXPECT_EQ(second.joystick_id, 2);
   for (Warrior* w : {&first, &second}) {
     EXPECT_EQ(w->status.y, 180);
     EXPECT_EQ(w->status.life, 300);
@@ -217,9 +214,6 @@ TEST_F(WarriorTest, ResetGivesEachSideItsPlaceKeysAndTheOpponentsReactions) {
   }
   EXPECT_EQ(first.ground_y, 180);
   EXPECT_EQ(second.ground_y, 180);
-  EXPECT_EQ(first.keys[0], 0x12);
-  EXPECT_EQ(first.keys[9], 0x07);
-  EXPECT_EQ(second.keys[0], 0xC8);
   // The second fighter plays the first one's row 205 and frame 250, and zeros in 206.
   EXPECT_EQ(second.Row(205).defined, 1);
   EXPECT_EQ(second.Row(205).steps[0], 250);

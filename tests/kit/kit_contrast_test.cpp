@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/fight_session.h"
+#include "battle/fight.h"
 #include "content/roster.h"
 #include "graphics/display.h"
 #include "support/kit_data.h"
@@ -59,12 +59,12 @@ struct Seen {
   std::vector<Lab> fighter, behind;
 };
 
-Seen firstFighterOn(FightSession& fight) {
+Seen firstFighterOn(Fight& fight) {
   // One frame with nobody touching the keys puts both in their stance.
   constexpr StepRules kPlayers = {true, true, true, 1, 1, 1};
   fight.Step(kPlayers, {IdleInput(), IdleInput()});
   const int32_t width = display.back->width(), height = display.back->height();
-  fight.stage.Draw(fight.state.camera);
+  fight.set.stage->Draw(fight.state.camera);
   const std::vector<uint16_t> stage = backBuffer();
   EXPECT_TRUE(fight.Draw());
   const std::vector<uint16_t> frame = backBuffer();
@@ -97,7 +97,7 @@ TEST_F(KitContrastTest, EveryFighterStandsOutOnEveryStageAndFromEveryOther) {
   for (int32_t f = 0; f < n; ++f) {
     table << "\n" << std::setw(8) << roster.entries[f].name << ":";
     for (int32_t s = 0; s < n; ++s) {
-      FightSession fight;
+      Fight fight;
       ASSERT_TRUE(fight.Start(f, s, 1));
       const Seen seen = firstFighterOn(fight);
       ASSERT_GT(seen.fighter.size(), 1000u) << roster.entries[f].name << " is drawn";

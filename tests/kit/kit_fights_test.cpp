@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "battle/fight_session.h"
+#include "battle/fight.h"
 #include "content/roster.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
@@ -125,7 +125,7 @@ std::vector<Attack> attacksOf(const FighterContent& c) {
 class KitFightTest : public KitGameTest {
  protected:
   // Both fighters on the ground in their stance, steered by players.
-  static BattleState ready(FightSession& fight) {
+  static BattleState ready(Fight& fight) {
     for (int32_t i = 0; i < 200; ++i) {
       const BattleState& s = fight.state;
       if (s.warriors[0].status.anim == kRowStance && s.warriors[1].status.anim == kRowStance) break;
@@ -143,7 +143,7 @@ class KitFightTest : public KitGameTest {
 
   // The fight from start with the fighters' centres gap apart about the screen's middle, the
   // left one facing right.
-  static void place(FightSession& fight, const BattleState& start, int32_t gap) {
+  static void place(Fight& fight, const BattleState& start, int32_t gap) {
     fight.state = start;
     WarriorStatus& a = fight.state.warriors[0].status;
     WarriorStatus& d = fight.state.warriors[1].status;
@@ -155,7 +155,7 @@ class KitFightTest : public KitGameTest {
 
   // One attack by the left fighter from centres gap apart, the right one standing, or holding
   // back while the attack comes, over three seconds.
-  static Outcome run(FightSession& fight, const BattleState& start, const Keys& keys, int32_t gap,
+  static Outcome run(Fight& fight, const BattleState& start, const Keys& keys, int32_t gap,
                      bool guard) {
     place(fight, start, gap);
     Warrior& a = fight.state.warriors[0];
@@ -184,7 +184,7 @@ class KitFightTest : public KitGameTest {
 TEST_F(KitFightTest, AHeldGuardBlocksEveryStrikeAndSpecial) {
   for (int32_t c = 0; c < roster.count; ++c) {
     SCOPED_TRACE(roster.entries[c].name);
-    FightSession fight;
+    Fight fight;
     ASSERT_TRUE(fight.Start(c, (c + 4) % roster.count, 1));
     const BattleState start = ready(fight);
     for (const Attack& attack : attacksOf(*fight.set.content1)) {
@@ -215,7 +215,7 @@ TEST_F(KitFightTest, AHeldGuardBlocksEveryStrikeAndSpecial) {
 TEST_F(KitFightTest, EveryBigKiAttackFiredFromTheStartHits) {
   for (int32_t c = 0; c < roster.count; ++c) {
     SCOPED_TRACE(roster.entries[c].name);
-    FightSession fight;
+    Fight fight;
     ASSERT_TRUE(fight.Start(c, (c + 4) % roster.count, 1));
     const BattleState start = ready(fight);
     const int32_t gap = start.warriors[1].status.x - start.warriors[0].status.x;
@@ -255,7 +255,7 @@ TEST_F(KitFightTest, FreezingMovesSoundsEndWithTheirRows) {
   int32_t checked = 0;
   for (int32_t c = 0; c < roster.count; ++c) {
     SCOPED_TRACE(roster.entries[c].name);
-    FightSession fight;
+    Fight fight;
     ASSERT_TRUE(fight.Start(c, c, 1));
     const FighterContent& content = *fight.set.content1;
     for (int32_t f = 0; f <= content.form_count; ++f) {
@@ -321,7 +321,7 @@ TEST_F(KitFightTest, StrikesSparkWhereTheyLand) {
   constexpr int32_t kSlack = 12;
   for (int32_t c = 0; c < roster.count; ++c) {
     SCOPED_TRACE(roster.entries[c].name);
-    FightSession fight;
+    Fight fight;
     ASSERT_TRUE(fight.Start(c, (c + 4) % roster.count, 1));
     const BattleState start = ready(fight);
     for (const Attack& attack : attacksOf(*fight.set.content1)) {
@@ -374,7 +374,7 @@ TEST_F(KitFightTest, FirstOpponentsKiBallNeedsRoom) {
     const std::string name = roster.entries[c].name;
     SCOPED_TRACE(name);
     const bool first = name == "Korrin" || name == "Riven";
-    FightSession fight;
+    Fight fight;
     ASSERT_TRUE(fight.Start(c, (c + 4) % roster.count, 1));
     const BattleState start = ready(fight);
     const int32_t punch = punchDamage(fight.set.content1->forms[0]);

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "battle/fight_session.h"
+#include "battle/fight.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
 
@@ -101,11 +101,10 @@ TEST_F(NetMatchBattleTest, BothEndsPlayTheSameBattle) {
   EXPECT_EQ(l, 2);
   EXPECT_EQ(r, 5);
 
-  FightSession fight;
-  ASSERT_TRUE(fight.Start(l, r, e.host.seed()));
+  Fight fight;
+  ASSERT_TRUE(fight.Start(l, r, e.host.seed(), 3));
   auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
-    StepBattlePhase(s, fight.set, 3, in, ev);
-    return CountBattleFrame(s);
+    return fight.StepState(s, in, ev);
   };
   e.host.BeginBattle(fight.state, step);
   e.joiner.BeginBattle(fight.state, step);
@@ -190,11 +189,10 @@ TEST_F(NetMatchBattleTest, ADesyncEndsTheMatchOnBothEnds) {
     return e.host.phase() == NetMatch::Phase::Picking &&
            e.joiner.phase() == NetMatch::Phase::Picking;
   }));
-  FightSession fight;
-  ASSERT_TRUE(fight.Start(0, 1, e.host.seed()));
+  Fight fight;
+  ASSERT_TRUE(fight.Start(0, 1, e.host.seed(), 3));
   auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
-    StepBattlePhase(s, fight.set, 3, in, ev);
-    return CountBattleFrame(s);
+    return fight.StepState(s, in, ev);
   };
   e.host.BeginBattle(fight.state, step);
   e.joiner.BeginBattle(fight.state, [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "battle/fight_session.h"
+#include "battle/fight.h"
 #include "netplay/wire_sim.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
@@ -29,12 +29,11 @@ class RollbackTest : public KitGameTest {};
 // acknowledged. Both machines' confirmed states agree on every frame with the battle run offline
 // on the same inputs.
 TEST_F(RollbackTest, TwoMachinesAgreeWithTheTrueBattle) {
-  FightSession fight;
-  ASSERT_TRUE(fight.Start(2, 5, 9));
+  Fight fight;
+  ASSERT_TRUE(fight.Start(2, 5, 9, 3));
   const BattleState start = fight.state;
   auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
-    StepBattlePhase(s, fight.set, 3, in, ev);
-    return CountBattleFrame(s);
+    return fight.StepState(s, in, ev);
   };
   constexpr uint32_t kMaxFrames = 6000;
   // The battle on the true inputs, offline: each side's key read at frame f plays at f + delay.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/fight_session.h"
+#include "battle/fight.h"
 #include "fighter/warrior.h"
 #include "support/kit_data.h"
 #include "training/training_observer.h"
@@ -85,8 +85,8 @@ Expected fromRow(const LoadedForm& form, int32_t row) {
 
 class FrameDataTest : public KitGameTest {
  protected:
-  std::unique_ptr<FightSession> session = std::make_unique<FightSession>();
-  FightSession& fight = *session;
+  std::unique_ptr<Fight> session = std::make_unique<Fight>();
+  Fight& fight = *session;
   TrainingObserver seen;
   StepRules rules = {true, true, true, 1, 1, 1};
 
@@ -122,8 +122,8 @@ class FrameDataTest : public KitGameTest {
     step(keys, second);
     for (int32_t i = 0; i < after; ++i) step(0, second);
   }
-  const LoadedForm& korrin() const { return fight.content[0].forms[0]; }
-  const LoadedForm& vessa() const { return fight.content[1].forms[0]; }
+  const LoadedForm& korrin() const { return fight.set.content1->forms[0]; }
+  const LoadedForm& vessa() const { return fight.set.content2->forms[0]; }
 };
 
 }  // namespace

@@ -405,6 +405,10 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   if (!recordPath.empty()) replaySettings = {ReplaySettings::Target::File, recordPath};
   if (o.mode == Mode::Program) replaySettings.target = ReplaySettings::Target::Folder;
   ForgetFights();
+  // Pictures are made only for what looks at them: frame files and callers that read frames.
+  const bool pictures = !framesDir.empty() || o.afterFrame != nullptr;
+  fights.draw = pictures;
+  backend.capturePictures = pictures;
   InstallGameScreens();
   switch (o.mode) {
     case Mode::Program:
@@ -475,6 +479,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       break;
   }
   backend.onPresent = nullptr;
+  fights.draw = true;
   replaySettings = {};
   platform::installBackend(nullptr);
   if (trace != nullptr && trace != stdout) std::fclose(trace);

@@ -107,6 +107,10 @@ HResult HeadlessBackend::allowSurface(uint32_t, uint32_t, uint32_t caps) {
 
 void HeadlessBackend::present(const Surface& front) {
   ++framesPresented_;
+  if (!capturePictures) {
+    if (onPresent) onPresent(lastFrame_);
+    return;
+  }
   lastFrame_.width = front.width();
   lastFrame_.height = front.height();
   lastFrame_.pixels.resize(size_t(front.width()) * size_t(front.height()));

@@ -48,6 +48,9 @@ class HeadlessBackend : public Backend {
   Faults faults;
   // Called after each presented frame is kept (tests and tools that follow a run frame by frame).
   std::function<void(const Frame&)> onPresent;
+  // Whether a present copies the picture into lastFrame() (a tool that looks at no picture
+  // turns it off; presents are still counted and onPresent still called, with the last copy).
+  bool capturePictures = true;
 
   // Scripting: a key held from one tick until another (exclusive).
   void holdKey(uint8_t code, uint32_t from, uint32_t until);
