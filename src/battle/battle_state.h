@@ -56,3 +56,13 @@ void PlayFrameEvents(const FrameEvents& events, const BattleState& state);
 // Replays, tests and the simulator's trace: a CRC-32 of the state, leaving out where its
 // fighters' content happens to be in memory, so equal fights give equal sums in any process.
 uint32_t BattleChecksum(const BattleState& state);
+
+// Replays of format 1: the checksum of the state as that format's builds laid it out, which
+// kept each fighter's key bindings and joystick in the state; here they are zero. Every such
+// checksum differs from the recorded one by the same value, set by the bindings alone (a CRC
+// is linear), so a replay's first stored checksum gives that value and the others are checked
+// with it.
+uint32_t Format1Checksum(const BattleState& state);
+
+// The CRC-32 of bytes (the one of zip files).
+uint32_t Crc32(const void* data, size_t size);

@@ -105,6 +105,7 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
     return false;
   }
   ReplayHeader& h = replay.header;
+  h.version = version;
   uint8_t c1 = 0, c2 = 0, humans = 0, groups = 0;
   uint32_t v = 0;
   if (!r.text(h.gameVersion) || !r.u8(c1) || !r.u8(c2) || !r.u8(humans))

@@ -24,6 +24,7 @@ struct ContentGroup {
 };
 
 struct ReplayHeader {
+  uint16_t version = kReplayVersion;  // the file's format
   std::string gameVersion;
   std::vector<ContentGroup> content;
   int32_t character1 = 0;

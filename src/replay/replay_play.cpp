@@ -117,6 +117,17 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   int32_t slowWait = 0;
   ViewerKeys keys;
   out.reproduced = true;
+  // A replay of format 1 sums the state as its builds laid it out; its first checksum gives
+  // what its key bindings added to every one (see Format1Checksum).
+  const bool format1 = h.version < 2;
+  bool offsetKnown = false;
+  uint32_t offset = 0;
+  auto checksum = [&](uint32_t recorded) {
+    if (!format1) return BattleChecksum(fight->state);
+    const uint32_t crc = Format1Checksum(fight->state);
+    if (!offsetKnown) offset = crc ^ recorded, offsetKnown = true;
+    return crc ^ offset;
+  };
 
   // One step of the recorded battle; false when it is over.
   auto step = [&]() -> bool {
@@ -126,8 +137,8 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
     ++out.frames;
     if (view.present) PlayFrameEvents(events, fight->state);
     while (nextCheck < replay.checks.size() && replay.checks[nextCheck].frame <= out.frames) {
-      if (replay.checks[nextCheck].frame == out.frames &&
-          replay.checks[nextCheck].crc != BattleChecksum(fight->state) && out.firstBad == 0) {
+      const StateCheck& check = replay.checks[nextCheck];
+      if (check.frame == out.frames && check.crc != checksum(check.crc) && out.firstBad == 0) {
         out.reproduced = false;
         out.firstBad = out.frames;
       }
