@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fighter/computer_choices.h"
 #include "input/frame_input.h"
 #include "shell/random.h"
 
@@ -32,6 +33,7 @@ struct ReplayHeader {
   int32_t humans = 0;
   Random random = {};  // the fight's generator as the fight began
   int64_t date = 0;    // seconds since 1970, UTC
+  ComputerChoices computer[2] = {};  // each side's computer opponent's choices as it began
 };
 
 // Frames of equal input, in order.

@@ -78,6 +78,8 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   setup.second = h.character2;
   setup.humans = h.humans;
   setup.random = h.random;
+  setup.computer[0] = h.computer[0];
+  setup.computer[1] = h.computer[1];
   auto fight = std::make_unique<Fight>();
   auto finish = [&](bool ok) {
     fight->Release();

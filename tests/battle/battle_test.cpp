@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "audio/music.h"
+#include "battle/fight.h"
 #include "content/roster.h"
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
+#include "replay/replay_play.h"
+#include "replay/replay_record.h"
 #include "shell/game_screens.h"
 #include "shell/random.h"
 #include "support/kit_data.h"
@@ -275,4 +278,78 @@ TEST_F(BattleTest, ModeSwitchFailureEndsTheBattle) {
   EXPECT_EQ(RunBattle(0, 1, 0, fights), 0);
   EXPECT_TRUE(seen.empty());
   EXPECT_FALSE(logLines().empty());
+}
+
+// What a computer fighter has chosen, its six timers apart.
+ComputerChoices choicesOf(const Warrior& w) {
+  return {w.ai_move,  w.ai_guard,  w.ai_attack,   w.ai_special_ok,
+          w.ai_bka_ok, w.ai_charge, w.ai_meteo_ok, w.ai_last_facing};
+}
+
+// Only the computer's timers start again with a fight: its other choices are the last fight's,
+// so the next battle's first movement choice differs from the last one of the previous battle,
+// and a replay of that battle starts from them too.
+TEST_F(BattleTest, TheNextBattleStartsWithTheComputersChoicesOfTheLast) {
+  ComputerChoices ended[2];
+  onFrame = [&](BattleState& v) {
+    for (int side = 0; side < 2; ++side) ended[side] = choicesOf(v.warriors[side]);
+  };
+  ASSERT_NE(RunBattle(2, 5, 0, fights), 0);
+  ASSERT_TRUE(ended[0] != ComputerChoices{} || ended[1] != ComputerChoices{});
+
+  replaySettings = {ReplaySettings::Target::File, "second.vrp"};
+  bool first = true;
+  int32_t chosen[2] = {-1, -1};
+  onFrame = [&](BattleState& v) {
+    for (int side = 0; side < 2; ++side) {
+      const Warrior& w = v.warriors[side];
+      if (first) {
+        EXPECT_EQ(choicesOf(w), ended[side]) << "side " << side;
+        for (int32_t t : {w.ai_move_timer, w.ai_attack_timer, w.ai_special_timer, w.ai_bka_timer,
+                          w.ai_meteo_timer, w.ai_charge_timer})
+          EXPECT_EQ(t, 0);
+      }
+      if (chosen[side] < 0 && w.ai_move_timer == 50) chosen[side] = w.ai_move;
+    }
+    first = false;
+  };
+  RunBattle(3, 4, 0, fights);
+  replaySettings = {};
+  for (int side = 0; side < 2; ++side) {
+    ASSERT_GE(chosen[side], 0) << "side " << side << " never chose a movement";
+    EXPECT_NE(chosen[side], ended[side].move) << "side " << side;
+  }
+
+  onFrame = nullptr;
+  Replay replay;
+  std::string error;
+  ASSERT_TRUE(LoadReplay("second.vrp", replay, error)) << error;
+  EXPECT_EQ(replay.header.computer[0], ended[0]);
+  EXPECT_EQ(replay.header.computer[1], ended[1]);
+  ReplayOutcome out;
+  ASSERT_TRUE(RunReplay(replay, {false, false}, fights, out, error)) << error;
+  EXPECT_TRUE(out.reproduced) << "differs from frame " << out.firstBad;
+}
+
+// The key files say which keys each side plays with; the fight itself is the same whatever they
+// hold, so two machines with different key files agree on every checksum.
+TEST_F(BattleTest, KeyFilesShapeTheControlsButNeverTheFight) {
+  Fight a;
+  ASSERT_TRUE(a.Start(2, 5, 9, 3));
+  testenv::writeFile("player1.key", " 12 2D 1F 20 3 2 4 5 6 7");  // Fist and Foot swapped
+  Fight b;
+  ASSERT_TRUE(b.Start(2, 5, 9, 3));
+  EXPECT_EQ(a.controls[0].keys[kBindFist], 0x02);
+  EXPECT_EQ(b.controls[0].keys[kBindFist], 0x03);
+  EXPECT_EQ(b.controls[0].keys[kBindFoot], 0x02);
+  EXPECT_EQ(b.controls[1].joystick_id, 2);
+  Random keys = SeededRandom(4);
+  for (int32_t f = 0; f < 600; ++f) {
+    FrameInput in = {IdleInput(), IdleInput()};
+    for (SideInput& s : in.sides) s.keys = uint16_t(keys.next() % 1024);
+    FrameEvents ea, eb;
+    a.Step(in, ea);
+    b.Step(in, eb);
+    ASSERT_EQ(BattleChecksum(a.state), BattleChecksum(b.state)) << "frame " << f;
+  }
 }
