@@ -44,9 +44,9 @@ class FreezePauseTest : public SimRunTest {
   FreezeRun play(const char* trace, uint32_t pauseMs) {
     sim::Options o;
     std::string error;
-    EXPECT_TRUE(sim::ParseArguments({"--seed", "1", "--max-frames", "6000", "--trace", trace,
-                                     "--battle", "0", "2", "0"},
-                                    o, error))
+    EXPECT_TRUE(sim::ParseArguments(
+        {"--seed", "1", "--max-frames", "6000", "--trace", trace, "--battle", "0", "2", "0"}, o,
+        error))
         << error;
     FreezeRun run;
     int32_t side = -1, number = -1;
