@@ -70,3 +70,8 @@ bool DSPlayWave(platform::SoundBuffer* buffer, uint32_t reserved, uint32_t prior
   }
   return true;
 }
+
+void DSPauseSounds(bool paused) {
+  if (soundDisabled) return;
+  platform::SoundBuffer::PauseAll(paused);
+}

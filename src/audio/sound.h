@@ -28,3 +28,7 @@ platform::SoundBuffer* DSLoadWave(const char* path);
 // false after logging the failure.
 bool DSPlayWave(platform::SoundBuffer* buffer, uint32_t reserved, uint32_t priority,
                 uint32_t flags);
+// The pause freeze and the battle and training menus: every sound effect holds where it is
+// while paused and goes on from there once resumed (music plays on). Nothing when sound is
+// disabled.
+void DSPauseSounds(bool paused);

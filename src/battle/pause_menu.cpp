@@ -5,11 +5,14 @@
 // to the battle, whose frame wait takes the quit message and leaves at once.
 #include "battle/pause_menu.h"
 
+#include "audio/sound.h"
 #include "battle/fight_steps.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "input/keyboard.h"
+#include "platform/backend.h"
 #include "shell/error_log.h"
+#include "shell/frame_pacing.h"
 
 namespace {
 
@@ -30,6 +33,16 @@ void drawMenu(const Font& font) {
 
 }  // namespace
 
+FightHold HoldFight() {
+  DSPauseSounds(true);
+  return {platform::backend().tickCount()};
+}
+
+void ResumeFight(const FightHold& hold) {
+  frameStart += platform::backend().tickCount() - hold.since;
+  DSPauseSounds(false);
+}
+
 bool PauseCheck() {
   HResult r = DIReadKeys();
   if (r != kOk) {
@@ -40,33 +53,41 @@ bool PauseCheck() {
   if (!held(DIK_PAUSE)) return true;
 
   // Frozen: the last flipped picture stays up; only a second press of Pause lets go.
+  const FightHold hold = HoldFight();
   WaitForNoKey();
   while (!QuitPending()) {
     r = DIReadKeys();
     if (r != kOk) {
       LogDIResult(r);
+      ResumeFight(hold);
       return false;
     }
     if (held(DIK_PAUSE)) break;
     KeyWaitRest();
   }
   WaitForNoKey();
+  ResumeFight(hold);
   return true;
 }
 
 int32_t BattleMenu() {
+  const FightHold hold = HoldFight();
+  auto leave = [&](int32_t result) {
+    ResumeFight(hold);
+    return result;
+  };
   Font font = {};
   if (!Get_Font(font, kBattleMenuFontPath)) {
     LogError("No font dogg.");
-    return kMenuQuitBattle;
+    return leave(kMenuQuitBattle);
   }
   uint8_t key = 0;
   const MenuWait got = WaitForMenuKey(drawMenu, font, key);
   Free_Font(font);
   // A closed window goes back to the battle, whose frame wait takes the quit message; a failed
   // keyboard or flip ends the battle.
-  if (got == MenuWait::Closed) return kMenuReturnToBattle;
-  if (got == MenuWait::Failed) return kMenuQuitBattle;
+  if (got == MenuWait::Closed) return leave(kMenuReturnToBattle);
+  if (got == MenuWait::Failed) return leave(kMenuQuitBattle);
   WaitForNoKey();
-  return key == DIK_ESCAPE ? kMenuQuitBattle : kMenuReturnToBattle;
+  return leave(key == DIK_ESCAPE ? kMenuQuitBattle : kMenuReturnToBattle);
 }

@@ -7,6 +7,16 @@ constexpr const char* kBattleMenuFontPath = "fonts\\battlefont.dat";
 constexpr int32_t kMenuQuitBattle = 0;
 constexpr int32_t kMenuReturnToBattle = -1;
 
+// The pause freeze and the battle and training menus stop the fight part way through a frame:
+// from HoldFight to ResumeFight every sound effect holds where it is (music plays on), and the
+// frame is then given back the time the fight stood still, so the sounds and the frames that
+// time them go on together from where they were.
+struct FightHold {
+  uint32_t since;  // the tick the fight stopped at
+};
+FightHold HoldFight();
+void ResumeFight(const FightHold& hold);
+
 // The battle and training, once per frame before the flip: freezes while Pause is pressed
 // until it is pressed again; false when the menu should open (Escape held, or the keyboard
 // cannot be read), true to go on with the frame.

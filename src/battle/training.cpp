@@ -83,20 +83,25 @@ void revive(WarriorStatus& s) {
 }  // namespace
 
 int32_t TrainingMenu() {
+  const FightHold hold = HoldFight();
+  auto leave = [&](int32_t result) {
+    ResumeFight(hold);
+    return result;
+  };
   Font font = {};
   if (!Get_Font(font, kBattleMenuFontPath)) {
     LogError("No font dogg.");
-    return kTrainingLeave;
+    return leave(kTrainingLeave);
   }
   uint8_t key = 0;
   const MenuWait got = WaitForMenuKey(drawMenu, font, key);
   Free_Font(font);
   // A closed window goes back to the fight, whose frame wait takes the quit message; a failed
   // keyboard or flip leaves training.
-  if (got == MenuWait::Closed) return kTrainingBackToFight;
-  if (got == MenuWait::Failed) return kTrainingLeave;
+  if (got == MenuWait::Closed) return leave(kTrainingBackToFight);
+  if (got == MenuWait::Failed) return leave(kTrainingLeave);
   WaitForNoKey();
-  return codeFor(key);
+  return leave(codeFor(key));
 }
 
 int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& keep) {

@@ -103,6 +103,10 @@ class Backend {
   virtual void rewindSound(uint32_t handle) = 0;
   virtual bool soundPlaying(uint32_t handle) = 0;
   virtual void releaseSound(uint32_t handle) = 0;
+  // Every sound at once, music left alone: paused, each playing sound holds where it is and
+  // still counts as playing (one played meanwhile starts held); resumed, they go on from there.
+  // A sound stopped on its own stays stopped. Pausing twice is pausing once.
+  virtual void pauseSounds(bool paused) = 0;
 
   // Music: a standard MIDI file (host path) loaded as a piece; 0 when it cannot be read.
   virtual uint32_t loadMusic(const char* path) = 0;

@@ -34,6 +34,8 @@ HResult SoundBuffer::create(const WaveFormat& format, const uint8_t* pcm, uint32
   return kOk;
 }
 
+void SoundBuffer::PauseAll(bool paused) { backend().pauseSounds(paused); }
+
 SoundBuffer::~SoundBuffer() { backend().releaseSound(handle_); }
 
 HResult SoundBuffer::GetStatus(uint32_t* status) {

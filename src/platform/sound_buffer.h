@@ -30,6 +30,10 @@ class SoundBuffer {
   static HResult create(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
                         SoundBuffer** out);
 
+  // Every buffer at once (music plays on): paused, each playing one holds where it is and
+  // still reports playing, and one played meanwhile starts held; resumed, they go on from there.
+  static void PauseAll(bool paused);
+
   SoundBuffer(const SoundBuffer&) = delete;
   SoundBuffer& operator=(const SoundBuffer&) = delete;
 

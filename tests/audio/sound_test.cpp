@@ -275,6 +275,46 @@ TEST_F(SoundTest, PlayingAPlayingSoundRestartsItFromTheBeginning) {
   EXPECT_TRUE(testenv::logLines().empty());
 }
 
+// Paused, a playing sound holds its place and still counts as playing, one played meanwhile
+// starts held, and one stopped before stays where it stopped; resumed, each goes on from there.
+TEST_F(SoundTest, PausedSoundsHoldWhereTheyAreAndGoOnFromThere) {
+  testenv::writeBinary("a.wav", riffWave({fmt16(), data(100)}));
+  BufferRef playingOne = load("a.wav"), stoppedOne = load("a.wav"), playedMeanwhile = load("a.wav");
+  ASSERT_TRUE(playingOne && stoppedOne && playedMeanwhile);
+  const uint32_t a = playingOne->handle(), b = stoppedOne->handle(), c = playedMeanwhile->handle();
+  EXPECT_TRUE(DSPlayWave(stoppedOne.get(), 0, 0, 0));
+  backend.advance(10);
+  stoppedOne->Stop();
+  EXPECT_TRUE(DSPlayWave(playingOne.get(), 0, 0, 0));
+  backend.advance(30);
+
+  DSPauseSounds(true);
+  DSPauseSounds(true);  // twice is once: the resume below lets go
+  backend.advance(3000);
+  EXPECT_TRUE(backend.soundsPaused());
+  EXPECT_TRUE(playing(playingOne.get()));
+  EXPECT_EQ(backend.soundPositionMs(a), 30u);
+  EXPECT_TRUE(DSPlayWave(playedMeanwhile.get(), 0, 0, 0));
+  backend.advance(500);
+  EXPECT_TRUE(playing(playedMeanwhile.get()));
+  EXPECT_EQ(backend.soundPositionMs(c), 0u);
+  EXPECT_FALSE(playing(stoppedOne.get()));
+
+  DSPauseSounds(false);
+  EXPECT_FALSE(backend.soundsPaused());
+  backend.advance(69);
+  EXPECT_TRUE(playing(playingOne.get()));
+  EXPECT_EQ(backend.soundPositionMs(a), 99u);
+  EXPECT_EQ(backend.soundPositionMs(c), 69u);
+  EXPECT_FALSE(playing(stoppedOne.get()));
+  EXPECT_EQ(backend.soundPositionMs(b), 10u);
+  backend.advance(1);
+  EXPECT_FALSE(playing(playingOne.get()));
+  backend.advance(30);
+  EXPECT_FALSE(playing(playedMeanwhile.get()));
+  EXPECT_TRUE(testenv::logLines().empty());
+}
+
 TEST_F(SoundTest, FailedPlayIsLoggedWithItsResultName) {
   testenv::writeBinary("a.wav", riffWave({fmt16(), data(100)}));
   BufferRef b = load("a.wav");
@@ -305,6 +345,8 @@ TEST_F(SoundTest, DisabledSoundLoadsNothingAndPlaysSilentlyWithoutLogging) {
   EXPECT_TRUE(DSPlayWave(nullptr, 0, 0, 0));
   EXPECT_EQ(backend.soundStarts(b->handle()), 0);
   EXPECT_EQ(backend.soundsLoaded(), 1);
+  DSPauseSounds(true);
+  EXPECT_FALSE(backend.soundsPaused());
   EXPECT_FALSE(std::filesystem::exists(kErrorLogName));
 }
 

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound.h"
+#include "battle/training.h"
 #include "graphics/display.h"
 #include "input/keyboard.h"
 #include "shell/error_log.h"
+#include "shell/frame_pacing.h"
 #include "support/test_env.h"
 
 using testenv::logLines;
@@ -186,4 +189,61 @@ TEST_F(BattleMenuTest, AMissingFontOrAFailedFlipQuitsTheBattle) {
   display.back->Unlock();
   expected.push_back("FrontBuff Flip Failed!");
   EXPECT_EQ(logLines(), expected);
+}
+
+// The freeze and both menus hold every sound where it is while they are up, leave the music
+// playing, and give the frame back the time they took, so the sounds and the frame go on
+// together; leaving by any way lets the sounds go on.
+TEST_F(BattleMenuTest, SoundsHoldWhileTheFightStandsStillAndTheMusicPlaysOn) {
+  struct Case {
+    const char* name;
+    uint8_t opens;  // held from 0 to 20
+    uint8_t ends;   // held from 3000 to 3020
+    int32_t (*stop)();
+    int32_t result;
+  } const cases[] = {
+      {"pause", DIK_PAUSE, DIK_PAUSE, [] { return int32_t(PauseCheck()); }, 1},
+      {"battle menu", DIK_ESCAPE, kKeyA, BattleMenu, kMenuReturnToBattle},
+      {"battle menu quit", DIK_ESCAPE, DIK_ESCAPE, BattleMenu, kMenuQuitBattle},
+      {"training menu", DIK_ESCAPE, 0x02, TrainingMenu, kTrainingKi100},
+  };
+  sound = {};
+  ASSERT_TRUE(DSInit());
+  platform::WaveFormat format{platform::WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16};
+  const std::vector<uint8_t> pcm(44100 * 20);  // 20 s, longer than every case together
+  uint32_t sound = 0;
+  ASSERT_EQ(backend.createSound(format, pcm.data(), uint32_t(pcm.size()), sound), kOk);
+  ASSERT_EQ(backend.playSound(sound), kOk);
+  ASSERT_TRUE(backend.playMusic(1, 0));
+  uint32_t base = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.setClock(t0 + base);
+    hold(c.opens, base, base + 20);
+    hold(c.ends, base + 3000, base + 3020);
+    frameStart = backend.tickCount();
+    const uint32_t start = backend.tickCount();
+    const uint32_t before = backend.soundPositionMs(sound);
+    int32_t shown = 0;
+    backend.onPresent = [&](const platform::Frame&) {
+      ++shown;
+      EXPECT_TRUE(backend.soundsPaused());
+      EXPECT_EQ(backend.soundPositionMs(sound), before);
+      EXPECT_EQ(backend.musicPlaying(), 1u);
+    };
+    EXPECT_EQ(c.stop(), c.result);
+    backend.onPresent = nullptr;
+    const uint32_t took = backend.tickCount() - start;
+    EXPECT_GE(took, 3020u);
+    EXPECT_EQ(shown > 0, c.opens == DIK_ESCAPE);  // the menus show, the freeze does not
+    EXPECT_FALSE(backend.soundsPaused());
+    EXPECT_TRUE(backend.soundPlaying(sound));
+    // What the sound played is what the frame was not given back: a read or so.
+    const uint32_t played = backend.soundPositionMs(sound) - before;
+    EXPECT_LE(played, 2u);
+    EXPECT_EQ(played, took - (frameStart - start));
+    EXPECT_EQ(backend.musicPlaying(), 1u);
+    base += 4000;
+  }
+  EXPECT_TRUE(logLines().empty());
 }

@@ -86,6 +86,18 @@ TEST_F(SdlMusicTest, APiecePlaysOnceAndThenOnceForEachRepeat) {
   EXPECT_EQ(onsets(heard()), 1 + 3);
 }
 
+// Pausing the sounds leaves the music alone: the piece plays on to its end while they are held.
+TEST_F(SdlMusicTest, MusicPlaysOnWhileTheSoundsArePaused) {
+  const uint32_t piece = backend_->loadMusic(onePath_.c_str());
+  ASSERT_NE(piece, 0u) << backend_->lastErrorText();
+  ASSERT_TRUE(backend_->playMusic(piece, 2));
+  backend_->pauseSounds(true);
+  EXPECT_FALSE(Mix_PausedMusic());
+  waitForSilence();
+  backend_->pauseSounds(false);
+  EXPECT_EQ(onsets(heard()), 3);
+}
+
 TEST_F(SdlMusicTest, RealPiecesPlayUntilStopped) {
   const std::filesystem::path corpus = VANTOREL_SHARED_DIR "/corpus/midi";
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "the MIDI corpus is absent";

@@ -231,6 +231,62 @@ TEST_F(SdlSoundTest, StopKeepsThePlaceRewindGoesBackAndAnEndedSoundStartsAgain) 
   EXPECT_EQ(got[7].last, last);
 }
 
+TEST_F(SdlSoundTest, PausedSoundsHoldTheirPlaceAndGoOnFromThere) {
+  constexpr int kFrames = kRate * 3 / 10;
+  const uint32_t sound = create(pcmFormat(2, kRate, 16), countingSound(kFrames));
+  auto phaseEnd = [&] {
+    ASSERT_GE(waitForEnd(sound), 0);
+    SDL_Delay(80);
+  };
+
+  // 1: paused part way it still counts as playing, and resumed it goes on from there.
+  ASSERT_EQ(backend_->playSound(sound), kOk);
+  SDL_Delay(100);
+  backend_->pauseSounds(true);
+  SDL_Delay(150);
+  EXPECT_TRUE(backend_->soundPlaying(sound));
+  backend_->pauseSounds(false);
+  phaseEnd();
+
+  // 2: stopped before the pause, it stays stopped after it until played again.
+  ASSERT_EQ(backend_->playSound(sound), kOk);
+  SDL_Delay(100);
+  backend_->stopSound(sound);
+  backend_->pauseSounds(true);
+  backend_->pauseSounds(false);
+  SDL_Delay(150);
+  EXPECT_FALSE(backend_->soundPlaying(sound));
+  ASSERT_EQ(backend_->playSound(sound), kOk);
+  phaseEnd();
+
+  // 3: played or rewound while paused, it waits held and plays from the start once resumed.
+  backend_->pauseSounds(true);
+  ASSERT_EQ(backend_->playSound(sound), kOk);
+  SDL_Delay(150);
+  backend_->rewindSound(sound);
+  SDL_Delay(50);
+  EXPECT_TRUE(backend_->soundPlaying(sound));
+  backend_->pauseSounds(false);
+  phaseEnd();
+
+  const std::vector<HeardRun> got = runs(heard());
+  ASSERT_EQ(got.size(), 5u);
+  constexpr int kPause = kRate / 10;  // the 150 ms waits, less a mixer buffer or two
+  const int last = kFrames - 1;
+  for (const size_t k : {0u, 2u}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(got[k].first, 0);
+    EXPECT_GT(got[k].last, 0);
+    EXPECT_LT(got[k].last, last);
+    EXPECT_EQ(got[k + 1].first, got[k].last + 1);
+    EXPECT_GT(got[k + 1].gap, kPause);
+    EXPECT_EQ(got[k + 1].last, last);
+  }
+  EXPECT_EQ(got[4].first, 0);
+  EXPECT_GT(got[4].gap, kPause);
+  EXPECT_EQ(got[4].last, last);
+}
+
 TEST_F(SdlSoundTest, EverySoundHasAChannelOfItsOwn) {
   constexpr int kSounds = 40;
   const WaveFormat format = pcmFormat(1, 22050, 16);

@@ -186,7 +186,7 @@ HeadlessBackend::Sound* HeadlessBackend::sound(uint32_t handle) {
 }
 
 void HeadlessBackend::settle(Sound& s) {
-  if (s.playing && now_ - s.startedAt >= s.lengthMs) {
+  if (s.playing && soundNow() - s.startedAt >= s.lengthMs) {
     s.playing = false;
     s.positionMs = 0;
   }
@@ -217,7 +217,7 @@ HResult HeadlessBackend::playSound(uint32_t handle) {
   settle(*s);
   if (!s->playing) {
     s->playing = true;
-    s->startedAt = now_ - s->positionMs;
+    s->startedAt = soundNow() - s->positionMs;
     ++s->starts;
   }
   return kOk;
@@ -226,7 +226,7 @@ HResult HeadlessBackend::playSound(uint32_t handle) {
 void HeadlessBackend::stopSound(uint32_t handle) {
   if (Sound* s = sound(handle)) {
     settle(*s);
-    if (s->playing) s->positionMs = now_ - s->startedAt;
+    if (s->playing) s->positionMs = soundNow() - s->startedAt;
     s->playing = false;
   }
 }
@@ -234,7 +234,7 @@ void HeadlessBackend::stopSound(uint32_t handle) {
 void HeadlessBackend::rewindSound(uint32_t handle) {
   if (Sound* s = sound(handle)) {
     s->positionMs = 0;
-    if (s->playing) s->startedAt = now_;
+    if (s->playing) s->startedAt = soundNow();
   }
 }
 
@@ -247,6 +247,20 @@ bool HeadlessBackend::soundPlaying(uint32_t handle) {
 
 void HeadlessBackend::releaseSound(uint32_t handle) {
   if (Sound* s = sound(handle)) *s = Sound();
+}
+
+void HeadlessBackend::pauseSounds(bool paused) {
+  if (paused == soundsPaused_) return;
+  journal_.push_back(paused ? "sounds pause" : "sounds resume");
+  if (paused) {
+    for (Sound& s : sounds_) settle(s);
+    pausedAt_ = now_;
+  } else {
+    // Every play goes on from where it was held.
+    for (Sound& s : sounds_)
+      if (s.playing) s.startedAt += now_ - pausedAt_;
+  }
+  soundsPaused_ = paused;
 }
 
 int32_t HeadlessBackend::soundsLoaded() const {
@@ -263,6 +277,15 @@ uint32_t HeadlessBackend::soundLengthMs(uint32_t handle) const {
   return handle == 0 || handle > sounds_.size() ? 0 : sounds_[handle - 1].lengthMs;
 }
 
+uint32_t HeadlessBackend::soundPositionMs(uint32_t handle) const {
+  if (handle == 0 || handle > sounds_.size()) return 0;
+  const Sound& s = sounds_[handle - 1];
+  if (!s.playing) return s.positionMs;
+  const uint32_t at = soundNow() - s.startedAt;
+  // A play whose time is up has ended at the start, as soundPlaying finds it.
+  return at >= s.lengthMs ? 0 : at;
+}
+
 uint32_t HeadlessBackend::loadMusic(const char* path) {
   journal_.push_back(std::string("music load ") + path);
   FILE* f = std::fopen(path, "rb");
@@ -277,16 +300,21 @@ uint32_t HeadlessBackend::loadMusic(const char* path) {
 bool HeadlessBackend::playMusic(uint32_t handle, int32_t repeats) {
   journal_.push_back("music play " + std::to_string(handle) + " repeats " +
                      std::to_string(repeats));
-  return !faults.playMusic;
+  if (faults.playMusic) return false;
+  musicPlaying_ = handle;
+  return true;
 }
 
 bool HeadlessBackend::stopMusic() {
   journal_.push_back("music stop");
-  return !faults.stopMusic;
+  if (faults.stopMusic) return false;
+  musicPlaying_ = 0;
+  return true;
 }
 
 void HeadlessBackend::releaseMusic(uint32_t handle) {
   journal_.push_back("music release " + std::to_string(handle));
+  if (musicPlaying_ == handle) musicPlaying_ = 0;
 }
 
 }  // namespace platform

@@ -88,6 +88,12 @@ class HeadlessBackend : public Backend {
   int32_t soundsLoaded() const;
   int32_t soundStarts(uint32_t handle) const;
   uint32_t soundLengthMs(uint32_t handle) const;
+  // Where a sound is in milliseconds: how far the current play got (held while sounds are
+  // paused), or where a stopped one goes on from; 0 for no sound.
+  uint32_t soundPositionMs(uint32_t handle) const;
+  bool soundsPaused() const { return soundsPaused_; }
+  // The music piece last played and not stopped since (0 for none).
+  uint32_t musicPlaying() const { return musicPlaying_; }
   int32_t keyboardReads() const { return keyboardReads_; }
   // The most keyboard reads made one straight after another, with no wait between them: a loop
   // that polls the keyboard without resting shows here as a long run.
@@ -129,6 +135,7 @@ class HeadlessBackend : public Backend {
   void rewindSound(uint32_t handle) override;
   bool soundPlaying(uint32_t handle) override;
   void releaseSound(uint32_t handle) override;
+  void pauseSounds(bool paused) override;
 
   uint32_t loadMusic(const char* path) override;
   bool playMusic(uint32_t handle, int32_t repeats) override;
@@ -164,11 +171,16 @@ class HeadlessBackend : public Backend {
   }
   Sound* sound(uint32_t handle);
   void settle(Sound& s);  // ends a play whose time is up
+  // The sounds' clock: the tick they were paused at while paused, else the clock.
+  uint32_t soundNow() const { return soundsPaused_ ? pausedAt_ : now_; }
 
   std::vector<HeldKey> keys_;
   std::vector<HeldJoystick> joysticks_;
   std::vector<Sound> sounds_;  // handle - 1, at most kMaxSounds
+  bool soundsPaused_ = false;
+  uint32_t pausedAt_ = 0;
   int32_t musicLoaded_ = 0;
+  uint32_t musicPlaying_ = 0;
   int32_t keyboardReads_ = 0;
   int32_t readRun_ = 0;
   int32_t longestReadRun_ = 0;

@@ -68,6 +68,7 @@ void SdlBackend::closeAudio() {
     Mix_CloseAudio();
     Mix_Quit();
     mixerOpen_ = false;
+    soundsPaused_ = false;
   }
   if (audioStarted_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

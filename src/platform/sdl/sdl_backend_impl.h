@@ -61,6 +61,7 @@ class SdlBackend final : public Backend {
   void rewindSound(uint32_t handle) override;
   bool soundPlaying(uint32_t handle) override;
   void releaseSound(uint32_t handle) override;
+  void pauseSounds(bool paused) override;
 
   uint32_t loadMusic(const char* path) override;
   bool playMusic(uint32_t handle, int32_t repeats) override;
@@ -214,6 +215,7 @@ class SdlBackend final : public Backend {
   };
   std::array<Sound, kMaxSounds> sounds_{};
   int channelsAllocated_ = 0;
+  bool soundsPaused_ = false;  // every sound held (pauseSounds); a sound played meanwhile too
 
   // Music pieces by handle - 1 (none once released, and then taken again) and the one last
   // started.

@@ -107,26 +107,30 @@ int SdlBackend::freeSlot() const {
 HResult SdlBackend::playSound(uint32_t handle) {
   Sound* s = sound(handle);
   if (s == nullptr) return DSERR_INVALIDCALL;
+  const int channel = channelOf(handle);
   if (s->paused) {
     s->paused = false;
-    // A sound that ran out just as it was stopped has nothing left to resume.
-    if (Mix_Playing(channelOf(handle))) {
-      Mix_Resume(channelOf(handle));
+    // A sound that ran out just as it was stopped has nothing left to resume; while every
+    // sound is paused it stays held and goes on with the rest.
+    if (Mix_Playing(channel)) {
+      if (!soundsPaused_) Mix_Resume(channel);
       return kOk;
     }
   }
   // Still playing: it goes on; played out: it starts again from the beginning.
-  if (Mix_Playing(channelOf(handle)) || s->chunk->alen == 0) return kOk;
-  if (Mix_PlayChannel(channelOf(handle), s->chunk, 0) < 0) {
+  if (Mix_Playing(channel) || s->chunk->alen == 0) return kOk;
+  if (Mix_PlayChannel(channel, s->chunk, 0) < 0) {
     lastError_ = Mix_GetError();
     return kErrFail;
   }
+  if (soundsPaused_) Mix_Pause(channel);
   return kOk;
 }
 
 void SdlBackend::stopSound(uint32_t handle) {
   Sound* s = sound(handle);
   if (s == nullptr || s->paused || !Mix_Playing(channelOf(handle))) return;
+  // Already held while every sound is paused; marked, it stays stopped when they resume.
   Mix_Pause(channelOf(handle));
   s->paused = true;
 }
@@ -134,15 +138,30 @@ void SdlBackend::stopSound(uint32_t handle) {
 void SdlBackend::rewindSound(uint32_t handle) {
   Sound* s = sound(handle);
   if (s == nullptr) return;
-  const bool playing = !s->paused && Mix_Playing(channelOf(handle));
-  Mix_HaltChannel(channelOf(handle));
+  const int channel = channelOf(handle);
+  const bool playing = !s->paused && Mix_Playing(channel);
+  Mix_HaltChannel(channel);
   s->paused = false;
-  if (playing) Mix_PlayChannel(channelOf(handle), s->chunk, 0);
+  if (playing && Mix_PlayChannel(channel, s->chunk, 0) >= 0 && soundsPaused_) Mix_Pause(channel);
 }
 
 bool SdlBackend::soundPlaying(uint32_t handle) {
   Sound* s = sound(handle);
   return s != nullptr && !s->paused && Mix_Playing(channelOf(handle));
+}
+
+void SdlBackend::pauseSounds(bool paused) {
+  if (paused == soundsPaused_ || !mixerOpen_) return;
+  soundsPaused_ = paused;
+  // Channel by channel: the music plays on, and a sound stopped on its own stays stopped.
+  for (uint32_t handle = 1; handle <= sounds_.size(); ++handle) {
+    const Sound* s = sound(handle);
+    if (s == nullptr || s->paused || !Mix_Playing(channelOf(handle))) continue;
+    if (paused)
+      Mix_Pause(channelOf(handle));
+    else
+      Mix_Resume(channelOf(handle));
+  }
 }
 
 void SdlBackend::releaseSound(uint32_t handle) {
