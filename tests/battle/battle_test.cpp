@@ -336,6 +336,7 @@ TEST_F(BattleTest, TheNextBattleStartsWithTheComputersChoicesOfTheLast) {
 TEST_F(BattleTest, KeyFilesShapeTheControlsButNeverTheFight) {
   Fight a;
   ASSERT_TRUE(a.Start(2, 5, 9, 3));
+  std::filesystem::remove("player1.key");  // the kit's, linked: this folder gets its own
   testenv::writeFile("player1.key", " 12 2D 1F 20 3 2 4 5 6 7");  // Fist and Foot swapped
   Fight b;
   ASSERT_TRUE(b.Start(2, 5, 9, 3));

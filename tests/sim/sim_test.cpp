@@ -1,6 +1,8 @@
 // vantorel-sim: its command line, key scripts, and deterministic runs over the kit's data.
 #include "sim.h"
 
+#include <cstdio>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -269,4 +271,33 @@ TEST_F(SimRunTest, UnreadableOrBadScriptIsAnArgumentError) {
   sim::Run(o, outcome, error);
   EXPECT_NE(error.find("line 2"), std::string::npos) << error;
   platform::installBackend(&backend);
+}
+
+// A replay draws what its battle drew, pixel for pixel, the phase texts included ("GET READY",
+// "FIGHT", the winner's name and "WINS"): both are the one fight, drawn from its state.
+TEST_F(SimRunTest, AReplaysFramesAreItsBattlesFrames) {
+  sim::Outcome battle = run({"--seed", "3", "--player", "walk-punch", "--record", "b.vrp",
+                             "--frames", "battle", "--every", "20", "--trace", "b.jsonl",
+                             "--battle", "2", "5", "1"});
+  ASSERT_TRUE(battle.status == 1 || battle.status == 2) << battle.status;
+  sim::Outcome replay = run({"--replay", "b.vrp", "--frames", "replay", "--every", "20"});
+  ASSERT_EQ(replay.status, 0) << replay.summary;
+  EXPECT_EQ(replay.frames, battle.frames);
+  // The frames compared cover every phase with a text.
+  const std::vector<std::string> trace = lines(readAll("b.jsonl"));
+  std::set<std::string> phases;
+  int32_t compared = 0;
+  for (int32_t n = 20; n <= battle.frames; n += 20) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame%06d.bmp", n);
+    const std::string shown = readAll(std::string("battle") + name);
+    ASSERT_FALSE(shown.empty()) << name;
+    ASSERT_EQ(shown, readAll(std::string("replay") + name)) << "frame " << n;
+    const std::string& line = trace[size_t(n - 1)];
+    const size_t at = line.find("\"phase\":\"") + 9;
+    phases.insert(line.substr(at, line.find('"', at) - at));
+    ++compared;
+  }
+  EXPECT_GT(compared, 50);
+  EXPECT_EQ(phases, (std::set<std::string>{"entrance", "getready", "fight", "wins"}));
 }
