@@ -1,7 +1,8 @@
 #!/bin/bash
 # Two vantorel-sim processes play online on 127.0.0.1: the battle runs to its end on both with the
 # same summary and byte-identical replays, which play back to the same checksums; over a lossy
-# simulated network too; and a host that stops mid-battle ends the joiner's match at once.
+# simulated network too; between two data folders whose players set up their keys, pads and
+# window differently; and a host that stops mid-battle ends the joiner's match at once.
 # Usage: online_sims.sh SIM DATA
 set -u
 SIM=$(realpath "$1")
@@ -28,17 +29,20 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Runs a host and a joiner; their statuses in hs and js, their last lines in hl and jl.
+# Runs a host and a joiner (from the folders hostData and joinData); their statuses in hs and js,
+# their last lines in hl and jl.
 port=$((20000 + ($$ * 7) % 30000))
+hostData=$DATA
+joinData=$DATA
 play() {
   local hostArgs=$1 joinArgs=$2
   port=$((port + 1))
   rm -f host.vrp join.vrp
-  timeout 300 "$SIM" --data "$DATA" --seed 5 --host "$port" --battle 0 1 --keys host.keys \
+  timeout 300 "$SIM" --data "$hostData" --seed 5 --host "$port" --battle 0 1 --keys host.keys \
     --record host.vrp $hostArgs 2>host.err &
   local hostPid=$!
   sleep 0.2
-  timeout 300 "$SIM" --data "$DATA" --join "127.0.0.1:$port" --keys join.keys \
+  timeout 300 "$SIM" --data "$joinData" --join "127.0.0.1:$port" --keys "${joinKeys:-join.keys}" \
     --record join.vrp $joinArgs 2>join.err
   js=$?
   wait $hostPid
@@ -61,6 +65,27 @@ for network in "" "--delay 1 --net-sim 5,10"; do
   "$SIM" --data "$DATA" --replay host.vrp 2>replay.err
   [ $? = 0 ] || fail "the replay did not reproduce: $(cat replay.err)"
 done
+
+# The joiner's player swapped Fist and Foot and set up a pad and the window their own way: the
+# battle (the joiner kicks with the key it gave Foot) still agrees to the end, and its
+# replay plays in both folders.
+echo "== two data folders, the joiner's keys, pad and window its own"
+mkdir own
+for e in "$DATA"/*; do ln -s "$e" own/; done
+rm own/player1.key
+echo " 12 2D 1F 20 3 2 4 5 6 7" >own/player1.key
+printf '6 5 4 3 2 1\n' >own/pad1.cfg
+printf 'scale 3\nsound 40\n' >own/settings.cfg
+sed 's/ 2 / 1 /' join.keys >own.keys
+joinData=$work/own joinKeys=own.keys play "" ""
+case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
+[ "$hs" = "$js" ] || fail "statuses differ: $hs and $js"
+[ "$hl" = "$jl" ] || fail "summaries differ"
+cmp -s host.vrp join.vrp || fail "the two replays differ"
+for d in "$DATA" "$work/own"; do
+  "$SIM" --data "$d" --replay join.vrp 2>replay.err || fail "the replay did not play in $d: $(cat replay.err)"
+done
+joinData=$DATA
 
 # The host stops after 400 frames: it reports being stopped, the joiner that the match ended.
 echo "== host stops mid-battle"
