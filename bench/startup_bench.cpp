@@ -4,6 +4,8 @@
 // - a battle's start: both fighters with every form's pictures, animations, attacks and
 //   sounds, the stage, the head-up display, the effects and the music, up to the first frame.
 // Each iteration is timed from its start to the first presented frame only.
+// And a battle of the battle survey: vantorel-sim fighting two computer fighters to the end as
+// the survey runs it (no picture asked for), beside the same battle with its pictures made.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -83,8 +85,36 @@ void BM_BattleStart(benchmark::State& state) {
   fs::current_path(previous);
 }
 
+// range(0): 0 as the survey runs it, 1 with every frame's picture made (a caller reading frames).
+void BM_SurveyBattle(benchmark::State& state) {
+  const std::string data = dataFolder().string();
+  int64_t frames = 0;
+  double seconds = 0;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    sim::Options o;
+    o.data = data;
+    o.mode = sim::Mode::Battle;
+    o.seed = seed++;
+    o.character1 = 2;
+    o.character2 = 5;
+    if (state.range(0) == 1) o.afterFrame = [](platform::HeadlessBackend&, int32_t) {};
+    sim::Outcome outcome;
+    std::string error;
+    const Clock::time_point start = Clock::now();
+    if (!sim::Run(o, outcome, error) || outcome.frames == 0) {
+      state.SkipWithError("the battle did not run");
+      return;
+    }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    frames += outcome.frames;
+  }
+  if (frames > 0) state.counters["us_per_frame"] = seconds * 1e6 / double(frames);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SurveyBattle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Korrin (two forms above his base) against Zerath (two as well), and two fighters without forms.
 BENCHMARK(BM_BattleStart)->Args({0, 8})->Args({1, 2})->UseManualTime()->Unit(
