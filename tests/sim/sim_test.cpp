@@ -1,12 +1,15 @@
 // vantorel-sim: its command line, key scripts, and deterministic runs over the kit's data.
 #include "sim.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "key_script.h"
+#include "replay/replay_file.h"
 #include "sim/sim_run_fixture.h"
 #include "support/kit_data.h"
 #include "support/test_env.h"
@@ -300,4 +303,30 @@ TEST_F(SimRunTest, AReplaysFramesAreItsBattlesFrames) {
   }
   EXPECT_GT(compared, 50);
   EXPECT_EQ(phases, (std::set<std::string>{"entrance", "getready", "fight", "wins"}));
+}
+
+// Left alone, the title screen plays demonstrations one after another; each after the first
+// starts with the computer's choices the last one ended with, and every one's replay plays back
+// to its checksums.
+TEST_F(SimRunTest, DemonstrationsCarryTheComputersChoicesAndReplay) {
+  sim::Outcome idle = run({"--seed", "1", "--max-frames", "17000", "--program"});
+  EXPECT_TRUE(idle.stopped);
+  std::vector<std::string> replays;
+  for (const auto& e : std::filesystem::directory_iterator("replays"))
+    if (e.path().extension() == ".vrp") replays.push_back(e.path().string());
+  std::sort(replays.begin(), replays.end());
+  ASSERT_GE(replays.size(), 2u);
+  for (size_t i = 0; i < replays.size(); ++i) {
+    SCOPED_TRACE(replays[i]);
+    const std::string bytes = readAll(replays[i]);
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(std::vector<uint8_t>(bytes.begin(), bytes.end()), replay, error))
+        << error;
+    const bool fresh = replay.header.computer[0] == ComputerChoices{} &&
+                       replay.header.computer[1] == ComputerChoices{};
+    EXPECT_EQ(fresh, i == 0) << "only the first demonstration starts from nothing";
+    sim::Outcome again = run({"--replay", replays[i]});
+    EXPECT_EQ(again.status, 0) << again.summary;
+  }
 }
