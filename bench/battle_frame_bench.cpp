@@ -5,7 +5,7 @@
 // And what a late remote input will cost online: restoring a saved fight and stepping it 8
 // frames, with the size of the saved state, and a frame with an 8-frame rollback through the
 // rollback itself (its saves and checksums included); and a fight frame with and without its
-// recording into a replay.
+// recording into a replay; and the checksum alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -161,6 +161,16 @@ void BM_RollbackFrame8(benchmark::State& state) {
   state.counters["deepest"] = double(rollback.deepest());
 }
 
+// The checksum of a fight's state 300 frames in: what a replay's check and an online
+// checkpoint cost.
+void BM_BattleChecksum(benchmark::State& state) {
+  HeadlessGame game;
+  FightSession fight;
+  if (!fightUnderWay(state, game, fight)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BattleChecksum(fight.state));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sizeof(BattleState)));
+}
+
 // One fight frame (the step by the computer on both sides and the drawing) with its recording
 // into a replay (range 1) or without (range 0).
 void BM_FightFrameRecorded(benchmark::State& state) {
@@ -252,6 +262,7 @@ BENCHMARK(BM_RestoreAndStep<9>)
     ->Args({2, 5})
     ->Unit(benchmark::kMicrosecond);
 
+BENCHMARK(BM_BattleChecksum)->Args({2, 5})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollbackFrame8)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FightFrameRecorded)
     ->Args({0, 4, 0})

@@ -41,7 +41,7 @@ class Rollback {
   const BattleState& state() const { return state_; }
   uint32_t frame() const { return frame_; }          // frames run
   uint32_t confirmed() const { return confirmed_; }  // frames run on real input from both
-  uint32_t localFrames() const { return localKnown_; }   // local inputs known
+  uint32_t localFrames() const { return localKnown_; }    // local inputs known
   uint32_t remoteFrames() const { return remoteKnown_; }  // contiguous peer inputs known
   bool over() const { return over_; }
   int32_t rollbacks() const { return rollbacks_; }      // how many times it rolled back

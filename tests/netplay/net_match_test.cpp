@@ -137,7 +137,8 @@ TEST_F(NetMatchBattleTest, BothEndsPlayTheSameBattle) {
   const Rollback &ra = *e.host.rollback(), &rb = *e.joiner.rollback();
   const uint32_t checks = std::min(ra.checkpointCount(), rb.checkpointCount());
   ASSERT_GE(checks, kFrames / Rollback::kCheckpointEvery);
-  for (uint32_t i = 0; i < checks; ++i) EXPECT_EQ(ra.CheckpointAt(i).crc, rb.CheckpointAt(i).crc) << i;
+  for (uint32_t i = 0; i < checks; ++i)
+    EXPECT_EQ(ra.CheckpointAt(i).crc, rb.CheckpointAt(i).crc) << i;
   EXPECT_EQ(e.host.dropped() + e.joiner.dropped(), 0u);
 
   e.joiner.Leave(ByeReason::Left, "you left");

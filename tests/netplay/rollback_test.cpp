@@ -164,13 +164,13 @@ TEST_F(RollbackTest, SynctestRollsWholeBattlesBackByEveryDepth) {
 
     // The same battle through the rollback; the checksum of each frame's latest run.
     std::vector<uint32_t> lastRun(kMaxFrames + kMaxPrediction, 0);
-    Rollback r(start, c.localSide, c.delay, [&](BattleState& s, const FrameInput& in,
-                                                 FrameEvents& ev) {
-      const uint32_t f = uint32_t(s.frame - start.frame);
-      const bool more = step(s, in, ev);
-      lastRun[f] = BattleChecksum(s);
-      return more;
-    });
+    Rollback r(start, c.localSide, c.delay,
+               [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+                 const uint32_t f = uint32_t(s.frame - start.frame);
+                 const bool more = step(s, in, ev);
+                 lastRun[f] = BattleChecksum(s);
+                 return more;
+               });
     const int32_t peer = 1 - c.localSide;
     std::vector<int32_t> lag(inputs.size());
     for (int32_t& l : lag) l = int32_t(random.next() % (kMaxPrediction + 4)) - 3;  // -3 .. 8
@@ -209,13 +209,13 @@ struct Recorded {
   int32_t steps = 0;
   Rollback rollback;
   explicit Recorded(int32_t delay)
-      : rollback(BattleState{}, 0, delay, [this](BattleState& s, const FrameInput& in,
-                                                   FrameEvents&) {
-          seen[size_t(s.frame) % seen.size()] = in.sides[1];
-          ++s.frame;
-          ++steps;
-          return true;
-        }) {}
+      : rollback(BattleState{}, 0, delay,
+                 [this](BattleState& s, const FrameInput& in, FrameEvents&) {
+                   seen[size_t(s.frame) % seen.size()] = in.sides[1];
+                   ++s.frame;
+                   ++steps;
+                   return true;
+                 }) {}
 };
 
 SideInput keys(uint16_t k) {
@@ -274,8 +274,10 @@ TEST(RollbackInput, AnyChangeOfThePeersInputIsRepaired) {
     const char* what;
     SideInput late;
     int32_t rollbacks;
-  } cases[] = {{"keys", keys(16), 1}, {"joystick direction", dir, 1},
-               {"joystick buttons", buttons, 1}, {"nothing", IdleInput(), 0}};
+  } cases[] = {{"keys", keys(16), 1},
+               {"joystick direction", dir, 1},
+               {"joystick buttons", buttons, 1},
+               {"nothing", IdleInput(), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recorded run(0);

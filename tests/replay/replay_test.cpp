@@ -171,8 +171,8 @@ TEST_F(ReplayRunTest, ReplaysRecordedByAnEarlierBuildStillReproduce) {
     const sim::Outcome again = run({"--replay", (fixtures / c.file).string()});
     EXPECT_EQ(again.status, 0) << again.summary;
     EXPECT_EQ(uint32_t(again.frames), then.frames);
-    EXPECT_NE(again.summary.find("reproduced: " + std::to_string(then.frames) +
-                                 " frames, " + std::to_string(then.checks.size()) + " checksums"),
+    EXPECT_NE(again.summary.find("reproduced: " + std::to_string(then.frames) + " frames, " +
+                                 std::to_string(then.checks.size()) + " checksums"),
               std::string::npos)
         << again.summary;
 
