@@ -3,12 +3,15 @@
 // is a whole fight; the time of every fight frame is measured between two flips and the median
 // and the 99th percentile are reported. Also reports whole fights' unpaced frames per second.
 // And what a late remote input will cost online: restoring a saved fight and stepping it 8
-// frames, with the size of the saved state.
+// frames, with the size of the saved state, and a frame with an 8-frame rollback through the
+// rollback itself (its saves and checksums included); and a fight frame with and without its
+// recording into a replay; and the checksum alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +21,9 @@
 #include "kit_data_folder.h"
 #include "netplay/wire_sim.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/paths.h"
 #include "replay/replay_play.h"
+#include "replay/replay_record.h"
 #include "shell/frame_pacing.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
@@ -92,16 +97,19 @@ void BM_BattleFrame(benchmark::State& state) {
 
 // The pair the benchmark names, fought 300 frames in by the computer on both sides; false after
 // skipping the benchmark with the reason.
-bool fightUnderWay(benchmark::State& state, const HeadlessGame& game, Fight& fight) {
+// humans: who steers the fight from then on (the computer fights the first 300 frames anyway).
+bool fightUnderWay(benchmark::State& state, const HeadlessGame& game, Fight& fight,
+                   int32_t humans = 0) {
   if (!game.started) {
     state.SkipWithError("start-up failed");
     return false;
   }
-  if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1)) {
+  if (!fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1, humans)) {
     state.SkipWithError("the fight did not load");
     return false;
   }
-  for (int i = 0; i < 300; ++i) fight.Step();
+  constexpr StepRules kComputers = {true, true, true, 1, 0, 0};
+  for (int i = 0; i < 300; ++i) fight.Step(kComputers, {IdleInput(), IdleInput()});
   return true;
 }
 
@@ -120,6 +128,83 @@ void BM_RestoreAndStep(benchmark::State& state) {
     benchmark::DoNotOptimize(fight.state.frame);
   }
   state.counters["snapshot_bytes"] = double(sizeof(BattleState));
+}
+
+// A frame with an 8-frame rollback through Rollback, as online play runs it: the peer's input
+// of the frame 8 frames back arrives and differs from the prediction (the peer walks one way
+// and the other, every frame), so Advance restores that frame's state and runs 8 frames again,
+// then the new frame, saving each state and taking the checksums it keeps.
+void BM_RollbackFrame8(benchmark::State& state) {
+  HeadlessGame game;
+  Fight fight;
+  if (!fightUnderWay(state, game, fight, 3)) return;
+  Rollback rollback(fight.state, 0, 0, [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+    return fight.StepState(s, in, ev);
+  });
+  SideInput ways[2] = {IdleInput(), IdleInput()};
+  ways[0].keys = uint16_t(1u << kBindLeft);
+  ways[1].keys = uint16_t(1u << kBindRight);
+  FrameEvents events;
+  for (int32_t i = 0; i < kMaxPrediction; ++i) {  // 8 frames ahead of the peer
+    rollback.AddLocalInput(IdleInput());
+    rollback.Advance(events);
+  }
+  for (auto _ : state) {
+    rollback.AddLocalInput(IdleInput());
+    const uint32_t late = rollback.remoteFrames();
+    rollback.AddRemoteInput(late, ways[late % 2]);
+    if (!rollback.Advance(events)) {
+      state.SkipWithError("the rollback stopped");
+      return;
+    }
+  }
+  state.counters["rollbacks_per_frame"] =
+      double(rollback.rollbacks()) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+  state.counters["deepest"] = double(rollback.deepest());
+}
+
+// The checksum of a fight's state 300 frames in: what a replay's check and an online
+// checkpoint cost.
+void BM_BattleChecksum(benchmark::State& state) {
+  HeadlessGame game;
+  Fight fight;
+  if (!fightUnderWay(state, game, fight)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BattleChecksum(fight.state));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sizeof(BattleState)));
+}
+
+// One fight frame (the step by the computer on both sides and the drawing) with its recording
+// into a replay (range 1) or without (range 0).
+void BM_FightFrameRecorded(benchmark::State& state) {
+  HeadlessGame game;
+  Fight fight;
+  if (!fightUnderWay(state, game, fight)) return;
+  const bool recording = state.range(2) != 0;
+  BattleState saved;
+  std::memcpy(static_cast<void*>(&saved), &fight.state, sizeof saved);
+  ReplayRecorder recorder;
+  recorder.Begin(int32_t(state.range(0)), int32_t(state.range(1)), 0, fight.state.random,
+                 platform::openedFileCount());
+  const FrameInput input = {IdleInput(), IdleInput()};
+  int64_t recorded = 0;
+  for (auto _ : state) {
+    if (!fight.Step()) std::memcpy(static_cast<void*>(&fight.state), &saved, sizeof saved);
+    benchmark::DoNotOptimize(fight.Draw());
+    if (recording) {
+      recorder.Frame(input, fight.state);
+      if (++recorded == int64_t(kReplayMaxFrames) - 1) {  // a new battle before the cap
+        state.PauseTiming();
+        std::string error;
+        recorder.Finish(error);
+        recorder.Begin(0, 0, 0, fight.state.random, platform::openedFileCount());
+        recorded = 0;
+        state.ResumeTiming();
+      }
+    }
+  }
+  std::string error;
+  recorder.Finish(error);
+  state.SetLabel(recording ? "recorded" : "not recorded");
 }
 
 // Draws one frame of a fight 300 frames in, again and again: the drawing apart from the step.
@@ -176,6 +261,15 @@ BENCHMARK(BM_RestoreAndStep<9>)
     ->Name("BM_FrameWithRollback8")
     ->Args({0, 4})
     ->Args({2, 5})
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_BattleChecksum)->Args({2, 5})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollbackFrame8)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FightFrameRecorded)
+    ->Args({0, 4, 0})
+    ->Args({0, 4, 1})
+    ->Args({2, 5, 0})
+    ->Args({2, 5, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // The two race 1 fighters with forms, shots and specials; and a plain pair.

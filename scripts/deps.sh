@@ -2,7 +2,8 @@
 # Installs what building, playing and testing need on a Debian machine, when missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
-          libgtest-dev libgmock-dev libbenchmark-dev libenet-dev libpng-dev espeak-ng "$@")
+          libgtest-dev libgmock-dev libbenchmark-dev libenet-dev libpng-dev zlib1g-dev espeak-ng
+          "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

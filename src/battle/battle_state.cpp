@@ -1,27 +1,32 @@
 // The battle state's checksum.
 #include "battle/battle_state.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
 
-uint32_t Crc32(const void* bytes, size_t size) {
-  const auto* data = static_cast<const unsigned char*>(bytes);
-  static const auto table = [] {
-    struct Table {
-      uint32_t v[256];
-    } t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t.v[i] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = table.v[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+namespace {
+
+// The state's bytes as spans between the content pointers, which are summed as zeros.
+struct PointerSpans {
+  size_t at[4];  // offsets of the four pointers, in order
+};
+
+PointerSpans pointerSpans(const BattleState& state) {
+  const auto* base = reinterpret_cast<const unsigned char*>(&state);
+  auto offset = [&](const void* field) {
+    return size_t(static_cast<const unsigned char*>(field) - base);
+  };
+  PointerSpans p = {{offset(&state.warriors[0].content), offset(&state.warriors[0].rival),
+                     offset(&state.warriors[1].content), offset(&state.warriors[1].rival)}};
+  std::sort(std::begin(p.at), std::end(p.at));
+  return p;
 }
+
+}  // namespace
 
 void PlayFrameEvents(const FrameEvents& events, const BattleState& state) {
   for (int32_t i = 0; i < events.sound_count && i < int32_t(std::size(events.sounds)); ++i) {
@@ -31,10 +36,23 @@ void PlayFrameEvents(const FrameEvents& events, const BattleState& state) {
 }
 
 uint32_t BattleChecksum(const BattleState& state) {
-  BattleState copy;
-  std::memcpy(static_cast<void*>(&copy), &state, sizeof copy);
-  for (Warrior& w : copy.warriors) w.content = w.rival = nullptr;
-  return Crc32(&copy, sizeof copy);
+  // The CRC-32 of the state with its content pointers zeroed, without copying it.
+  static const PointerSpans spans = pointerSpans(state);
+  static const unsigned char zeros[sizeof(const FighterContent*)] = {};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&state);
+  uLong crc = crc32_z(0L, Z_NULL, 0);
+  size_t from = 0;
+  for (const size_t at : spans.at) {
+    crc = crc32_z(crc, bytes + from, at - from);
+    crc = crc32_z(crc, zeros, sizeof zeros);
+    from = at + sizeof zeros;
+  }
+  crc = crc32_z(crc, bytes + from, sizeof(BattleState) - from);
+  return uint32_t(crc);
+}
+
+uint32_t Crc32(const void* data, size_t size) {
+  return uint32_t(crc32_z(crc32_z(0L, Z_NULL, 0), static_cast<const unsigned char*>(data), size));
 }
 
 namespace {

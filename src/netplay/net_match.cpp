@@ -2,6 +2,7 @@
 #include "netplay/net_match.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -163,7 +164,8 @@ void NetMatch::handle(const Message& m, uint32_t) {
     for (size_t i = 0; i < m.inputs.size(); ++i)
       rollback_->AddRemoteInput(m.firstFrame + uint32_t(i), m.inputs[i]);
     peerAck_ = std::max(peerAck_, std::min(m.ack, rollback_->localFrames()));
-  } else if (m.kind == MessageKind::Check) {
+  } else if (m.kind == MessageKind::Check && peerChecks_.size() < Rollback::kKeptCheckpoints) {
+    // Waiting to be compared; a peer keeping to the prediction window has one or two waiting.
     peerChecks_.push_back({m.frame, m.crc});
   }
 }
@@ -209,7 +211,6 @@ void NetMatch::BeginBattle(const BattleState& start, Rollback::Step step) {
   rollback_ = std::make_unique<Rollback>(start, localSide_, config_.delay, std::move(step));
   peerAck_ = 0;
   checksSent_ = 0;
-  checksCompared_ = 0;
   peerChecks_.clear();
   phase_ = Phase::Battle;
 }
@@ -243,26 +244,27 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
   const uint32_t peerAhead = rollback_->remoteFrames();
   const bool ahead = rollback_->frame() > peerAhead + 1;
   if (!(ahead && rollback_->frame() % 4 == 0)) stepped = rollback_->Advance(events);
-  // Checkpoints: ours go out, the peer's are compared as both become known.
-  const auto& ours = rollback_->checkpoints();
-  for (; checksSent_ < ours.size(); ++checksSent_) {
+  // Checkpoints: ours go out, the peer's are compared as ours become known.
+  for (; checksSent_ < rollback_->checkpointCount(); ++checksSent_) {
+    const Rollback::Checkpoint ours = rollback_->CheckpointAt(checksSent_);
     Message check;
     check.kind = MessageKind::Check;
-    check.frame = ours[checksSent_].frame;
-    check.crc = ours[checksSent_].crc;
+    check.frame = ours.frame;
+    check.crc = ours.crc;
     link_->Send(check, true);
   }
-  for (; checksCompared_ < peerChecks_.size(); ++checksCompared_) {
-    const Rollback::Checkpoint& theirs = peerChecks_[checksCompared_];
-    const auto mine = std::find_if(ours.begin(), ours.end(), [&](const Rollback::Checkpoint& c) {
-      return c.frame == theirs.frame;
-    });
-    if (mine == ours.end()) break;  // not confirmed here yet
-    if (mine->crc != theirs.crc) {
+  size_t compared = 0;
+  for (; compared < peerChecks_.size(); ++compared) {
+    const Rollback::Checkpoint& theirs = peerChecks_[compared];
+    uint32_t mine = 0;
+    const Rollback::Lookup found = rollback_->FindCheckpoint(theirs.frame, mine);
+    if (found == Rollback::Lookup::NotYet) break;
+    if (found == Rollback::Lookup::Found && mine != theirs.crc) {
       Leave(ByeReason::Desync, "desync at frame " + std::to_string(theirs.frame), theirs.frame);
       return false;
     }
   }
+  peerChecks_.erase(peerChecks_.begin(), peerChecks_.begin() + std::ptrdiff_t(compared));
   return !rollback_->over();
 }
 
@@ -273,9 +275,6 @@ void NetMatch::EndBattle() {
 }
 
 std::vector<FrameInput> NetMatch::ConfirmedInputs() const {
-  std::vector<FrameInput> out;
-  if (!rollback_) return out;
-  const uint32_t known = std::min(rollback_->localFrames(), rollback_->remoteFrames());
-  for (uint32_t f = 0; f < known; ++f) out.push_back(rollback_->InputOf(f));
-  return out;
+  if (!rollback_) return {};
+  return rollback_->KnownInputs();
 }

@@ -102,7 +102,6 @@ class NetMatch {
   std::unique_ptr<Rollback> rollback_;
   std::vector<SideInput> peerInputs_;  // the peer's confirmed inputs by frame
   uint32_t peerAck_ = 0;               // our inputs the peer has
-  size_t checksSent_ = 0;
-  std::vector<Rollback::Checkpoint> peerChecks_;
-  size_t checksCompared_ = 0;
+  uint32_t checksSent_ = 0;
+  std::vector<Rollback::Checkpoint> peerChecks_;  // the peer's, not yet compared (a few)
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -119,8 +120,11 @@ void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t human
 void ReplayRecorder::Frame(const FrameInput& input, const BattleState& state) {
   if (!active_ || replay_.frames >= kReplayMaxFrames) return;
   replay_.Add(input);
-  lastCrc_ = BattleChecksum(state);
-  if (replay_.frames % kReplayCheckEvery == 0) replay_.checks.push_back({replay_.frames, lastCrc_});
+  if (replay_.frames % kReplayCheckEvery == 0) {
+    replay_.checks.push_back({replay_.frames, BattleChecksum(state)});
+  } else {
+    std::memcpy(static_cast<void*>(&last_), &state, sizeof last_);
+  }
 }
 
 bool ReplayRecorder::Finish(std::string& error) {
@@ -128,7 +132,7 @@ bool ReplayRecorder::Finish(std::string& error) {
   active_ = false;
   if (replay_.frames == 0) return true;
   if (replay_.checks.empty() || replay_.checks.back().frame != replay_.frames)
-    replay_.checks.push_back({replay_.frames, lastCrc_});
+    replay_.checks.push_back({replay_.frames, BattleChecksum(last_)});
   std::string path;
   if (replaySettings.target == ReplaySettings::Target::File) {
     path = replaySettings.file;

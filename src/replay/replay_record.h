@@ -42,17 +42,20 @@ class ReplayRecorder {
   void Begin(int32_t character1, int32_t character2, int32_t humans, const Random& random,
              uint64_t since, int64_t date = 0);
   // After each step: the frame's input, and every kReplayCheckEvery frames the state's checksum.
+  // The state of the latest frame is kept as a copy (a checksum costs more than the copy), for
+  // Finish; the caller may change or drop its state after the call.
   void Frame(const FrameInput& input, const BattleState& state);
   // The battle is over (however it ended): the file written where the settings say, its last
-  // checksum the state after the last step. Logs nothing; false with the reason in error when
-  // it could not be written.
+  // checksum the state after the last step (taken here when the last frame was not one of the
+  // kReplayCheckEvery-th). Logs nothing; false with the reason in error when it could not be
+  // written.
   bool Finish(std::string& error);
   const Replay& replay() const { return replay_; }
   bool active() const { return active_; }
 
  private:
   Replay replay_;
-  uint32_t lastCrc_ = 0;
+  BattleState last_;  // the state after the latest frame's step
   bool active_ = false;
 };
 

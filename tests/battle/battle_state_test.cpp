@@ -193,3 +193,31 @@ TEST_F(BattleStateTest, TheChecksumIgnoresOnlyTheContentsAddress) {
   s.random.front = 1;
   EXPECT_NE(BattleChecksum(s), zero);
 }
+
+// The checksum is the CRC-32 (reflected, polynomial 0xEDB88320) of the state's bytes with the
+// content pointers as zeros, whatever else the bytes hold.
+TEST_F(BattleStateTest, TheChecksumIsTheCrc32OfTheStateWithoutItsPointers) {
+  auto crc32 = [](const unsigned char* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= p[i];
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+  };
+  const unsigned char check[] = "123456789";
+  ASSERT_EQ(crc32(check, 9), 0xCBF43926u);  // the standard check value
+  auto content = std::make_unique<FighterContent[]>(2);
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    BattleState s;
+    auto* bytes = reinterpret_cast<unsigned char*>(&s);
+    Random r = SeededRandom(seed);
+    for (size_t i = 0; i < sizeof s; ++i) bytes[i] = uint8_t(r.next());
+    BattleState zeroed;
+    std::memcpy(static_cast<void*>(&zeroed), &s, sizeof s);
+    for (Warrior& w : zeroed.warriors) w.content = w.rival = nullptr;
+    s.warriors[0].content = s.warriors[1].rival = &content[0];
+    s.warriors[1].content = s.warriors[0].rival = &content[1];
+    EXPECT_EQ(BattleChecksum(s), crc32(reinterpret_cast<const unsigned char*>(&zeroed), sizeof s));
+  }
+}

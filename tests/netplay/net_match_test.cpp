@@ -133,10 +133,11 @@ TEST_F(NetMatchBattleTest, BothEndsPlayTheSameBattle) {
     ASSERT_EQ(a[f].sides[0].keys, b[f].sides[0].keys) << f;
     ASSERT_EQ(a[f].sides[1].keys, b[f].sides[1].keys) << f;
   }
-  const auto& ca = e.host.rollback()->checkpoints();
-  const auto& cb = e.joiner.rollback()->checkpoints();
-  ASSERT_GE(std::min(ca.size(), cb.size()), size_t(kFrames / Rollback::kCheckpointEvery));
-  for (size_t i = 0; i < std::min(ca.size(), cb.size()); ++i) EXPECT_EQ(ca[i].crc, cb[i].crc) << i;
+  const Rollback &ra = *e.host.rollback(), &rb = *e.joiner.rollback();
+  const uint32_t checks = std::min(ra.checkpointCount(), rb.checkpointCount());
+  ASSERT_GE(checks, kFrames / Rollback::kCheckpointEvery);
+  for (uint32_t i = 0; i < checks; ++i)
+    EXPECT_EQ(ra.CheckpointAt(i).crc, rb.CheckpointAt(i).crc) << i;
   EXPECT_EQ(e.host.dropped() + e.joiner.dropped(), 0u);
 
   e.joiner.Leave(ByeReason::Left, "you left");

@@ -1,6 +1,7 @@
 // Replays: the file format and what it refuses, recording and checking kit battles through the
 // simulator, content that changed, and the replays folder.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,6 +35,11 @@ Replay sample() {
   r.Add(a);
   r.checks = {{60, 5}, {70004, 9}};
   return r;
+}
+
+bool decode(const fs::path& path, Replay& replay, std::string& error) {
+  const std::string bytes = testenv::readAll(path);
+  return DecodeReplay({bytes.begin(), bytes.end()}, replay, error);
 }
 
 }  // namespace
@@ -141,6 +147,51 @@ TEST_F(ReplayRunTest, RecordedBattlesReproduce) {
     EXPECT_EQ(uint32_t(again.frames), replay.frames);
     EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
   }
+}
+
+// Replays recorded by an earlier build of the game (tests/replay/fixtures, made by the
+// simulator from the kit's data) still reproduce, every stored checksum equal; and the same
+// battles recorded by this build store the same input and the same checksums. A change of what
+// the battle state holds or how it is summed shows up here first.
+TEST_F(ReplayRunTest, ReplaysRecordedByAnEarlierBuildStillReproduce) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> battle;  // how it was recorded
+  } cases[] = {
+      {"cpu-0-1-seed7.vrp", {"--seed", "7", "--battle", "0", "1", "0"}},
+      {"guard-punch-2-3-seed3.vrp",
+       {"--seed", "3", "--battle", "2", "3", "1", "--player", "guard-punch"}},
+  };
+  const fs::path fixtures = fs::path(VANTOREL_SOURCE_DIR) / "tests" / "replay" / "fixtures";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Replay then;
+    std::string error;
+    ASSERT_TRUE(decode(fixtures / c.file, then, error)) << error;
+    const sim::Outcome again = run({"--replay", (fixtures / c.file).string()});
+    EXPECT_EQ(again.status, 0) << again.summary;
+    EXPECT_EQ(uint32_t(again.frames), then.frames);
+    EXPECT_NE(again.summary.find("reproduced: " + std::to_string(then.frames) + " frames, " +
+                                 std::to_string(then.checks.size()) + " checksums"),
+              std::string::npos)
+        << again.summary;
+
+    std::vector<std::string> args = {"--record", "now.vrp"};
+    args.insert(args.end(), c.battle.begin(), c.battle.end());
+    ASSERT_FALSE(run(args).stopped);
+    Replay now;
+    ASSERT_TRUE(decode("now.vrp", now, error)) << error;
+    ASSERT_EQ(now.frames, then.frames);
+    const std::vector<FrameInput> inNow = now.Inputs(), inThen = then.Inputs();
+    for (size_t f = 0; f < inNow.size(); ++f)
+      ASSERT_EQ(std::memcmp(&inNow[f], &inThen[f], sizeof(FrameInput)), 0) << "frame " << f;
+    ASSERT_EQ(now.checks.size(), then.checks.size());
+    for (size_t i = 0; i < now.checks.size(); ++i) {
+      EXPECT_EQ(now.checks[i].frame, then.checks[i].frame) << i;
+      EXPECT_EQ(now.checks[i].crc, then.checks[i].crc) << "frame " << then.checks[i].frame;
+    }
+  }
+  EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
 }
 
 // A replay of content that changed since is refused, naming what changed; a replay whose input
