@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kReplaysName = "replays";
 constexpr const char* kReplayExtension = ".vrp";
+constexpr size_t kNamedDifferences = 8;  // a refusal names this many, then counts the rest
 
 uint64_t fnv(uint64_t h, const void* data, size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -93,11 +94,21 @@ std::vector<ContentGroup> LegacyContentGroups(uint64_t since) {
 }
 
 std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, uint64_t since) {
-  if (header.version != 1) return ManifestDifferences(header.manifest, FightManifest(since));
-  std::vector<ContentGroup> recorded;
-  for (const ContentGroup& g : header.groups)
-    if (!IsPlayerFile(g.name)) recorded.push_back(g);
-  return ContentDifferences(recorded, LegacyContentGroups(since));
+  std::vector<std::string> out;
+  if (header.version != 1) {
+    out = ManifestDifferences(header.manifest, FightManifest(since));
+  } else {
+    std::vector<ContentGroup> recorded;
+    for (const ContentGroup& g : header.groups)
+      if (!IsPlayerFile(g.name)) recorded.push_back(g);
+    out = ContentDifferences(recorded, LegacyContentGroups(since));
+  }
+  if (out.size() > kNamedDifferences) {
+    const size_t more = out.size() - kNamedDifferences;
+    out.resize(kNamedDifferences);
+    out.push_back("and " + std::to_string(more) + " more");
+  }
+  return out;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,

@@ -32,7 +32,8 @@ std::vector<ContentGroup> LegacyContentGroups(uint64_t since);
 // What differs between the content a replay was made from and what the battle made again here
 // read (`since`: the openedFileCount() taken before it began loading): by file for version 2
 // ("effects/effects.mov differs"), by group for version 1 ("chars/taldo changed", player files'
-// groups left out). Empty when the replay can be played.
+// groups left out), the first 8 named and the rest counted ("and 40 more"). Empty when the
+// replay can be played.
 std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, uint64_t since);
 
 // Writes bytes to path through a temporary name and a rename, so a reader never sees half a
