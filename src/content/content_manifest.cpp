@@ -102,7 +102,7 @@ void sortByPath(ContentManifest& m) {
 }  // namespace
 
 bool IsPlayerFile(const std::string& path) {
-  static const char* const kPlayerFiles[] = {"player1.key", "player2.key", "pad1.cfg",
+  static const char* const kPlayerFiles[] = {"player1.key", "player2.key",  "pad1.cfg",
                                              "pad2.cfg",    "settings.cfg", "options.cfg",
                                              "training.cfg"};
   std::string name = path;
@@ -138,8 +138,8 @@ ContentManifest MatchManifest() {
   for (const char* top : {"chars", "stages", "effects"}) {
     const fs::path folder = platform::resolvePath(top);
     std::error_code ec;
-    auto it = fs::recursive_directory_iterator(
-        folder, fs::directory_options::follow_directory_symlink, ec);
+    auto it = fs::recursive_directory_iterator(folder,
+                                               fs::directory_options::follow_directory_symlink, ec);
     for (; !ec && it != fs::recursive_directory_iterator() && walked < kMaxListedEntries;
          it.increment(ec), ++walked) {
       if (it.depth() >= kMaxListedDepth) {
@@ -148,9 +148,8 @@ ContentManifest MatchManifest() {
       }
       std::error_code kind;
       if (!it->is_regular_file(kind)) continue;
-      ManifestFile file{std::string(top) + "/" +
-                            it->path().lexically_relative(folder).generic_string(),
-                        0};
+      ManifestFile file{
+          std::string(top) + "/" + it->path().lexically_relative(folder).generic_string(), 0};
       if (IsPlayerFile(file.path)) continue;
       if (hostFileHash(it->path().string(), file.hash)) out.push_back(std::move(file));
     }

@@ -123,9 +123,10 @@ void NetMatch::sendDifferences() {
   for (uint16_t i = 0; i < named; ++i) {
     Message d;
     d.kind = MessageKind::Difference;
-    d.difference = found[i].kind == ManifestDifference::Kind::Differs   ? DifferenceKind::Differs
-                   : found[i].kind == ManifestDifference::Kind::Missing ? DifferenceKind::JoinerLacks
-                                                                        : DifferenceKind::HostLacks;
+    d.difference = found[i].kind == ManifestDifference::Kind::Differs ? DifferenceKind::Differs
+                   : found[i].kind == ManifestDifference::Kind::Missing
+                       ? DifferenceKind::JoinerLacks
+                       : DifferenceKind::HostLacks;
     d.index = i;
     d.named = named;
     d.differing = uint32_t(found.size());
@@ -187,8 +188,7 @@ void NetMatch::handle(const Message& m, uint32_t nowMs) {
       end(contentRefusal());
     } else if (!config_.host && m.kind == MessageKind::Manifest) {
       // The host's list in runs, in order, up to its total; then what differs goes back.
-      if (comparing_ || m.first != peerManifest_.size() ||
-          (m.first > 0 && m.total != peerTotal_))
+      if (comparing_ || m.first != peerManifest_.size() || (m.first > 0 && m.total != peerTotal_))
         return;
       peerTotal_ = m.total;
       peerManifest_.insert(peerManifest_.end(), m.files.begin(), m.files.end());

@@ -20,7 +20,9 @@ bool pathInRange(const std::string& p) {
 }
 
 constexpr size_t kManifestHead = 1 + 2 + 2 + 1;  // kind, total, first, count
-size_t fileBytes(const ManifestFile& f) { return 1 + f.path.size() + 8; }
+size_t fileBytes(const ManifestFile& f) {
+  return 1 + f.path.size() + 8;
+}
 
 }  // namespace
 

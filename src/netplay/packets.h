@@ -16,7 +16,7 @@ constexpr size_t kMaxPacketBytes = 512;
 constexpr int32_t kMaxInputsInPacket = 24;  // the unacknowledged inputs a packet repeats
 constexpr size_t kMaxManifestFiles = 4096;  // the files a handshake compares
 constexpr size_t kMaxFilesInPacket = 40;
-constexpr size_t kMaxPathInPacket = 200;  // longer paths are not sent
+constexpr size_t kMaxPathInPacket = 200;      // longer paths are not sent
 constexpr uint16_t kMaxNamedDifferences = 8;  // the differing files a refusal names
 
 enum class MessageKind : uint8_t {

@@ -20,8 +20,8 @@ constexpr int kChoices = 8;
 constexpr int32_t kChoiceMaxima[kChoices] = {kAiMoveTravelBack, 3, kAiAttackWait, 1, 1, 1, 1, 1};
 
 void choiceFields(const ComputerChoices& c, int32_t (&v)[kChoices]) {
-  const int32_t fields[kChoices] = {c.move,   c.guard,    c.attack,  c.special_ok,
-                                    c.bka_ok, c.charge,   c.meteo_ok, c.last_facing};
+  const int32_t fields[kChoices] = {c.move,   c.guard,  c.attack,   c.special_ok,
+                                    c.bka_ok, c.charge, c.meteo_ok, c.last_facing};
   std::copy(fields, fields + kChoices, v);
 }
 
@@ -193,8 +193,8 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
         return fail("the file is cut short in its content list");
       const std::string& before = i > 0 ? h.manifest.back().path : std::string();
       // Each path shares all it can with the one before (up to 255 bytes), as written.
-      if (shared > before.size() || (shared < 255 && shared < before.size() && !rest.empty() &&
-                                     rest[0] == before[shared]))
+      if (shared > before.size() ||
+          (shared < 255 && shared < before.size() && !rest.empty() && rest[0] == before[shared]))
         return fail("the content list is damaged");
       f.path = before.substr(0, shared) + rest;
       if (f.path.empty() || (i > 0 && f.path <= before))

@@ -128,9 +128,8 @@ TEST(ReplayFile, NamesTheContentThatDiffers) {
   const ContentManifest recorded = {
       {"chars/a/a.ani", 1}, {"chars/a/a.wav", 2}, {"effects/effects.mov", 3}};
   EXPECT_TRUE(ManifestDifferences(recorded, recorded).empty());
-  EXPECT_EQ(ManifestDifferences(recorded, {{"chars/a/a.ani", 1},
-                                           {"chars/a/b.wav", 2},
-                                           {"effects/effects.mov", 4}}),
+  EXPECT_EQ(ManifestDifferences(
+                recorded, {{"chars/a/a.ani", 1}, {"chars/a/b.wav", 2}, {"effects/effects.mov", 4}}),
             (std::vector<std::string>{"chars/a/a.wav missing", "chars/a/b.wav added",
                                       "effects/effects.mov differs"}));
 }
@@ -140,7 +139,7 @@ TEST(ReplayFile, NamesTheContentThatDiffers) {
 // file changed since it was hashed is hashed again.
 TEST_F(GameTest, FightManifestLeavesOutThePlayersFiles) {
   const char* const content[] = {"chars/a/a.ani", "stages/b.bmp", "effects/effects.mov"};
-  const char* const players[] = {"player1.key", "player2.key", "pad1.cfg",    "pad2.cfg",
+  const char* const players[] = {"player1.key",  "player2.key", "pad1.cfg",    "pad2.cfg",
                                  "settings.cfg", "options.cfg", "training.cfg"};
   for (const char* path : content) testenv::writeFile(path, std::string(path) + "\n");
   for (const char* path : players) testenv::writeFile(path, "1 2 3\n");
