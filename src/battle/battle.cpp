@@ -50,8 +50,10 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep
     default:
       return end(0);
   }
-  if (replaySettings.target != ReplaySettings::Target::Off)
+  if (replaySettings.target != ReplaySettings::Target::Off) {
     recorder.Begin(first, second, humans, setup.random, fight->loadingFrom());
+    recorder.SetComputer(setup.computer[0], setup.computer[1]);
+  }
   keep.inView = &fight->state;
 
   int32_t exitCode = 0;

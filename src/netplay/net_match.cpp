@@ -11,7 +11,7 @@ const char* refusalText(RefuseReason r) {
     case RefuseReason::Version:
       return "the two games speak different protocol versions";
     case RefuseReason::Content:
-      return "the two games have different characters, roster or stages";
+      return "the two games have different characters, roster or stages";  // none named
     case RefuseReason::Key:
       return "the keys of the two sides differ";
     case RefuseReason::Busy:
@@ -20,6 +20,13 @@ const char* refusalText(RefuseReason r) {
       break;
   }
   return "refused";
+}
+
+// What a difference says on this side: each side lacks, or has, the file.
+std::string differenceText(const Message& d, bool host) {
+  if (d.difference == DifferenceKind::Differs) return d.path + " differs";
+  const bool lacking = (d.difference == DifferenceKind::HostLacks) == host;
+  return d.path + (lacking ? " missing here" : " missing on the other side");
 }
 
 }  // namespace
@@ -85,11 +92,57 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
       if (phase_ == Phase::Ended) return;
     }
   }
+  if (config_.host && comparing_ && phase_ == Phase::Handshake &&
+      nowMs - comparingMs_ > kPeerTimeoutMs) {
+    // The joiner never said what differs: refused all the same.
+    Message welcome;
+    welcome.kind = MessageKind::Welcome;
+    welcome.refused = RefuseReason::Content;
+    link_->Send(welcome, true);
+    link_->Close(200);
+    end(refusalText(RefuseReason::Content));
+    return;
+  }
   if (heardYet_ && phase_ != Phase::Connecting && nowMs - lastHeardMs_ > kPeerTimeoutMs)
     end("the opponent has not been heard from for 3 seconds");
 }
 
-void NetMatch::handle(const Message& m, uint32_t) {
+std::string NetMatch::contentRefusal() const {
+  if (differences_.empty()) return refusalText(RefuseReason::Content);
+  std::string text = "the two games' content differs: ";
+  for (size_t i = 0; i < differences_.size(); ++i)
+    text += (i ? ", " : "") + differenceText(differences_[i], config_.host);
+  const uint32_t more = differences_.front().differing - uint32_t(differences_.size());
+  if (more > 0) text += " and " + std::to_string(more) + " more";
+  return text;
+}
+
+void NetMatch::sendDifferences() {
+  const std::vector<ManifestDifference> found = CompareManifests(peerManifest_, config_.manifest);
+  const uint16_t named = uint16_t(std::min<size_t>(found.size(), kMaxNamedDifferences));
+  differences_.clear();
+  for (uint16_t i = 0; i < named; ++i) {
+    Message d;
+    d.kind = MessageKind::Difference;
+    d.difference = found[i].kind == ManifestDifference::Kind::Differs ? DifferenceKind::Differs
+                   : found[i].kind == ManifestDifference::Kind::Missing
+                       ? DifferenceKind::JoinerLacks
+                       : DifferenceKind::HostLacks;
+    d.index = i;
+    d.named = named;
+    d.differing = uint32_t(found.size());
+    d.path = found[i].path;
+    differences_.push_back(d);
+  }
+  if (named == 0) {
+    Message none;
+    none.kind = MessageKind::Difference;
+    link_->Send(none, true);
+  }
+  for (const Message& d : differences_) link_->Send(d, true);
+}
+
+void NetMatch::handle(const Message& m, uint32_t nowMs) {
   if (m.kind == MessageKind::Bye) {
     end(m.bye == ByeReason::Desync ? "desync at frame " + std::to_string(m.frame)
                                    : "the opponent left the match");
@@ -103,10 +156,16 @@ void NetMatch::handle(const Message& m, uint32_t) {
       welcome.seed = seed_;
       welcome.date = uint64_t(date_);
       peerNonce_ = m.nonce;
-      if (m.version != kProtocolVersion)
+      if (m.version != kProtocolVersion) {
         welcome.refused = RefuseReason::Version;
-      else if (m.fingerprint != config_.fingerprint)
-        welcome.refused = RefuseReason::Content;
+      } else if (m.fingerprint != config_.fingerprint) {
+        // Other content: the joiner is sent this side's list and answers with what differs.
+        if (comparing_) return;
+        comparing_ = true;
+        comparingMs_ = nowMs;
+        for (const Message& run : ManifestMessages(config_.manifest)) link_->Send(run, true);
+        return;
+      }
       welcome.keyRequired = !config_.key.empty() && welcome.refused == RefuseReason::None;
       link_->Send(welcome, true);
       if (welcome.refused != RefuseReason::None) {
@@ -115,6 +174,28 @@ void NetMatch::handle(const Message& m, uint32_t) {
       } else if (!welcome.keyRequired) {
         phase_ = Phase::Picking;
       }
+    } else if (config_.host && m.kind == MessageKind::Difference && comparing_) {
+      // In order, as sent; the last one ends the handshake.
+      if (m.index != differences_.size() ||
+          (!differences_.empty() && m.named != differences_.front().named))
+        return;
+      if (m.named > 0) differences_.push_back(m);
+      if (differences_.size() < m.named) return;
+      Message welcome;
+      welcome.kind = MessageKind::Welcome;
+      welcome.refused = RefuseReason::Content;
+      link_->Send(welcome, true);
+      link_->Close(200);
+      end(contentRefusal());
+    } else if (!config_.host && m.kind == MessageKind::Manifest) {
+      // The host's list in runs, in order, up to its total; then what differs goes back.
+      if (comparing_ || m.first != peerManifest_.size() || (m.first > 0 && m.total != peerTotal_))
+        return;
+      peerTotal_ = m.total;
+      peerManifest_.insert(peerManifest_.end(), m.files.begin(), m.files.end());
+      if (peerManifest_.size() < peerTotal_) return;
+      comparing_ = true;
+      sendDifferences();
     } else if (config_.host && m.kind == MessageKind::Proof && !config_.key.empty()) {
       Message welcome;
       welcome.kind = MessageKind::Welcome;
@@ -131,7 +212,9 @@ void NetMatch::handle(const Message& m, uint32_t) {
         phase_ = Phase::Picking;
       }
     } else if (!config_.host && m.kind == MessageKind::Welcome) {
-      if (m.refused != RefuseReason::None) {
+      if (m.refused == RefuseReason::Content) {
+        end(contentRefusal());
+      } else if (m.refused != RefuseReason::None) {
         end(refusalText(m.refused));
       } else if (m.version != kProtocolVersion) {
         Leave(ByeReason::Left, refusalText(RefuseReason::Version));

@@ -1,5 +1,6 @@
 // One online match between two machines: the handshake (protocol version, content fingerprint,
-// optional shared key, the host's seed), the picks of each round, and the battles, run with
+// and when the fingerprints differ, which files differ; optional shared key, the host's seed),
+// the picks of each round, and the battles, run with
 // rollback over the link. It is driven a frame at a time by its owner (the screens, or a test)
 // and never blocks for longer than the wait it is given.
 #pragma once
@@ -21,7 +22,8 @@ struct MatchConfig {
   std::string address;  // join: the host's address
   std::string key;      // both must give the same; empty: none
   int32_t delay = kDefaultInputDelay;
-  uint64_t fingerprint = 0;  // of the content both must share
+  uint64_t fingerprint = 0;  // of the content both must share (ManifestDigest of manifest)
+  ContentManifest manifest;  // that content, to name what differs when the fingerprints do
   uint64_t nonce = 0;        // this side's random number for the key proof
   uint32_t seed = 0;         // host: the battles' seed
   int64_t date = 0;          // host: its clock
@@ -83,6 +85,10 @@ class NetMatch {
  private:
   void handle(const Message& m, uint32_t nowMs);
   void end(const std::string& message);
+  // The joiner has the host's whole content list: it names what differs to the host.
+  void sendDifferences();
+  // Both: the refusal for other content, naming what differs as this side sees it.
+  std::string contentRefusal() const;
   void sendInputs();
 
   std::unique_ptr<EnetLink> link_;
@@ -93,6 +99,13 @@ class NetMatch {
   int64_t date_ = 0;
   uint64_t peerNonce_ = 0;
   bool keyChecked_ = false;
+  // Other content: the host waits for the joiner's differences (since comparingMs_), the joiner
+  // gathers the host's list; both keep what differs.
+  bool comparing_ = false;
+  uint32_t comparingMs_ = 0;
+  ContentManifest peerManifest_;
+  uint16_t peerTotal_ = 0;
+  std::vector<Message> differences_;
   int32_t localSide_ = 0;
   int32_t round_ = 0;
   int32_t picks_[2] = {-1, -1};

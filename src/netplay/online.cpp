@@ -17,6 +17,7 @@
 #include "audio/music.h"
 #include "battle/battle.h"
 #include "battle/fight_steps.h"
+#include "content/content_manifest.h"
 #include "content/roster.h"
 #include "frontend/character_select.h"
 #include "frontend/title_menu.h"
@@ -46,29 +47,6 @@ uint32_t now() {
   return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
                       .count());
-}
-
-// The content both machines must share: the roster, every character's files and the stages.
-uint64_t contentFingerprint() {
-  std::vector<std::string> files = {"clist.cfg"};
-  for (const char* top : {"chars", "stages"}) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(top, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-      if (it->is_regular_file(ec)) files.push_back(it->path().generic_string());
-  }
-  std::sort(files.begin(), files.end());
-  uint64_t h = 14695981039346656037ull;
-  auto mix = [&](const void* p, size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
-  };
-  std::vector<uint8_t> bytes;
-  for (const std::string& f : files) {
-    mix(f.data(), f.size() + 1);
-    if (platform::readFile(f.c_str(), bytes, size_t(64) << 20)) mix(bytes.data(), bytes.size());
-  }
-  return h;
 }
 
 // A number no one can guess, from the system's random source, for the key proof's nonce and the
@@ -212,6 +190,7 @@ struct Online {
     if (fight->Start(setup, fights.battleEffects) != FightStart::Started) return false;
     ReplayRecorder recorder;
     recorder.Begin(left, right, 3, setup.random, fight->loadingFrom(), match.date());
+    recorder.SetComputer(setup.computer[0], setup.computer[1]);
     const Fight& played = *fight;
     match.BeginBattle(fight->state,
                       [&played](BattleState& s, const FrameInput& in, FrameEvents& ev) {
@@ -301,7 +280,10 @@ MatchConfig matchConfig(const OnlineOptions& options) {
   config.key = options.key;
   config.delay = options.delay;
   config.network = options.network;
-  config.fingerprint = contentFingerprint();
+  // The content both machines must share: the roster and every file under chars/, stages/ and
+  // effects/ (each file hashed once a run).
+  config.manifest = MatchManifest();
+  config.fingerprint = ManifestDigest(config.manifest);
   config.nonce = systemRandom();
   config.seed = options.seed.value_or(uint32_t(systemRandom()));
   config.date = int64_t(std::time(nullptr));

@@ -11,6 +11,19 @@ bool sideInRange(const SideInput& s) {
   return s.keys < (1u << 10) && s.joy_direction <= 8 && s.joy_buttons < (1u << 6);
 }
 
+// A path a message may carry: printable, short enough, not empty.
+bool pathInRange(const std::string& p) {
+  if (p.empty() || p.size() > kMaxPathInPacket) return false;
+  for (unsigned char c : p)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+constexpr size_t kManifestHead = 1 + 2 + 2 + 1;  // kind, total, first, count
+size_t fileBytes(const ManifestFile& f) {
+  return 1 + f.path.size() + 8;
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeMessage(const Message& m) {
@@ -56,8 +69,47 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
       o.u8(uint8_t(m.bye));
       o.u32(m.frame);
       break;
+    case MessageKind::Manifest:
+      o.u16(m.total);
+      o.u16(m.first);
+      o.u8(uint8_t(m.files.size()));
+      for (const ManifestFile& f : m.files) {
+        o.text(f.path);
+        o.u64(f.hash);
+      }
+      break;
+    case MessageKind::Difference:
+      o.u8(uint8_t(m.difference));
+      o.u16(m.index);
+      o.u16(m.named);
+      o.u32(m.differing);
+      o.text(m.path);
+      break;
   }
   return std::move(o.out);
+}
+
+std::vector<Message> ManifestMessages(const ContentManifest& manifest) {
+  ContentManifest sent;
+  for (const ManifestFile& f : manifest)
+    if (sent.size() < kMaxManifestFiles && pathInRange(f.path)) sent.push_back(f);
+  std::vector<Message> out;
+  Message run;
+  run.kind = MessageKind::Manifest;
+  run.total = uint16_t(sent.size());
+  size_t bytes = kManifestHead;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (run.files.size() == kMaxFilesInPacket || bytes + fileBytes(sent[i]) > kMaxPacketBytes) {
+      out.push_back(run);
+      run.files.clear();
+      bytes = kManifestHead;
+    }
+    if (run.files.empty()) run.first = uint16_t(i);
+    run.files.push_back(sent[i]);
+    bytes += fileBytes(sent[i]);
+  }
+  if (!run.files.empty() || out.empty()) out.push_back(run);
+  return out;
 }
 
 bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
@@ -111,6 +163,33 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
       m.kind = MessageKind::Bye;
       if (!in.u8(a) || a > uint8_t(ByeReason::Closed) || !in.u32(m.frame)) return false;
       m.bye = ByeReason(a);
+      break;
+    case MessageKind::Manifest: {
+      m.kind = MessageKind::Manifest;
+      uint8_t count = 0;
+      if (!in.u16(m.total) || !in.u16(m.first) || !in.u8(count)) return false;
+      if (m.total > kMaxManifestFiles || count > kMaxFilesInPacket) return false;
+      if (count == 0 ? (m.total != 0 || m.first != 0) : m.first + count > m.total) return false;
+      for (uint8_t i = 0; i < count; ++i) {
+        ManifestFile f;
+        if (!in.text(f.path) || !in.u64(f.hash) || !pathInRange(f.path)) return false;
+        if (i > 0 && f.path <= m.files.back().path) return false;
+        m.files.push_back(std::move(f));
+      }
+      break;
+    }
+    case MessageKind::Difference:
+      m.kind = MessageKind::Difference;
+      if (!in.u8(a) || a > uint8_t(DifferenceKind::JoinerLacks) || !in.u16(m.index) ||
+          !in.u16(m.named) || !in.u32(m.differing) || !in.text(m.path))
+        return false;
+      m.difference = DifferenceKind(a);
+      if (m.named > kMaxNamedDifferences || m.differing > kMaxManifestFiles * 2 ||
+          m.named > m.differing)
+        return false;
+      if (m.named == 0 ? (m.index != 0 || !m.path.empty() || a != 0)
+                       : (m.index >= m.named || !pathInRange(m.path)))
+        return false;
       break;
     default:
       return false;

@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "content/content_manifest.h"
 #include "input/frame_input.h"
 
-constexpr uint16_t kProtocolVersion = 2;
+constexpr uint16_t kProtocolVersion = 3;
 constexpr uint16_t kDefaultPort = 7733;
 constexpr size_t kMaxPacketBytes = 512;
 constexpr int32_t kMaxInputsInPacket = 24;  // the unacknowledged inputs a packet repeats
+constexpr size_t kMaxManifestFiles = 4096;  // the files a handshake compares
+constexpr size_t kMaxFilesInPacket = 40;
+constexpr size_t kMaxPathInPacket = 200;      // longer paths are not sent
+constexpr uint16_t kMaxNamedDifferences = 8;  // the differing files a refusal names
 
 enum class MessageKind : uint8_t {
   Hello = 1,    // joiner -> host: protocol, content fingerprint, nonce
@@ -22,12 +27,14 @@ enum class MessageKind : uint8_t {
   Inputs = 5,  // both: a run of the sender's inputs from a frame, and the last frame it has of ours
   Check = 6,   // both: the checksum of the state after a confirmed frame
   Bye = 7,     // both: leaving, and why
+  Manifest = 8,    // host -> joiner, when the fingerprints differ: a run of its content's files
+  Difference = 9,  // joiner -> host, once it has them all: one file that differs
 };
 
 enum class RefuseReason : uint8_t {
   None = 0,
   Version = 1,  // another protocol version
-  Content = 2,  // other characters, roster or stages
+  Content = 2,  // other characters, roster, stages or effects
   Key = 3,      // the key was wrong or missing
   Busy = 4,     // the host already has its opponent
 };
@@ -37,6 +44,9 @@ enum class ByeReason : uint8_t {
   Desync = 1,  // the checksums differed
   Closed = 2,  // the program was closed
 };
+
+// Which side lacks a file the other has, or that both have it with other bytes.
+enum class DifferenceKind : uint8_t { Differs = 0, HostLacks = 1, JoinerLacks = 2 };
 
 struct Message {
   MessageKind kind = MessageKind::Hello;
@@ -63,9 +73,25 @@ struct Message {
   uint32_t crc = 0;
   // Bye
   ByeReason bye = ByeReason::Left;
+  // Manifest: files [first, first + files.size()) of the `total` the host's content has (one
+  // empty run when it has none)
+  uint16_t total = 0;
+  uint16_t first = 0;
+  ContentManifest files;
+  // Difference: the index-th of the `named` differences sent, of `differing` in all (none sent
+  // when none can be named: named 0 and an empty path)
+  DifferenceKind difference = DifferenceKind::Differs;
+  uint16_t index = 0;
+  uint16_t named = 0;
+  uint32_t differing = 0;
+  std::string path;
 };
 
 std::vector<uint8_t> EncodeMessage(const Message& m);
+
+// A content list as Manifest messages, each within kMaxPacketBytes: the first kMaxManifestFiles
+// files whose paths fit (at most kMaxPathInPacket printable bytes); one empty run for none.
+std::vector<Message> ManifestMessages(const ContentManifest& manifest);
 
 // False when the bytes are not exactly one well-formed message (the caller drops and counts it).
 bool DecodeMessage(const uint8_t* data, size_t size, Message& m);

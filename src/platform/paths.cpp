@@ -99,6 +99,10 @@ std::string writePath(const char* path) {
   return hostPath(path, true);
 }
 
+std::string readPath(const char* path) {
+  return hostPath(path, false);
+}
+
 FILE* openFile(const char* path, const char* mode) {
   if (path == nullptr || *path == '\0') return nullptr;
   const std::string host = hostPath(path, mode[0] != 'r' || std::strchr(mode, '+') != nullptr);

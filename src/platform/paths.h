@@ -25,6 +25,8 @@ FILE* openFile(const char* path, const char* mode);
 void setUserFolder(const std::string& folder);
 // The host path openFile writes a path to.
 std::string writePath(const char* path);
+// The host path openFile reads a path from.
+std::string readPath(const char* path);
 const std::string& userFolder();
 
 // How many files openFile has opened since the program started (for measurements).

@@ -1,16 +1,44 @@
 // The replay file: little-endian fields, strings with a one-byte length, input in runs.
 #include "replay/replay_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <map>
 
+#include "opponent/computer_opponent.h"
 #include "shell/le_bytes.h"
 
 namespace {
 
 constexpr size_t kRunBytes = 2 + 2 * 4;  // a count and both sides' input
 constexpr size_t kCheckBytes = 8;
+constexpr size_t kFileBytes = 1 + 1 + 8;  // the shortest file entry: shared, rest, hash
+
+// The computer's choices, a byte each, and the largest value each may hold.
+constexpr int kChoices = 8;
+constexpr int32_t kChoiceMaxima[kChoices] = {kAiMoveTravelBack, 3, kAiAttackWait, 1, 1, 1, 1, 1};
+
+void choiceFields(const ComputerChoices& c, int32_t (&v)[kChoices]) {
+  const int32_t fields[kChoices] = {c.move,   c.guard,  c.attack,   c.special_ok,
+                                    c.bka_ok, c.charge, c.meteo_ok, c.last_facing};
+  std::copy(fields, fields + kChoices, v);
+}
+
+void putChoices(ByteWriter& w, const ComputerChoices& c) {
+  int32_t v[kChoices];
+  choiceFields(c, v);
+  for (int32_t x : v) w.u8(uint8_t(x));
+}
+
+// False when cut short or a choice is out of its range.
+bool getChoices(ByteReader& r, ComputerChoices& c) {
+  uint8_t v[kChoices] = {};
+  for (int i = 0; i < kChoices; ++i)
+    if (!r.u8(v[i]) || v[i] > kChoiceMaxima[i]) return false;
+  c = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+  return true;
+}
 
 void putSide(ByteWriter& w, const SideInput& s) {
   w.u16(s.keys);
@@ -62,10 +90,22 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay) {
   w.u32(uint32_t(h.random.front));
   w.u32(uint32_t(h.random.rear));
   w.u64(uint64_t(h.date));
-  w.u8(uint8_t(h.content.size()));
-  for (const ContentGroup& g : h.content) {
-    w.text(g.name);
-    w.u64(g.hash);
+  putChoices(w, h.computer[0]);
+  putChoices(w, h.computer[1]);
+  const size_t files = std::min(h.manifest.size(), kReplayMaxFiles);
+  w.u16(uint16_t(files));
+  // Paths in order share their beginnings: each keeps what it shares with the one before.
+  std::string before;
+  for (size_t i = 0; i < files; ++i) {
+    const std::string& path = h.manifest[i].path;
+    size_t shared = 0;
+    while (shared < before.size() && shared < path.size() && shared < 255 &&
+           before[shared] == path[shared])
+      ++shared;
+    w.u8(uint8_t(shared));
+    w.text(path.substr(shared));
+    w.u64(h.manifest[i].hash);
+    before = path.substr(0, shared) + path.substr(shared, 255);
   }
   w.u32(replay.frames);
   w.u32(uint32_t(replay.runs.size()));
@@ -98,15 +138,15 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
   for (size_t i = 0; i < sizeof kReplayMagic; ++i) r.u8(skip);
   uint16_t version = 0;
   if (!r.u16(version)) return fail("the file is cut short in its header");
-  if (version != kReplayVersion) {
-    error = "replay format version " + std::to_string(version) + " (this game reads version " +
-            std::to_string(kReplayVersion) + ")";
+  if (version != 1 && version != kReplayVersion) {
+    error = "replay format version " + std::to_string(version) +
+            " (this game reads versions 1 and " + std::to_string(kReplayVersion) + ")";
     replay = {};
     return false;
   }
   ReplayHeader& h = replay.header;
   h.version = version;
-  uint8_t c1 = 0, c2 = 0, humans = 0, groups = 0;
+  uint8_t c1 = 0, c2 = 0, humans = 0;
   uint32_t v = 0;
   if (!r.text(h.gameVersion) || !r.u8(c1) || !r.u8(c2) || !r.u8(humans))
     return fail("the file is cut short in its header");
@@ -116,7 +156,7 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
   }
   uint64_t date = 0;
   uint32_t front = 0, rear = 0;
-  if (!r.u32(front) || !r.u32(rear) || !r.u64(date) || !r.u8(groups))
+  if (!r.u32(front) || !r.u32(rear) || !r.u64(date))
     return fail("the file is cut short in its header");
   if (c1 > 8 || c2 > 8 || humans > 3 || front > 30 || rear > 30)
     return fail("the header holds values no battle has (fighters, sides or generator)");
@@ -126,11 +166,41 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
   h.random.front = int32_t(front);
   h.random.rear = int32_t(rear);
   h.date = int64_t(date);
-  if (groups > kReplayMaxGroups) return fail("the header lists too many content groups");
-  for (uint8_t i = 0; i < groups; ++i) {
-    ContentGroup g;
-    if (!r.text(g.name) || !r.u64(g.hash)) return fail("the file is cut short in its content list");
-    h.content.push_back(std::move(g));
+  if (version == 1) {
+    uint8_t groups = 0;
+    if (!r.u8(groups)) return fail("the file is cut short in its header");
+    if (groups > kReplayMaxGroups) return fail("the header lists too many content groups");
+    for (uint8_t i = 0; i < groups; ++i) {
+      ContentGroup g;
+      if (!r.text(g.name) || !r.u64(g.hash))
+        return fail("the file is cut short in its content list");
+      h.groups.push_back(std::move(g));
+    }
+  } else {
+    for (ComputerChoices& c : h.computer)
+      if (!getChoices(r, c))
+        return fail("the computer's choices are cut short or hold values it never chooses");
+    uint16_t files = 0;
+    if (!r.u16(files)) return fail("the file is cut short in its header");
+    if (files > kReplayMaxFiles) return fail("the header lists too many content files");
+    if (files > r.left() / kFileBytes) return fail("the file is cut short in its content list");
+    h.manifest.reserve(files);
+    for (uint16_t i = 0; i < files; ++i) {
+      ManifestFile f;
+      uint8_t shared = 0;
+      std::string rest;
+      if (!r.u8(shared) || !r.text(rest) || !r.u64(f.hash))
+        return fail("the file is cut short in its content list");
+      const std::string& before = i > 0 ? h.manifest.back().path : std::string();
+      // Each path shares all it can with the one before (up to 255 bytes), as written.
+      if (shared > before.size() ||
+          (shared < 255 && shared < before.size() && !rest.empty() && rest[0] == before[shared]))
+        return fail("the content list is damaged");
+      f.path = before.substr(0, shared) + rest;
+      if (f.path.empty() || (i > 0 && f.path <= before))
+        return fail("the content list is out of order");
+      h.manifest.push_back(std::move(f));
+    }
   }
   uint32_t runCount = 0;
   if (!r.u32(replay.frames) || !r.u32(runCount))

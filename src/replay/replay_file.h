@@ -1,33 +1,38 @@
-// Replays: a battle's start (content fingerprint, fighters, sides, generator) and every frame's
-// input, with checksums of the state along the way, in a small binary file.
+// Replays: a battle's start (the content it read, fighters, sides, generator, the computer's kept
+// choices) and every frame's input, with checksums of the state along the way, in a small binary
+// file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "content/content_manifest.h"
 #include "fighter/computer_choices.h"
 #include "input/frame_input.h"
 #include "shell/random.h"
 
 constexpr char kReplayMagic[8] = {'V', 'T', 'L', 'R', 'P', 'L', 'Y', 0};
-constexpr uint16_t kReplayVersion = 1;
+// Version 1 kept the content by group; version 2 keeps it by file, and the computer's choices.
+constexpr uint16_t kReplayVersion = 2;
 constexpr int32_t kReplayCheckEvery = 60;          // frames between stored checksums
 constexpr uint32_t kReplayMaxFrames = 10'000'000;  // about 39 hours of fighting
 constexpr size_t kReplayMaxBytes = 64u << 20;
 constexpr size_t kReplayMaxGroups = 64;
+constexpr size_t kReplayMaxFiles = 4096;
 
-// The content a battle read, by group ("chars/korrin", "stages/riven.bmp", "effects"...): a
-// hash of every file of the group the battle opened, names and bytes.
+// Version 1: the content a battle read, by group ("chars/korrin", "stages/riven.bmp",
+// "effects"...): a hash of every file of the group the battle opened, names and bytes.
 struct ContentGroup {
   std::string name;
   uint64_t hash = 0;
 };
 
 struct ReplayHeader {
-  uint16_t version = kReplayVersion;  // the file's format
+  uint16_t version = kReplayVersion;  // the format the file was read from
   std::string gameVersion;
-  std::vector<ContentGroup> content;
+  ContentManifest manifest;           // version 2: the files the battle read
+  std::vector<ContentGroup> groups;   // version 1: the same by group
   int32_t character1 = 0;
   int32_t character2 = 0;
   int32_t humans = 0;
@@ -59,13 +64,14 @@ struct Replay {
   std::vector<FrameInput> Inputs() const;
 };
 
+// Always in the current version (a version 1 replay's groups are not written).
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
 
-// Reads a replay file's bytes; false with a reason for the user in error when they are cut,
-// damaged or not a replay. Never allocates more than the bytes can hold.
+// Reads a replay file's bytes, of version 1 or 2; false with a reason for the user in error when
+// they are cut, damaged or not a replay. Never allocates more than the bytes can hold.
 bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string& error);
 
-// The groups that differ between what a replay was made from and what is here now, named with
-// what happened to them ("chars/korrin changed", "stages/riven.bmp missing").
+// Version 1: the groups that differ between what a replay was made from and what is here now,
+// named with what happened to them ("chars/korrin changed", "stages/riven.bmp missing").
 std::vector<std::string> ContentDifferences(const std::vector<ContentGroup>& recorded,
                                             const std::vector<ContentGroup>& now);

@@ -104,7 +104,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   }
   // The content must be what the replay was made from, or the battle would go another way.
   const std::vector<std::string> differences =
-      ContentDifferences(h.content, ContentFingerprint(fight->loadingFrom()));
+      ReplayContentDifferences(h, fight->loadingFrom());
   if (!differences.empty()) {
     error = "made from other content: ";
     for (size_t i = 0; i < differences.size(); ++i) error += (i ? ", " : "") + differences[i];

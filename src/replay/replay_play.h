@@ -10,8 +10,8 @@
 #include "battle/fight_steps.h"
 #include "replay/replay_file.h"
 
-// Reads and checks a replay file against the content here; false with a message for the user
-// (a damaged file, or which content groups differ) in error.
+// Reads a replay file and checks its fighters are in the roster; false with a message for the
+// user (a damaged file, fighters this roster lacks) in error.
 bool LoadReplay(const std::string& path, Replay& replay, std::string& error);
 
 struct ReplayOutcome {
@@ -30,6 +30,7 @@ struct ReplayView {
 
 // Runs the replay's battle. Needs the program started (display, sound); switches to the fight's
 // mode. False with the reason in error when it could not run (the fight could not be loaded,
-// or the content differs from what the replay was made from: the groups are named).
+// or the content differs from what the replay was made from: the files are named, or a
+// version 1 replay's groups).
 bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, ReplayOutcome& out,
                std::string& error);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "content/content_manifest.h"
 #include "platform/paths.h"
 #include "shell/user_files.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kReplaysName = "replays";
 constexpr const char* kReplayExtension = ".vrp";
+constexpr size_t kNamedDifferences = 8;  // a refusal names this many, then counts the rest
 
 uint64_t fnv(uint64_t h, const void* data, size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -33,7 +35,8 @@ uint64_t fnv(uint64_t h, const void* data, size_t n) {
   return h;
 }
 
-// The group a content file belongs to: a fighter's folder, the sparks, the gauges, or the file.
+// Version 1 replays: the group a content file belongs to: a fighter's folder, the sparks, the
+// gauges, or the file.
 std::string groupOf(const std::string& path) {
   const size_t slash = path.find('/');
   if (slash == std::string::npos) return path;
@@ -48,32 +51,63 @@ std::string groupOf(const std::string& path) {
   return path;
 }
 
+// Mixes a file's bytes into h; false when it cannot be read (h is then as it was).
+bool hashBytes(const std::string& host, uint64_t& h) {
+  std::FILE* f = std::fopen(host.c_str(), "rb");
+  if (f == nullptr) return false;
+  uint64_t mixed = h;
+  uint8_t chunk[65536];
+  for (;;) {
+    const size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    if (n == 0) break;
+    mixed = fnv(mixed, chunk, n);
+  }
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  if (ok) h = mixed;
+  return ok;
+}
+
 }  // namespace
 
 std::string ReplayFolder() {
   return WritableFolder(kReplaysName);
 }
 
-std::vector<ContentGroup> ContentFingerprint(uint64_t since) {
+std::vector<ContentGroup> LegacyContentGroups(uint64_t since) {
   std::map<std::string, std::vector<std::string>> groups;
   for (const platform::OpenedFile& f : platform::filesOpenedForReading()) {
+    if (IsPlayerFile(f.path)) continue;
     const std::string group = groupOf(f.path);
     if (f.order > since || group == "effects" || group == "face") groups[group].push_back(f.path);
   }
   std::vector<ContentGroup> out;
-  std::vector<uint8_t> bytes;
   for (auto& [name, files] : groups) {
     std::sort(files.begin(), files.end());
     uint64_t h = 14695981039346656037ull;
     for (const std::string& path : files) {
       h = fnv(h, path.data(), path.size() + 1);
-      if (platform::readFile(path.c_str(), bytes, size_t(64) << 20)) {
-        h = fnv(h, bytes.data(), bytes.size());
-      } else {
-        h = fnv(h, "missing", 7);
-      }
+      if (!hashBytes(platform::readPath(path.c_str()), h)) h = fnv(h, "missing", 7);
     }
     out.push_back({name, h});
+  }
+  return out;
+}
+
+std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, uint64_t since) {
+  std::vector<std::string> out;
+  if (header.version != 1) {
+    out = ManifestDifferences(header.manifest, FightManifest(since));
+  } else {
+    std::vector<ContentGroup> recorded;
+    for (const ContentGroup& g : header.groups)
+      if (!IsPlayerFile(g.name)) recorded.push_back(g);
+    out = ContentDifferences(recorded, LegacyContentGroups(since));
+  }
+  if (out.size() > kNamedDifferences) {
+    const size_t more = out.size() - kNamedDifferences;
+    out.resize(kNamedDifferences);
+    out.push_back("and " + std::to_string(more) + " more");
   }
   return out;
 }
@@ -108,13 +142,18 @@ void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t human
   replay_ = {};
   ReplayHeader& h = replay_.header;
   h.gameVersion = kGameVersion;
-  h.content = ContentFingerprint(since);
+  h.manifest = FightManifest(since);
   h.character1 = character1;
   h.character2 = character2;
   h.humans = humans;
   h.random = random;
   h.date = date != 0 ? date : int64_t(std::time(nullptr));
   active_ = true;
+}
+
+void ReplayRecorder::SetComputer(const ComputerChoices& left, const ComputerChoices& right) {
+  replay_.header.computer[0] = left;
+  replay_.header.computer[1] = right;
 }
 
 void ReplayRecorder::Frame(const FrameInput& input, const BattleState& state) {

@@ -1,5 +1,5 @@
-// Recording battles: where replays go, the content fingerprint, and the recorder the battle
-// loop feeds a frame at a time.
+// Recording battles: where replays go, the content a replay is checked against, and the recorder
+// the battle loop feeds a frame at a time.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,16 @@ extern ReplaySettings replaySettings;
 // ~/.local/share/vantorel/replays); created when missing. Empty when neither can be made.
 std::string ReplayFolder();
 
-// The content a battle stands on: the files opened for reading since `since` (an
-// openedFileCount() taken before the battle loaded), and the sparks' and gauges' files (read
-// once a run), by group: each fighter's folder, the stage, "effects", "face"...
-std::vector<ContentGroup> ContentFingerprint(uint64_t since);
+// Version 1 replays: the content a battle stands on as FightManifest takes it (`since` the same),
+// hashed by group the way version 1 did: each fighter's folder, the stage, "effects", "face"...
+std::vector<ContentGroup> LegacyContentGroups(uint64_t since);
+
+// What differs between the content a replay was made from and what the battle made again here
+// read (`since`: the openedFileCount() taken before it began loading): by file for version 2
+// ("effects/effects.mov differs"), by group for version 1 ("chars/taldo changed", player files'
+// groups left out), the first 8 named and the rest counted ("and 40 more"). Empty when the
+// replay can be played.
+std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, uint64_t since);
 
 // Writes bytes to path through a temporary name and a rename, so a reader never sees half a
 // file; false with the reason in error.
@@ -38,9 +44,11 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 class ReplayRecorder {
  public:
   // A battle between roster entries with its generator as it begins; `since` as for
-  // ContentFingerprint; date: seconds since 1970 (0: now).
+  // FightManifest; date: seconds since 1970 (0: now). The computer's choices start at zero.
   void Begin(int32_t character1, int32_t character2, int32_t humans, const Random& random,
              uint64_t since, int64_t date = 0);
+  // After Begin: each side's computer opponent's choices as the battle begins.
+  void SetComputer(const ComputerChoices& left, const ComputerChoices& right);
   // After each step: the frame's input, and every kReplayCheckEvery frames the state's checksum.
   // The state of the latest frame is kept as a copy (a checksum costs more than the copy), for
   // Finish; the caller may change or drop its state after the call.

@@ -5,7 +5,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "battle/fight.h"
+#include "content/content_manifest.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
 
@@ -81,6 +85,81 @@ TEST(NetMatch, HandshakesThatFailSayWhyOnBothEnds) {
 }
 
 class NetMatchBattleTest : public KitGameTest {};
+
+// The handshake compares content file by file. Two data folders that differ only in one row of
+// the sparks' rows are refused, each end naming the file; a file one end lacks is named as
+// missing on the right end; other key and pad files are no other content.
+TEST_F(NetMatchBattleTest, OtherContentIsRefusedNamingTheFilesOnBothEnds) {
+  namespace fs = std::filesystem;
+  const fs::path kit = testenv::kitDataDir();
+  // A second data folder: the kit's with other keys and pads; then with its own sparks, one
+  // row changed; then without that file.
+  fs::create_directory("other");
+  for (const auto& e : fs::directory_iterator(kit))
+    if (!IsPlayerFile(e.path().filename().string()))
+      fs::create_symlink(e.path(), "other" / e.path().filename());
+  testenv::writeFile("other/player1.key", " 2D 12 20 1F 7 6 5 4 3 2");
+  testenv::writeFile("other/pad1.cfg", "0 1 2 3 4 5\n");
+  const ContentManifest here = MatchManifest();
+  fs::current_path("other");
+  const ContentManifest otherKeys = MatchManifest();
+  fs::remove("effects");
+  fs::copy(kit / "effects", "effects", fs::copy_options::recursive);
+  std::string rows = testenv::readAll("effects/effects.mov");
+  ASSERT_EQ(rows.rfind("0 0 1 2 3 1 -1", 0), 0u);
+  rows.replace(0, 14, "0 0 1 2 3 2 -1");
+  testenv::writeFile("effects/effects.mov", rows);
+  const ContentManifest there = MatchManifest();
+  fs::remove("effects/effects.mov");
+  const ContentManifest lacking = MatchManifest();
+  fs::current_path(folder);
+  ASSERT_GT(here.size(), 100u);
+  EXPECT_EQ(std::count_if(here.begin(), here.end(),
+                          [](const ManifestFile& f) { return f.path == "clist.cfg"; }),
+            1);
+  for (const ManifestFile& f : here) ASSERT_FALSE(IsPlayerFile(f.path)) << f.path;
+
+  auto configFor = [](bool host, const ContentManifest& m) {
+    MatchConfig c = config(host, "", 0);
+    c.manifest = m;
+    c.fingerprint = ManifestDigest(m);
+    return c;
+  };
+  struct Case {
+    const char* what;
+    ContentManifest joiner;
+    const char *hostSays, *joinerSays;  // null: the handshake passes
+  } cases[] = {
+      {"other keys", otherKeys, nullptr, nullptr},
+      {"other sparks", there, "effects/effects.mov differs", "effects/effects.mov differs"},
+      {"no sparks' rows", lacking, "effects/effects.mov missing on the other side",
+       "effects/effects.mov missing here"},
+  };
+  int salt = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ends e;
+    ASSERT_TRUE(e.start(configFor(true, here), configFor(false, c.joiner), ++salt));
+    ASSERT_TRUE(e.run([&] {
+      return e.host.phase() != NetMatch::Phase::Connecting &&
+             e.host.phase() != NetMatch::Phase::Handshake &&
+             e.joiner.phase() != NetMatch::Phase::Connecting &&
+             e.joiner.phase() != NetMatch::Phase::Handshake;
+    })) << e.host.endMessage()
+        << " / " << e.joiner.endMessage();
+    if (c.hostSays == nullptr) {
+      EXPECT_EQ(e.host.phase(), NetMatch::Phase::Picking) << e.host.endMessage();
+      EXPECT_EQ(e.joiner.phase(), NetMatch::Phase::Picking) << e.joiner.endMessage();
+      continue;
+    }
+    ASSERT_TRUE(e.run([&] {
+      return e.host.phase() == NetMatch::Phase::Ended && e.joiner.phase() == NetMatch::Phase::Ended;
+    }));
+    const std::string refused = "the two games' content differs: ";
+    EXPECT_EQ(e.host.endMessage(), refused + c.hostSays);
+    EXPECT_EQ(e.joiner.endMessage(), refused + c.joinerSays);
+  }
+}
 
 // A keyed match: both pick, the battle runs on both ends with rollback over the real link, and
 // both confirm the same inputs and checkpoints; then one end leaves and the other is told.

@@ -43,7 +43,19 @@ std::vector<Message> samples() {
   bye.kind = MessageKind::Bye;
   bye.bye = ByeReason::Desync;
   bye.frame = 600;
-  return {hello, welcome, proof, pick, inputs, check, bye};
+  Message manifest;
+  manifest.kind = MessageKind::Manifest;
+  manifest.total = 90;
+  manifest.first = 40;
+  manifest.files = {{"chars/a/a.ani", 1}, {"effects/effects.mov", 0xFFFFFFFFFFFFFFFFull}};
+  Message difference;
+  difference.kind = MessageKind::Difference;
+  difference.difference = DifferenceKind::JoinerLacks;
+  difference.index = 7;
+  difference.named = 8;
+  difference.differing = 30;
+  difference.path = "effects/effects.mov";
+  return {hello, welcome, proof, pick, inputs, check, bye, manifest, difference};
 }
 
 }  // namespace
@@ -106,6 +118,39 @@ TEST(Packets, FieldsOutOfRangeAreDropped) {
     b[1] = 3;
     cases.push_back({"unknown goodbye", b});
   }
+  {
+    Message m = all[7];
+    m.first = 89;
+    cases.push_back({"files past the list's total", encoded(m)});
+    m = all[7];
+    m.total = uint16_t(kMaxManifestFiles + 1);
+    m.first = 0;
+    cases.push_back({"a list longer than a handshake compares", encoded(m)});
+    m = all[7];
+    std::swap(m.files[0], m.files[1]);
+    cases.push_back({"files out of order", encoded(m)});
+    m = all[7];
+    m.files[0].path = "chars/a\n";
+    cases.push_back({"a path with a line end", encoded(m)});
+    m = all[7];
+    m.files[0].path.clear();
+    cases.push_back({"an empty path", encoded(m)});
+    m = all[7];
+    m.files.clear();
+    cases.push_back({"an empty run of a list that has files", encoded(m)});
+    m = all[8];
+    m.named = kMaxNamedDifferences + 1;
+    cases.push_back({"more differences named than a refusal names", encoded(m)});
+    m = all[8];
+    m.index = 8;
+    cases.push_back({"a difference past those named", encoded(m)});
+    m = all[8];
+    m.differing = 3;
+    cases.push_back({"fewer differing than named", encoded(m)});
+    std::vector<uint8_t> b = encoded(all[8]);
+    b[1] = 3;
+    cases.push_back({"unknown difference", b});
+  }
   for (const Case& c : cases) {
     Message m;
     EXPECT_FALSE(DecodeMessage(c.bytes.data(), c.bytes.size(), m)) << c.what;
@@ -114,6 +159,39 @@ TEST(Packets, FieldsOutOfRangeAreDropped) {
   Message m;
   EXPECT_FALSE(DecodeMessage(huge.data(), huge.size(), m));
   EXPECT_FALSE(DecodeMessage(nullptr, 0, m));
+}
+
+// A content list goes out in runs that each fit a packet and decode back to the list, with the
+// paths a packet cannot carry left out; no list is one empty run.
+TEST(Packets, ManifestsGoInRunsThatFit) {
+  ContentManifest list;
+  for (int i = 0; i < 300; ++i) {
+    char path[64];
+    std::snprintf(path, sizeof path, "chars/fighter%03d/a-longer-name-for-a-sound-%03d.wav", i, i);
+    list.push_back({path, uint64_t(i) * 0x9E3779B97F4A7C15ull});
+  }
+  list.push_back({"stages/" + std::string(kMaxPathInPacket, 'x'), 1});
+  const std::vector<Message> runs = ManifestMessages(list);
+  ASSERT_GT(runs.size(), 300u / kMaxFilesInPacket);
+  ContentManifest back;
+  for (const Message& run : runs) {
+    const std::vector<uint8_t> bytes = EncodeMessage(run);
+    ASSERT_LE(bytes.size(), kMaxPacketBytes);
+    Message m;
+    ASSERT_TRUE(DecodeMessage(bytes.data(), bytes.size(), m));
+    EXPECT_EQ(m.total, 300);
+    EXPECT_EQ(m.first, back.size());
+    back.insert(back.end(), m.files.begin(), m.files.end());
+  }
+  list.pop_back();
+  EXPECT_EQ(back, list);
+  const std::vector<Message> none = ManifestMessages({});
+  ASSERT_EQ(none.size(), 1u);
+  const std::vector<uint8_t> bytes = EncodeMessage(none[0]);
+  Message m;
+  ASSERT_TRUE(DecodeMessage(bytes.data(), bytes.size(), m));
+  EXPECT_EQ(m.total, 0);
+  EXPECT_TRUE(m.files.empty());
 }
 
 TEST(Packets, Sha256AndHmacMatchPublishedVectors) {

@@ -2,7 +2,9 @@
 # Two vantorel-sim processes play online on 127.0.0.1: the battle runs to its end on both with the
 # same summary and byte-identical replays, which play back to the same checksums; over a lossy
 # simulated network too; between two data folders whose players set up their keys, pads and
-# window differently; and a host that stops mid-battle ends the joiner's match at once.
+# window differently; a host that stops mid-battle ends the joiner's match at once; and two data
+# folders that differ only in one row of the sparks' rows are refused at the handshake, both
+# sides naming the file.
 # Usage: online_sims.sh SIM DATA
 set -u
 SIM=$(realpath "$1")
@@ -42,7 +44,8 @@ play() {
     --record host.vrp $hostArgs 2>host.err &
   local hostPid=$!
   sleep 0.2
-  timeout 300 "$SIM" --data "$joinData" --join "127.0.0.1:$port" --keys "${joinKeys:-join.keys}" \
+  timeout 300 "$SIM" --data "${JOIN_DATA:-$joinData}" --join "127.0.0.1:$port" \
+    --keys "${joinKeys:-join.keys}" \
     --record join.vrp $joinArgs 2>join.err
   js=$?
   wait $hostPid
@@ -93,6 +96,22 @@ play "--max-frames 400" ""
 [ "$hs" = 3 ] || fail "host status $hs, not stopped (3)"
 [ "$js" = 6 ] || fail "joiner status $js, not a match ended early (6)"
 grep -q "opponent" join.err || fail "the joiner was not told the opponent left: $(cat join.err)"
+
+# The joiner's data: the same but for its own sparks' rows, one row changed, and its own keys.
+echo "== the joiner's sparks differ"
+mkdir other
+for entry in "$DATA"/*; do
+  case ${entry##*/} in effects | player1.key | player2.key) ;; *) ln -s "$entry" other/ ;; esac
+done
+cp -r "$DATA/effects" other/effects
+sed -i '1s/^0 0 1 2 3 1 -1/0 0 1 2 3 2 -1/' other/effects/effects.mov
+cmp -s "$DATA/effects/effects.mov" other/effects/effects.mov && fail "the sparks' rows did not change"
+printf ' 2D 12 20 1F 7 6 5 4 3 2' >other/player1.key
+JOIN_DATA=$work/other play "" ""
+[ "$hs" = 6 ] || fail "host status $hs, not a match ended early (6)"
+[ "$js" = 6 ] || fail "joiner status $js, not a match ended early (6)"
+grep -q "effects/effects.mov differs" host.err || fail "the host did not name the file: $(cat host.err)"
+grep -q "effects/effects.mov differs" join.err || fail "the joiner did not name the file: $(cat join.err)"
 
 [ $failures = 0 ] && echo "all online runs agree"
 exit $((failures > 0))

@@ -302,13 +302,14 @@ TEST_F(SimRunTest, AReplaysFramesAreItsBattlesFrames) {
     ++compared;
   }
   EXPECT_GT(compared, 50);
-  EXPECT_EQ(phases, (std::set<std::string>{"entrance", "getready", "fight", "wins"}));
+  EXPECT_EQ(phases, (std::set<std::string>{"entrance", "get_ready", "fight", "wins"}));
 }
 
 // Left alone, the title screen plays demonstrations one after another; each after the first
 // starts with the computer's choices the last one ended with, and every one's replay plays back
 // to its checksums.
 TEST_F(SimRunTest, DemonstrationsCarryTheComputersChoicesAndReplay) {
+  std::filesystem::remove_all("replays");  // this test's own, never the kit's
   sim::Outcome idle = run({"--seed", "1", "--max-frames", "17000", "--program"});
   EXPECT_TRUE(idle.stopped);
   std::vector<std::string> replays;
