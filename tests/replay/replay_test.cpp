@@ -292,11 +292,10 @@ TEST_F(ReplayRunTest, ChangedContentIsRefusedAndTamperedInputCaught) {
       run({"--record", "r.vrp", "--seed", "4", "--player", "walk-punch", "--battle", "2", "5", "1"})
           .stopped,
       false);
-  // Other keys and pads are not other content. (The fighters' state still holds the bindings
-  // they read, so the checksums may then differ.)
+  // Other keys and pads are not other content, and shape nothing in the fight.
   rebind(kOtherKeys);
   const sim::Outcome rebound = run({"--replay", "r.vrp"});
-  EXPECT_NE(rebound.status, sim::kStatusReplayRefused) << rebound.summary;
+  EXPECT_EQ(rebound.status, 0) << rebound.summary;
   rebind(kDefaults);
 
   std::ifstream in("r.vrp", std::ios::binary);
@@ -347,7 +346,7 @@ TEST_F(ReplayRunTest, ChangedContentIsRefusedAndTamperedInputCaught) {
 TEST_F(ReplayRunTest, FirstFormatReplaysStillPlay) {
   const fs::path fixtures = fs::path(VANTOREL_SOURCE_DIR) / "tests" / "replay" / "fixtures";
   const std::string names[] = {"cpu-0-1-seed7.vrp", "guard-punch-2-3-seed3.vrp"};
-  rebind(kDefaults);  // the keys they were recorded with
+  rebind(kDefaults);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string text = testenv::readAll(fixtures / name);
@@ -362,12 +361,12 @@ TEST_F(ReplayRunTest, FirstFormatReplaysStillPlay) {
     EXPECT_EQ(played.status, 0) << played.summary;
     EXPECT_EQ(uint32_t(played.frames), replay.frames);
   }
-  // Their groups include the key files: no longer compared. (The fighters' state still holds
-  // the bindings they read, so the checksums may then differ.)
+  // Their groups include the key files, which are no longer compared; and the bindings their
+  // states held are left out of the checksums, so they reproduce whatever the keys are now.
   rebind(kOtherKeys);
   for (const std::string& name : names) {
     const sim::Outcome played = run({"--replay", (fixtures / name).string()});
-    EXPECT_NE(played.status, sim::kStatusReplayRefused) << name << ": " << played.summary;
+    EXPECT_EQ(played.status, 0) << name << ": " << played.summary;
   }
   changeOneSparkRow();
   const sim::Outcome refused = run({"--replay", (fixtures / names[0]).string()});
