@@ -396,3 +396,40 @@ TEST_F(GameTest, ReplaysFolderAndPruning) {
   EXPECT_TRUE(fs::exists("replays/20261203-090000-2-2.vrp"));
   EXPECT_TRUE(fs::exists("replays/notes.txt"));
 }
+
+// The player fights, then rebinds player one's Fist and Foot on the options screen, as they
+// would: title screen, menu, Options, Set Left Keys, ten keys, Escape. The replay of the fight
+// still plays to every one of its checksums.
+TEST_F(ReplayRunTest, AReplayPlaysAfterThePlayerRebindsKeysOnTheOptionsScreen) {
+  const sim::Outcome fought =
+      run({"--record", "r.vrp", "--seed", "6", "--player", "walk-punch", "--battle", "2", "5", "1"});
+  ASSERT_TRUE(fought.status == 1 || fought.status == 2) << fought.status;
+  fs::remove("player1.key");  // the kit's, linked: the player's own from here on
+  testenv::writeFile("player1.key", kDefaultKeys[0]);
+  std::string script;
+  int32_t at = 500;
+  auto press = [&](const char* key) {
+    script += std::to_string(at) + " " + key + " down\n" + std::to_string(at + 100) + " " + key +
+              " up\n";
+    at += 400;
+  };
+  press("RETURN");  // the title screen's menu
+  press("UP");      // from Tournament round to Options
+  press("RETURN");  // the options screen
+  press("RETURN");  // Set Left Keys
+  for (const char* key : {"E", "X", "S", "D", "2", "1", "3", "4", "5", "6"}) press(key);
+  press("ESCAPE");
+  testenv::writeFile("rebind.txt", script);
+  run({"--keys", "rebind.txt", "--max-frames", std::to_string(at / 14 + 200), "--program"});
+  ASSERT_EQ(testenv::readAll("player1.key"), " 12 2D 1F 20 3 2 4 5 6 7");
+
+  Replay recorded;
+  std::string error;
+  const std::string bytes = testenv::readAll("r.vrp");
+  ASSERT_TRUE(DecodeReplay({bytes.begin(), bytes.end()}, recorded, error)) << error;
+  const sim::Outcome again = run({"--replay", "r.vrp"});
+  EXPECT_EQ(again.status, 0) << again.summary;
+  EXPECT_NE(again.summary.find(std::to_string(recorded.checks.size()) + " checksums"),
+            std::string::npos)
+      << again.summary;
+}
