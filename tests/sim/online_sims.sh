@@ -90,6 +90,22 @@ for d in "$DATA" "$work/own"; do
 done
 joinData=$DATA
 
+# The host's pictures are the offline battle's on the same inputs, texts included: with an idle
+# joiner the host never runs a frame on a wrong guess, so every frame it shows is final, and its
+# replay drawn offline shows the same.
+echo "== the online battle's frames are the offline battle's"
+: >idle.keys
+joinKeys=idle.keys play "--frames online --every 25" ""
+case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
+"$SIM" --data "$DATA" --replay host.vrp --frames offline --every 25 2>replay.err ||
+  fail "the replay did not reproduce: $(cat replay.err)"
+shown=$(ls online | wc -l)
+[ "$shown" -gt 40 ] || fail "only $shown frames written online"
+[ "$shown" = "$(ls offline | wc -l)" ] || fail "$shown frames online, $(ls offline | wc -l) offline"
+for f in online/*.bmp; do
+  cmp -s "$f" "offline/${f#online/}" || { fail "frame ${f#online/} differs"; break; }
+done
+
 # The host stops after 400 frames: it reports being stopped, the joiner that the match ended.
 echo "== host stops mid-battle"
 play "--max-frames 400" ""
