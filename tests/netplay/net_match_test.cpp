@@ -162,7 +162,8 @@ TEST_F(NetMatchBattleTest, OtherContentIsRefusedNamingTheFilesOnBothEnds) {
 }
 
 // A keyed match: both pick, the battle runs on both ends with rollback over the real link, and
-// both confirm the same inputs and checkpoints; then one end leaves and the other is told.
+// both confirm the same inputs and checkpoints, though their players set up their keys and pads
+// each their own way; then one end leaves and the other is told.
 TEST_F(NetMatchBattleTest, BothEndsPlayTheSameBattle) {
   Ends e;
   ASSERT_TRUE(e.start(config(true, "word", 7), config(false, "word", 7), 40));
@@ -180,13 +181,21 @@ TEST_F(NetMatchBattleTest, BothEndsPlayTheSameBattle) {
   EXPECT_EQ(l, 2);
   EXPECT_EQ(r, 5);
 
-  Fight fight;
-  ASSERT_TRUE(fight.Start(l, r, e.host.seed(), 3));
-  auto step = [&](BattleState& s, const FrameInput& in, FrameEvents& ev) {
-    return fight.StepState(s, in, ev);
+  // Each end loads its own fight; the joiner's player has other keys and a pad set up.
+  Fight hostFight, joinerFight;
+  ASSERT_TRUE(hostFight.Start(l, r, e.host.seed(), 3));
+  std::filesystem::remove("player1.key");
+  testenv::writeFile("player1.key", " 2D 12 20 1F 7 6 5 4 3 2");
+  testenv::writeFile("pad1.cfg", "6 5 4 3 2 1\n");
+  ASSERT_TRUE(joinerFight.Start(l, r, e.host.seed(), 3));
+  ASSERT_NE(hostFight.controls[0].keys[0], joinerFight.controls[0].keys[0]);
+  auto stepOf = [](const Fight& fight) {
+    return [&fight](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+      return fight.StepState(s, in, ev);
+    };
   };
-  e.host.BeginBattle(fight.state, step);
-  e.joiner.BeginBattle(fight.state, step);
+  e.host.BeginBattle(hostFight.state, stepOf(hostFight));
+  e.joiner.BeginBattle(joinerFight.state, stepOf(joinerFight));
   constexpr uint32_t kFrames = 400;
   for (int tick = 0; tick < 4000; ++tick) {
     e.now += 3;
