@@ -32,8 +32,7 @@ PhaseAt nextPhase(const BattleState& s, FightKind kind, BattlePhase begin) {
   switch (s.phase) {
     case BattlePhase::Entrance:
       if (w1.status.anim == 1 && w2.status.anim == 1)
-        return {kind == FightKind::Training ? BattlePhase::Fight : BattlePhase::GetReady, 0,
-                false};
+        return {kind == FightKind::Training ? BattlePhase::Fight : BattlePhase::GetReady, 0, false};
       break;
     case BattlePhase::GetReady:
       if (shown >= kGetReadyFrames) return {BattlePhase::Fight, 0, false};
@@ -250,6 +249,6 @@ int32_t Fight::Winner() const {
 
 ComputerChoices KeptChoices(const BattleState& s, int32_t side) {
   const Warrior& w = s.warriors[side];
-  return {w.ai_move,  w.ai_guard,  w.ai_attack,   w.ai_special_ok,
+  return {w.ai_move,   w.ai_guard,  w.ai_attack,   w.ai_special_ok,
           w.ai_bka_ok, w.ai_charge, w.ai_meteo_ok, w.ai_last_facing};
 }

@@ -142,8 +142,8 @@ struct Warrior {
   int32_t air_move;
   int32_t form_up_chord, form_down_chord;
   int32_t timed_form_active, timed_form_timer;
-  int32_t in_forward, in_back, in_up, in_down, in_fist, in_foot, in_kishot, in_powerup,
-      in_travel, in_flickstep;
+  int32_t in_forward, in_back, in_up, in_down, in_fist, in_foot, in_kishot, in_powerup, in_travel,
+      in_flickstep;
   int32_t charge_bka;
   int32_t ki_regen_timer;
   int32_t kishot_burst, kishot_burst_timer;

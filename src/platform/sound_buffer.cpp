@@ -34,7 +34,9 @@ HResult SoundBuffer::create(const WaveFormat& format, const uint8_t* pcm, uint32
   return kOk;
 }
 
-void SoundBuffer::PauseAll(bool paused) { backend().pauseSounds(paused); }
+void SoundBuffer::PauseAll(bool paused) {
+  backend().pauseSounds(paused);
+}
 
 SoundBuffer::~SoundBuffer() { backend().releaseSound(handle_); }
 

@@ -31,8 +31,8 @@ struct ContentGroup {
 struct ReplayHeader {
   uint16_t version = kReplayVersion;  // the format the file was read from
   std::string gameVersion;
-  ContentManifest manifest;           // version 2: the files the battle read
-  std::vector<ContentGroup> groups;   // version 1: the same by group
+  ContentManifest manifest;          // version 2: the files the battle read
+  std::vector<ContentGroup> groups;  // version 1: the same by group
   int32_t character1 = 0;
   int32_t character2 = 0;
   int32_t humans = 0;

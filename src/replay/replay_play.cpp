@@ -103,8 +103,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
       return finish(false);
   }
   // The content must be what the replay was made from, or the battle would go another way.
-  const std::vector<std::string> differences =
-      ReplayContentDifferences(h, fight->loadingFrom());
+  const std::vector<std::string> differences = ReplayContentDifferences(h, fight->loadingFrom());
   if (!differences.empty()) {
     error = "made from other content: ";
     for (size_t i = 0; i < differences.size(); ++i) error += (i ? ", " : "") + differences[i];

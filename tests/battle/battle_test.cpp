@@ -282,7 +282,7 @@ TEST_F(BattleTest, ModeSwitchFailureEndsTheBattle) {
 
 // What a computer fighter has chosen, its six timers apart.
 ComputerChoices choicesOf(const Warrior& w) {
-  return {w.ai_move,  w.ai_guard,  w.ai_attack,   w.ai_special_ok,
+  return {w.ai_move,   w.ai_guard,  w.ai_attack,   w.ai_special_ok,
           w.ai_bka_ok, w.ai_charge, w.ai_meteo_ok, w.ai_last_facing};
 }
 

@@ -401,16 +401,16 @@ TEST_F(GameTest, ReplaysFolderAndPruning) {
 // would: title screen, menu, Options, Set Left Keys, ten keys, Escape. The replay of the fight
 // still plays to every one of its checksums.
 TEST_F(ReplayRunTest, AReplayPlaysAfterThePlayerRebindsKeysOnTheOptionsScreen) {
-  const sim::Outcome fought =
-      run({"--record", "r.vrp", "--seed", "6", "--player", "walk-punch", "--battle", "2", "5", "1"});
+  const sim::Outcome fought = run(
+      {"--record", "r.vrp", "--seed", "6", "--player", "walk-punch", "--battle", "2", "5", "1"});
   ASSERT_TRUE(fought.status == 1 || fought.status == 2) << fought.status;
   fs::remove("player1.key");  // the kit's, linked: the player's own from here on
   testenv::writeFile("player1.key", kDefaultKeys[0]);
   std::string script;
   int32_t at = 500;
   auto press = [&](const char* key) {
-    script += std::to_string(at) + " " + key + " down\n" + std::to_string(at + 100) + " " + key +
-              " up\n";
+    script +=
+        std::to_string(at) + " " + key + " down\n" + std::to_string(at + 100) + " " + key + " up\n";
     at += 400;
   };
   press("RETURN");  // the title screen's menu

@@ -279,9 +279,9 @@ TEST_F(SimRunTest, UnreadableOrBadScriptIsAnArgumentError) {
 // A replay draws what its battle drew, pixel for pixel, the phase texts included ("GET READY",
 // "FIGHT", the winner's name and "WINS"): both are the one fight, drawn from its state.
 TEST_F(SimRunTest, AReplaysFramesAreItsBattlesFrames) {
-  sim::Outcome battle = run({"--seed", "3", "--player", "walk-punch", "--record", "b.vrp",
-                             "--frames", "battle", "--every", "20", "--trace", "b.jsonl",
-                             "--battle", "2", "5", "1"});
+  sim::Outcome battle =
+      run({"--seed", "3", "--player", "walk-punch", "--record", "b.vrp", "--frames", "battle",
+           "--every", "20", "--trace", "b.jsonl", "--battle", "2", "5", "1"});
   ASSERT_TRUE(battle.status == 1 || battle.status == 2) << battle.status;
   sim::Outcome replay = run({"--replay", "b.vrp", "--frames", "replay", "--every", "20"});
   ASSERT_EQ(replay.status, 0) << replay.summary;
