@@ -16,17 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kFnvStart = 14695981039346656037ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
 // A listing walks at most this many entries and this deep, whatever links the folders hold.
 constexpr size_t kMaxListedEntries = 200000;
 constexpr int kMaxListedDepth = 16;
-
-uint64_t fnv(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
-  return h;
-}
 
 // What tells a file changed without reading it.
 struct FileStamp {
@@ -51,23 +44,6 @@ bool stampOf(const std::string& host, FileStamp& stamp) {
   return true;
 }
 
-// Reads and hashes a file by its host path; not through openFile, so hashing leaves the record
-// of what the game read alone.
-bool hashBytes(const std::string& host, uint64_t& hash) {
-  std::FILE* f = std::fopen(host.c_str(), "rb");
-  if (f == nullptr) return false;
-  uint64_t h = kFnvStart;
-  uint8_t chunk[65536];
-  for (;;) {
-    const size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (n == 0) break;
-    h = fnv(h, chunk, n);
-  }
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  if (ok) hash = h;
-  return ok;
-}
 
 bool hostFileHash(const std::string& host, uint64_t& hash) {
   FileStamp stamp;
@@ -80,7 +56,9 @@ bool hostFileHash(const std::string& host, uint64_t& hash) {
     hash = it->second.hash;
     return true;
   }
-  if (!hashBytes(host, hash)) return false;
+  uint64_t h = kFnvStart;
+  if (!FnvMixFile(host, h)) return false;
+  hash = h;
   hashedFiles[key] = {stamp, hash};
   return true;
 }
@@ -100,6 +78,28 @@ void sortByPath(ContentManifest& m) {
 }
 
 }  // namespace
+
+uint64_t FnvMix(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
+  return h;
+}
+
+bool FnvMixFile(const std::string& host, uint64_t& h) {
+  std::FILE* f = std::fopen(host.c_str(), "rb");
+  if (f == nullptr) return false;
+  uint64_t mixed = h;
+  uint8_t chunk[65536];
+  for (;;) {
+    const size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    if (n == 0) break;
+    mixed = FnvMix(mixed, chunk, n);
+  }
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  if (ok) h = mixed;
+  return ok;
+}
 
 bool IsPlayerFile(const std::string& path) {
   static const char* const kPlayerFiles[] = {"player1.key", "player2.key",  "pad1.cfg",
@@ -161,10 +161,10 @@ ContentManifest MatchManifest() {
 uint64_t ManifestDigest(const ContentManifest& manifest) {
   uint64_t h = kFnvStart;
   for (const ManifestFile& f : manifest) {
-    h = fnv(h, f.path.data(), f.path.size() + 1);
+    h = FnvMix(h, f.path.data(), f.path.size() + 1);
     uint8_t bytes[8];
     for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(f.hash >> (8 * i));
-    h = fnv(h, bytes, sizeof bytes);
+    h = FnvMix(h, bytes, sizeof bytes);
   }
   return h;
 }

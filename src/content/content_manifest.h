@@ -19,6 +19,13 @@ using ContentManifest = std::vector<ManifestFile>;
 // options and training choices. They never enter a manifest, wherever they are read.
 bool IsPlayerFile(const std::string& path);
 
+// FNV-1a, 64 bits: the hash manifests and replays use. FnvMix mixes bytes into h; FnvMixFile a
+// file's bytes, read by its host path (not through openFile, so the record of what the game read
+// is left alone), false when it cannot be read (h is then as it was).
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+uint64_t FnvMix(uint64_t h, const void* data, size_t n);
+bool FnvMixFile(const std::string& host, uint64_t& h);
+
 // The 64-bit FNV-1a hash of a file's bytes, the file found as openFile finds it for reading.
 // Each file is hashed once a run: the hash is kept by host path and made again only when the
 // file's size, modification time or inode changed. False when it cannot be read.

@@ -26,14 +26,6 @@ constexpr const char* kReplaysName = "replays";
 constexpr const char* kReplayExtension = ".vrp";
 constexpr size_t kNamedDifferences = 8;  // a refusal names this many, then counts the rest
 
-uint64_t fnv(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 // Version 1 replays: the group a content file belongs to: a fighter's folder, the sparks, the
 // gauges, or the file.
@@ -51,22 +43,6 @@ std::string groupOf(const std::string& path) {
   return path;
 }
 
-// Mixes a file's bytes into h; false when it cannot be read (h is then as it was).
-bool hashBytes(const std::string& host, uint64_t& h) {
-  std::FILE* f = std::fopen(host.c_str(), "rb");
-  if (f == nullptr) return false;
-  uint64_t mixed = h;
-  uint8_t chunk[65536];
-  for (;;) {
-    const size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (n == 0) break;
-    mixed = fnv(mixed, chunk, n);
-  }
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  if (ok) h = mixed;
-  return ok;
-}
 
 }  // namespace
 
@@ -84,10 +60,10 @@ std::vector<ContentGroup> LegacyContentGroups(uint64_t since) {
   std::vector<ContentGroup> out;
   for (auto& [name, files] : groups) {
     std::sort(files.begin(), files.end());
-    uint64_t h = 14695981039346656037ull;
+    uint64_t h = kFnvStart;
     for (const std::string& path : files) {
-      h = fnv(h, path.data(), path.size() + 1);
-      if (!hashBytes(platform::readPath(path.c_str()), h)) h = fnv(h, "missing", 7);
+      h = FnvMix(h, path.data(), path.size() + 1);
+      if (!FnvMixFile(platform::readPath(path.c_str()), h)) h = FnvMix(h, "missing", 7);
     }
     out.push_back({name, h});
   }
