@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/music.h"
+#include "audio/sound.h"
 #include "battle/fight.h"
 #include "content/roster.h"
 #include "graphics/display.h"
@@ -81,7 +82,9 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   setup.computer[0] = h.computer[0];
   setup.computer[1] = h.computer[1];
   auto fight = std::make_unique<Fight>();
+  bool soundsHeld = false;  // by the viewer's pause
   auto finish = [&](bool ok) {
+    if (soundsHeld) DSPauseSounds(false);
     fight->Release();
     keep.inView = nullptr;
     return ok;
@@ -157,7 +160,11 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
         out.left = true;
         break;
       }
-      if (keys.pressed(kKeyPause) || keys.pressed(kKeySpace)) paused = !paused;
+      if (keys.pressed(kKeyPause) || keys.pressed(kKeySpace)) {
+        paused = !paused;
+        // The fight's sounds hold while it does, as they do in the battle's own pause.
+        if (view.present) DSPauseSounds(soundsHeld = paused);
+      }
       if (keys.pressed(kKeyFast)) fast = !fast, slow = false;
       if (keys.pressed(kKeySlow)) slow = !slow, fast = false;
       const bool stepOnce = keys.pressed(kKeyStep);

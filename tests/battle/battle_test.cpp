@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/music.h"
+#include "audio/sound.h"
 #include "battle/fight.h"
 #include "content/roster.h"
 #include "graphics/display.h"
@@ -353,4 +354,46 @@ TEST_F(BattleTest, KeyFilesShapeTheControlsButNeverTheFight) {
     b.Step(in, eb);
     ASSERT_EQ(BattleChecksum(a.state), BattleChecksum(b.state)) << "frame " << f;
   }
+}
+
+// The replay viewer's pause holds the fight's sounds with the fight, and lets them go on when
+// the viewer goes on or leaves.
+TEST_F(BattleTest, TheReplayViewersPauseHoldsTheSounds) {
+  ASSERT_TRUE(DSInit());
+  replaySettings = {ReplaySettings::Target::File, "viewed.vrp"};
+  RunBattle(2, 5, 0, fights);
+  replaySettings = {};
+  Replay replay;
+  std::string error;
+  ASSERT_TRUE(LoadReplay("viewed.vrp", replay, error)) << error;
+  constexpr uint8_t kPauseKey = 0x19;  // P
+  std::vector<bool> held;
+  onFrame = [&](BattleState&) {
+    const int32_t n = int32_t(held.size());
+    held.push_back(backend.soundsPaused());
+    if (n == 200 || n == 300) backend.holdKey(kPauseKey, backend.tickCount(), backend.tickCount() + 20);
+    if (n == 400) backend.holdKey(DIK_ESCAPE, backend.tickCount(), backend.tickCount() + 20);
+  };
+  ReplayOutcome out;
+  ASSERT_TRUE(RunReplay(replay, {true, true}, fights, out, error)) << error;
+  EXPECT_TRUE(out.left);
+  ASSERT_GT(held.size(), 400u);
+  EXPECT_FALSE(held[150]);
+  EXPECT_TRUE(held[250]) << "paused, the sounds hold";
+  EXPECT_FALSE(held[350]) << "going on, they go on";
+  EXPECT_FALSE(backend.soundsPaused());
+
+  // Left while paused, they are let go too (once Escape is up, which would stop the loading).
+  backend.setClock(backend.tickCount() + 100);
+  held.clear();
+  onFrame = [&](BattleState&) {
+    const int32_t n = int32_t(held.size());
+    held.push_back(backend.soundsPaused());
+    if (n == 100) backend.holdKey(kPauseKey, backend.tickCount(), backend.tickCount() + 20);
+    if (n == 200) backend.holdKey(DIK_ESCAPE, backend.tickCount(), backend.tickCount() + 20);
+  };
+  ASSERT_TRUE(RunReplay(replay, {true, true}, fights, out, error)) << error;
+  ASSERT_GT(held.size(), 150u);
+  EXPECT_TRUE(held[150]);
+  EXPECT_FALSE(backend.soundsPaused());
 }
