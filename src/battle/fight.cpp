@@ -62,13 +62,14 @@ void readControls(SideControls& c, int32_t side) {
   c.joystick_id = side + 1;
 }
 
-void resetFighters(const FightSet& set, BattleState& state, SideControls (&controls)[2]) {
+void resetFighters(const FightSet& set, BattleState& state, SideControls (&controls)[2],
+                   bool readKeys) {
   Warrior& w1 = state.warriors[0];
   Warrior& w2 = state.warriors[1];
   w1.Reset(0, w2.status);
-  readControls(controls[0], 0);
+  if (readKeys) readControls(controls[0], 0);
   w2.Reset(1, w1.status);
-  readControls(controls[1], 1);
+  if (readKeys) readControls(controls[1], 1);
   set.stage->ResetCamera(state.camera);
 }
 
@@ -127,13 +128,13 @@ FightStart Fight::Start(const FightSetup& setup, std::unique_ptr<Effects>& effec
   if (!LoadFight(set, state, setup.first, setup.second)) return FightStart::Fighters;
   // The battle puts its fighters on their sides before it sets up the gauges; training sets up
   // the gauges first, and puts the fighters on their sides at each restart.
-  if (setup.kind == FightKind::Battle) resetFighters(set, state, controls);
+  if (setup.kind == FightKind::Battle) resetFighters(set, state, controls, setup_.controls);
   if (!face_.Init(1)) return FightStart::Face;
   set.effects->Reset(state.sparks);
   if (setup.music != FightSetup::Music::Off && !StartMusic() &&
       setup.music == FightSetup::Music::Required)
     return FightStart::Music;
-  if (setup.kind == FightKind::Training) resetFighters(set, state, controls);
+  if (setup.kind == FightKind::Training) resetFighters(set, state, controls, setup_.controls);
   for (int32_t side = 0; side < 2; ++side) applyChoices(state.warriors[side], setup.computer[side]);
   state.phase = BattlePhase::Start;
   state.phase_frames = 0;
@@ -157,7 +158,7 @@ bool Fight::StartMusic() const {
 }
 
 void Fight::Restart() {
-  resetFighters(set, state, controls);
+  resetFighters(set, state, controls, setup_.controls);
   state.phase = BattlePhase::Start;
   state.phase_frames = 0;
 }

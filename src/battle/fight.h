@@ -43,6 +43,9 @@ struct FightSetup {
   // The fight's music: none, started when it can be, or required (a failure fails the start).
   enum class Music { Off, Optional, Required } music = Music::Off;
   bool modeSwitch = true;  // the fight's display mode set first
+  // Whether each side's key file is read at each reset, for loops that read the keyboard (a
+  // replay plays from its recording and reads none).
+  bool controls = true;
 };
 
 // How a start went; the caller says what failed in its own words.

@@ -81,6 +81,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   setup.random = h.random;
   setup.computer[0] = h.computer[0];
   setup.computer[1] = h.computer[1];
+  setup.controls = false;
   auto fight = std::make_unique<Fight>();
   bool soundsHeld = false;  // by the viewer's pause
   auto finish = [&](bool ok) {

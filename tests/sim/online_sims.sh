@@ -8,10 +8,16 @@
 # Usage: online_sims.sh SIM DATA
 set -u
 SIM=$(realpath "$1")
-DATA=$(realpath "$2")
+kit=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# The players' folder: the kit's data linked in, so what the game writes (key files) stays here.
+DATA=$work/data
+mkdir "$DATA"
+for e in "$kit"/*; do
+  case ${e##*/} in player1.key | player2.key | replays) ;; *) ln -s "$e" "$DATA"/ ;; esac
+done
 
 # Host walks in and punches; the joiner crouches and kicks on its own rhythm.
 {
@@ -119,9 +125,9 @@ mkdir other
 for entry in "$DATA"/*; do
   case ${entry##*/} in effects | player1.key | player2.key) ;; *) ln -s "$entry" other/ ;; esac
 done
-cp -r "$DATA/effects" other/effects
+cp -r "$kit/effects" other/effects
 sed -i '1s/^0 0 1 2 3 1 -1/0 0 1 2 3 2 -1/' other/effects/effects.mov
-cmp -s "$DATA/effects/effects.mov" other/effects/effects.mov && fail "the sparks' rows did not change"
+cmp -s "$kit/effects/effects.mov" other/effects/effects.mov && fail "the sparks' rows did not change"
 printf ' 2D 12 20 1F 7 6 5 4 3 2' >other/player1.key
 JOIN_DATA=$work/other play "" ""
 [ "$hs" = 6 ] || fail "host status $hs, not a match ended early (6)"
