@@ -50,7 +50,8 @@ MatchConfig config(bool host, const char* key, uint64_t fingerprint) {
   c.address = "127.0.0.1";
   c.key = key;
   c.fingerprint = fingerprint;
-  c.nonce = host ? 0x1111 : 0x2222;
+  c.nonce.fill(host ? 0x11 : 0x22);
+  c.keyCost = kTestKeyCost;
   c.seed = 99;
   c.date = host ? 1765843200 : 0;
   return c;
@@ -58,29 +59,37 @@ MatchConfig config(bool host, const char* key, uint64_t fingerprint) {
 
 }  // namespace
 
+// A refused joiner is told why; the host notes it under its waiting text and waits on.
 TEST(NetMatch, HandshakesThatFailSayWhyOnBothEnds) {
   struct Case {
     const char *hostKey, *joinKey;
     uint64_t joinFingerprint;
-    const char* says;
+    const char *joinerSays, *hostSays;
   } cases[] = {
-      {"", "", 2, "different characters, roster or stages"},
-      {"word", "ward", 1, "keys of the two sides differ"},
-      {"word", "", 1, "asks for a key"},
-      {"", "word", 1, "host has no key"},
+      {"", "", 2, "the two games have different characters, roster or stages",
+       "the two games have different characters, roster or stages"},
+      {"word", "ward", 1, "the match words (--key) of the two sides differ",
+       "the match words (--key) of the two sides differ"},
+      {"word", "", 1, "the host asks for a match word (--key), and none was given here",
+       "the joiner gave no match word (--key)"},
+      {"", "word", 1, "a match word (--key) was given here, but the host has none",
+       "the joiner gave a match word (--key), and none was given here"},
   };
   int salt = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.says);
+    SCOPED_TRACE(c.joinerSays);
     Ends e;
     ASSERT_TRUE(
         e.start(config(true, c.hostKey, 1), config(false, c.joinKey, c.joinFingerprint), ++salt));
     ASSERT_TRUE(e.run([&] {
-      return e.host.phase() == NetMatch::Phase::Ended && e.joiner.phase() == NetMatch::Phase::Ended;
-    })) << e.host.endMessage()
+      return e.host.refusals() == 1 && e.joiner.phase() == NetMatch::Phase::Ended;
+    })) << e.host.waitingNote()
         << " / " << e.joiner.endMessage();
-    const std::string both = e.host.endMessage() + " / " + e.joiner.endMessage();
-    EXPECT_NE(both.find(c.says), std::string::npos) << both;
+    EXPECT_EQ(e.joiner.endMessage(), c.joinerSays);
+    EXPECT_EQ(e.host.phase(), NetMatch::Phase::Connecting) << e.host.endMessage();
+    EXPECT_EQ(e.host.waitingNote().rfind("refused 127.0.0.1:", 0), 0u) << e.host.waitingNote();
+    EXPECT_TRUE(e.host.waitingNote().ends_with(std::string(": ") + c.hostSays))
+        << e.host.waitingNote();
   }
 }
 
@@ -141,23 +150,22 @@ TEST_F(NetMatchBattleTest, OtherContentIsRefusedNamingTheFilesOnBothEnds) {
     Ends e;
     ASSERT_TRUE(e.start(configFor(true, here), configFor(false, c.joiner), ++salt));
     ASSERT_TRUE(e.run([&] {
-      return e.host.phase() != NetMatch::Phase::Connecting &&
-             e.host.phase() != NetMatch::Phase::Handshake &&
+      return (e.host.phase() == NetMatch::Phase::Picking || e.host.refusals() > 0) &&
              e.joiner.phase() != NetMatch::Phase::Connecting &&
              e.joiner.phase() != NetMatch::Phase::Handshake;
-    })) << e.host.endMessage()
+    })) << e.host.waitingNote()
         << " / " << e.joiner.endMessage();
     if (c.hostSays == nullptr) {
-      EXPECT_EQ(e.host.phase(), NetMatch::Phase::Picking) << e.host.endMessage();
+      EXPECT_EQ(e.host.phase(), NetMatch::Phase::Picking) << e.host.waitingNote();
       EXPECT_EQ(e.joiner.phase(), NetMatch::Phase::Picking) << e.joiner.endMessage();
       continue;
     }
-    ASSERT_TRUE(e.run([&] {
-      return e.host.phase() == NetMatch::Phase::Ended && e.joiner.phase() == NetMatch::Phase::Ended;
-    }));
+    // The host names the files and waits on for another joiner.
     const std::string refused = "the two games' content differs: ";
-    EXPECT_EQ(e.host.endMessage(), refused + c.hostSays);
+    EXPECT_EQ(e.joiner.phase(), NetMatch::Phase::Ended);
     EXPECT_EQ(e.joiner.endMessage(), refused + c.joinerSays);
+    EXPECT_EQ(e.host.phase(), NetMatch::Phase::Connecting);
+    EXPECT_TRUE(e.host.waitingNote().ends_with(refused + c.hostSays)) << e.host.waitingNote();
   }
 }
 
