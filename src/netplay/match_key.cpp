@@ -5,8 +5,9 @@
 
 #include <cstring>
 
-const KeyCost kMatchKeyCost = {crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                               crypto_pwhash_MEMLIMIT_INTERACTIVE};
+// Three passes, one more than libsodium's interactive setting, keep a guess above 50 ms on a fast
+// core (vantorel_key_bench).
+const KeyCost kMatchKeyCost = {3, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 const KeyCost kTestKeyCost = {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 
 static_assert(kNonceBytes * 2 <= 64);

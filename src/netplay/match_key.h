@@ -22,7 +22,7 @@ struct KeyCost {
   uint64_t passes = 0;
   size_t memBytes = 0;
 };
-// The game's: libsodium's interactive setting (2 passes over 64 MiB).
+// The game's: 3 passes over 64 MiB.
 extern const KeyCost kMatchKeyCost;
 // The least libsodium allows (1 pass over 8 KiB), for tests only: the sanitizers make the real
 // cost slow and tests need no protection from guessing.
