@@ -265,7 +265,6 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
       case ENET_EVENT_TYPE_CONNECT:
         if (ours) {
           s_->connected = true;
-          enet_peer_timeout(e.peer, 0, 0, 0);  // the match's peer: ENet's own limits
           return Event::Connected;
         }
         if (s_->peer == nullptr) {

@@ -221,11 +221,12 @@ void NetMatch::accept(uint32_t peer, uint32_t nowMs) {
   link_->Accept(peer);
   if (chosen != nullptr && chosen->proving)
     link_->Authenticate(chosen->key.hostPackets, chosen->key.joinerPackets);
+  const Nonce nonce = chosen != nullptr ? chosen->hostNonce : config_.nonce;
   for (Candidate& c : candidates_) Wipe(c.key);
   candidates_.clear();
   Message welcome;
   welcome.kind = MessageKind::Welcome;
-  welcome.nonce = config_.nonce;
+  welcome.nonce = nonce;
   welcome.seed = seed_;
   welcome.date = uint64_t(date_);
   link_->Send(welcome, true);
@@ -243,6 +244,7 @@ void NetMatch::handleCandidate(uint32_t peer, const Message& m, uint32_t nowMs) 
     c = &candidates_.back();
     c->peer = peer;
     c->nonce = m.nonce;
+    c->hostNonce = RandomNonce();
     const bool keyed = !config_.key.empty();
     if (m.version != kProtocolVersion) {
       refuse(peer, RefuseReason::Version, hostRefusalText(RefuseReason::Version));
@@ -258,10 +260,10 @@ void NetMatch::handleCandidate(uint32_t peer, const Message& m, uint32_t nowMs) 
       Message welcome;
       welcome.kind = MessageKind::Welcome;
       welcome.keyRequired = true;
-      welcome.nonce = config_.nonce;
+      welcome.nonce = c->hostNonce;
       link_->SendTo(peer, welcome);
       std::string error;
-      if (!DeriveMatchKey(config_.key, config_.nonce, c->nonce, config_.keyCost, c->key, error)) {
+      if (!DeriveMatchKey(config_.key, c->hostNonce, c->nonce, config_.keyCost, c->key, error)) {
         Leave(ByeReason::Left, error);
         return;
       }
@@ -283,13 +285,13 @@ void NetMatch::handleCandidate(uint32_t peer, const Message& m, uint32_t nowMs) 
     if (c->differences.size() < m.named) return;
     refuse(peer, RefuseReason::Content, contentRefusal(c->differences));
   } else if (m.kind == MessageKind::Proof && c->proving) {
-    if (!CheckProof(c->key.joinerProof, config_.nonce, c->nonce, m.proof)) {
+    if (!CheckProof(c->key.joinerProof, c->hostNonce, c->nonce, m.proof)) {
       refuse(peer, RefuseReason::Key, hostRefusalText(RefuseReason::Key));
       return;
     }
     Message proof;
     proof.kind = MessageKind::Proof;
-    proof.proof = MakeProof(c->key.hostProof, config_.nonce, c->nonce);
+    proof.proof = MakeProof(c->key.hostProof, c->hostNonce, c->nonce);
     link_->SendTo(peer, proof);
     accept(peer, nowMs);  // from here on, sealed
   }

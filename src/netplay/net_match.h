@@ -25,7 +25,8 @@ struct MatchConfig {
   int32_t delay = kDefaultInputDelay;
   uint64_t fingerprint = 0;  // of the content both must share (ManifestDigest of manifest)
   ContentManifest manifest;  // that content, to name what differs when the fingerprints do
-  Nonce nonce{};             // this side's random number of the match; all zero: drawn at Start
+  Nonce nonce{};  // joiner: its random number of the match (all zero: drawn at Start); the host
+                  // draws one for each joiner
   KeyCost keyCost = kMatchKeyCost;  // the word's stretching (tests: kTestKeyCost)
   uint32_t seed = 0;         // host: the battles' seed
   int64_t date = 0;          // host: its clock
@@ -95,7 +96,9 @@ class NetMatch {
   // Host: a joiner in the handshake, not yet the match's.
   struct Candidate {
     uint32_t peer = 0;
-    Nonce nonce{};
+    Nonce nonce{};      // the joiner's
+    Nonce hostNonce{};  // this side's for this joiner, so that nothing of another's handshake
+                        // can be played again
     bool comparing = false;            // other content: its differences are awaited
     std::vector<Message> differences;  // those that came
     bool proving = false;              // keyed: its proof is awaited
