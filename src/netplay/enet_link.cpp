@@ -2,6 +2,7 @@
 #include "netplay/enet_link.h"
 
 #include <enet/enet.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +19,42 @@ uint64_t clockMs() {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kChannels = 2;  // 0 reliable, 1 unsequenced
+// The opponent, and room for a few others at once being heard, refused or expiring.
+constexpr size_t kHostPeers = 8;
+// A connection that has said no whole message by then is dropped, as is a refused one that
+// lingers; one that has begun the handshake may be silent longer (the word's stretching takes
+// a while on each side), and has a few seconds in all to be accepted.
+constexpr uint64_t kQuietPeerMs = 1000;
+constexpr uint64_t kQuietSpokenMs = 3000;
+constexpr uint64_t kUnacceptedMs = 6000;
+// The largest packet: a message and its tag.
+constexpr size_t kMaxWirePacket = kMaxPacketBytes + kTagBytes;
+// What may wait to be read from one peer: the largest content list the host sends, and room for
+// the rest of the handshake.
+constexpr size_t kMaxWaitingBytes = kMaxManifestFiles * (1 + kMaxPathInPacket + 8) + 65536;
+
+}  // namespace
+
 struct EnetState {
   ENetHost* host = nullptr;
-  ENetPeer* peer = nullptr;  // the one opponent
+  ENetPeer* peer = nullptr;  // the match's
   bool connected = false;
+  bool sealed = false;  // the match's packets carry tags
+  SubKey sendKey{}, receiveKey{};
+  // What the host knows of each slot in use, by the slot's index.
+  struct Slot {
+    uint32_t id = 0;  // 0: not in use
+    uint64_t sinceMs = 0;
+    uint64_t heardMs = 0;
+    bool spoke = false;
+    bool refusing = false;
+  };
+  std::vector<Slot> slots;
+  std::vector<uint32_t> gone;  // peers that spoke and then expired, to be reported
+  uint32_t nextId = 1;
   // The simulated network: packets held back until their time.
   NetConditions conditions;
   uint64_t random = 1;
@@ -33,29 +66,63 @@ struct EnetState {
   std::vector<Held> held;
   uint64_t lastReliableDue = 0;
 
+  Slot& slot(ENetPeer* p) { return slots[size_t(p - host->peers)]; }
+  // The slot's number, given it on first sight.
+  uint32_t idOf(ENetPeer* p, uint64_t now) {
+    Slot& s = slot(p);
+    if (s.id == 0) s = {nextId++, now, now, false, false};
+    return s.id;
+  }
+  ENetPeer* find(uint32_t id) {
+    if (id == 0) return nullptr;
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].id == id) return &host->peers[i];
+    return nullptr;
+  }
   uint32_t next(uint32_t below) {
     random = random * 6364136223846793005ull + 1442695040888963407ull;
     return below == 0 ? 0 : uint32_t((random >> 33) % below);
   }
-  bool sendNow(const std::vector<uint8_t>& bytes, bool reliable) {
-    if (peer == nullptr || !connected) return false;
+  static bool sendBytes(ENetHost* host, ENetPeer* to, const std::vector<uint8_t>& bytes,
+                        bool reliable) {
     ENetPacket* p =
         enet_packet_create(bytes.data(), bytes.size(),
                            reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (p == nullptr) return false;
-    if (enet_peer_send(peer, reliable ? 0 : 1, p) != 0) {
+    if (enet_peer_send(to, reliable ? 0 : 1, p) != 0) {
       enet_packet_destroy(p);
       return false;
     }
     enet_host_flush(host);
     return true;
   }
+  bool sendNow(const std::vector<uint8_t>& bytes, bool reliable) {
+    if (peer == nullptr || !connected) return false;
+    return sendBytes(host, peer, bytes, reliable);
+  }
+  // The host has its opponent: the peer is told so and let go.
+  void turnAway(ENetPeer* p, uint64_t now) {
+    if (p->state == ENET_PEER_STATE_CONNECTED) {
+      Message busy;
+      busy.kind = MessageKind::Welcome;
+      busy.refused = RefuseReason::Busy;
+      sendBytes(host, p, EncodeMessage(busy), true);
+      enet_peer_disconnect_later(p, 0);
+    } else {
+      enet_peer_reset(p);
+    }
+    Slot& s = slot(p);
+    s.refusing = true;
+    s.sinceMs = now;
+  }
+  std::vector<uint8_t> encode(const Message& m) const {
+    std::vector<uint8_t> bytes = EncodeMessage(m);
+    if (sealed) SealPacket(sendKey, bytes);
+    return bytes;
+  }
 };
 
 namespace {
-
-constexpr size_t kChannels = 2;   // 0 reliable, 1 unsequenced
-constexpr size_t kHostPeers = 4;  // room to hear and refuse a stranger while a match runs
 
 bool startEnet(std::string& error) {
   static bool started = false;
@@ -75,6 +142,8 @@ EnetLink::EnetLink() : s_(std::make_unique<EnetState>()) {}
 
 EnetLink::~EnetLink() {
   if (s_->host != nullptr) enet_host_destroy(s_->host);
+  sodium_memzero(s_->sendKey.data(), s_->sendKey.size());
+  sodium_memzero(s_->receiveKey.data(), s_->receiveKey.size());
 }
 
 bool EnetLink::Host(uint16_t port, std::string& error) {
@@ -87,6 +156,9 @@ bool EnetLink::Host(uint16_t port, std::string& error) {
     error = "cannot listen on port " + std::to_string(port) + " (is it in use?)";
     return false;
   }
+  s_->host->maximumPacketSize = kMaxWirePacket;
+  s_->host->maximumWaitingData = kMaxWaitingBytes;
+  s_->slots.assign(kHostPeers, {});
   return true;
 }
 
@@ -103,11 +175,15 @@ bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) 
     error = "cannot open a network connection";
     return false;
   }
+  s_->host->maximumPacketSize = kMaxWirePacket;
+  s_->host->maximumWaitingData = kMaxWaitingBytes;
+  s_->slots.assign(1, {});
   s_->peer = enet_host_connect(s_->host, &address, kChannels, 0);
   if (s_->peer == nullptr) {
     error = "cannot connect to " + name;
     return false;
   }
+  s_->idOf(s_->peer, clockMs());
   return true;
 }
 
@@ -136,38 +212,105 @@ uint32_t EnetLink::untilNextDue() const {
   return first <= now ? 0 : uint32_t(std::min<uint64_t>(first - now, UINT32_MAX));
 }
 
+void EnetLink::expire() {
+  const uint64_t now = clockMs();
+  for (size_t i = 0; i < s_->slots.size(); ++i) {
+    ENetPeer* p = &s_->host->peers[i];
+    EnetState::Slot& slot = s_->slots[i];
+    if (p == s_->peer) continue;
+    if (p->state == ENET_PEER_STATE_DISCONNECTED) {
+      slot = {};
+      continue;
+    }
+    s_->idOf(p, now);  // half-open ones are first seen here
+    const bool over =
+        slot.refusing ? now - slot.sinceMs > kQuietPeerMs
+        : slot.spoke  ? now - slot.heardMs > kQuietSpokenMs || now - slot.sinceMs > kUnacceptedMs
+                      : now - slot.heardMs > kQuietPeerMs;
+    if (!over) continue;
+    if (!slot.refusing) ++expired_;
+    if (slot.spoke && !slot.refusing && s_->peer == nullptr) s_->gone.push_back(slot.id);
+    // A connected peer is told it is let go; a half-open one only forgotten.
+    if (p->state == ENET_PEER_STATE_CONNECTED)
+      enet_peer_disconnect_now(p, 0);
+    else
+      enet_peer_reset(p);
+    slot = {};
+  }
+}
+
 EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message) {
+  uint32_t from = 0;
+  return Service(timeoutMs, message, from);
+}
+
+EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t& from) {
   if (s_->host == nullptr) return Event::None;
   flushDue(false);
+  expire();
+  if (!s_->gone.empty()) {
+    from = s_->gone.back();
+    s_->gone.pop_back();
+    return Event::Disconnected;
+  }
   timeoutMs = std::min(timeoutMs, untilNextDue());
   ENetEvent e;
   while (enet_host_service(s_->host, &e, timeoutMs) > 0) {
     timeoutMs = 0;  // what is already there is handled at once
+    const uint64_t now = clockMs();
+    from = s_->idOf(e.peer, now);
+    EnetState::Slot& slot = s_->slot(e.peer);
+    const bool ours = e.peer == s_->peer;
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
-        if (s_->peer == nullptr || s_->peer == e.peer) {
-          s_->peer = e.peer;
+        if (ours) {
           s_->connected = true;
           return Event::Connected;
         }
+        if (s_->peer == nullptr) {
+          slot.sinceMs = slot.heardMs = now;  // a second to say its first message
+          return Event::Connected;
+        }
+        s_->turnAway(e.peer, now);
         ++refused_;
-        enet_peer_disconnect_now(e.peer, 0);
         break;
       case ENET_EVENT_TYPE_RECEIVE: {
-        const bool ours = e.peer == s_->peer && s_->connected;
-        const bool ok = ours && DecodeMessage(e.packet->data, e.packet->dataLength, message);
+        const uint8_t* data = e.packet->data;
+        size_t size = e.packet->dataLength;
+        bool ok = false;
+        if (slot.refusing || (!ours && s_->peer != nullptr)) {
+          ok = false;
+        } else if (ours && s_->sealed) {
+          size_t payload = 0;
+          if (!OpenPacket(s_->receiveKey, data, size, payload)) {
+            ++forged_;
+          } else {
+            ok = DecodeMessage(data, payload, message);
+          }
+        } else {
+          ok = DecodeMessage(data, size, message) ||
+               (!ours && DecodeOtherVersionHello(data, size, message));
+        }
         enet_packet_destroy(e.packet);
-        if (ok) return Event::Received;
+        if (ok) {
+          slot.spoke = true;
+          slot.heardMs = now;
+          return Event::Received;
+        }
         ++dropped_;
         break;
       }
-      case ENET_EVENT_TYPE_DISCONNECT:
-        if (e.peer == s_->peer) {
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const bool refusing = slot.refusing;
+        slot = {};
+        if (ours) {
           s_->connected = false;
           s_->peer = nullptr;
           return Event::Disconnected;
         }
+        if (!refusing && s_->peer == nullptr) return Event::Disconnected;
         break;
+      }
       case ENET_EVENT_TYPE_NONE:
         break;
     }
@@ -175,10 +318,49 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message) {
   return Event::None;
 }
 
+void EnetLink::Accept(uint32_t peer) {
+  ENetPeer* p = s_->find(peer);
+  if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) return;
+  s_->peer = p;
+  s_->connected = true;
+  s_->gone.clear();
+  const uint64_t now = clockMs();
+  for (size_t i = 0; i < s_->slots.size(); ++i) {
+    ENetPeer* other = &s_->host->peers[i];
+    if (other == p || other->state == ENET_PEER_STATE_DISCONNECTED || s_->slots[i].refusing)
+      continue;
+    s_->turnAway(other, now);
+    if (other->state == ENET_PEER_STATE_DISCONNECTED) s_->slots[i] = {};
+  }
+}
+
+void EnetLink::Refuse(uint32_t peer) {
+  ENetPeer* p = s_->find(peer);
+  if (p == nullptr || p == s_->peer) return;
+  EnetState::Slot& slot = s_->slot(p);
+  if (slot.refusing) return;
+  enet_peer_disconnect_later(p, 0);
+  slot.refusing = true;
+  slot.sinceMs = clockMs();
+  enet_host_flush(s_->host);
+}
+
+void EnetLink::Authenticate(const SubKey& send, const SubKey& receive) {
+  s_->sendKey = send;
+  s_->receiveKey = receive;
+  s_->sealed = true;
+}
+
+bool EnetLink::SendTo(uint32_t peer, const Message& m) {
+  ENetPeer* p = s_->find(peer);
+  if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED || s_->slot(p).refusing) return false;
+  return EnetState::sendBytes(s_->host, p, EncodeMessage(m), true);
+}
+
 bool EnetLink::Send(const Message& m, bool reliable) {
   if (s_->peer == nullptr || !s_->connected) return false;
   const NetConditions& c = s_->conditions;
-  if (!c.active()) return s_->sendNow(EncodeMessage(m), reliable);
+  if (!c.active()) return s_->sendNow(s_->encode(m), reliable);
   if (!reliable && s_->next(100) < c.lossPercent) return true;  // lost on the way
   const uint32_t jitter = c.delayMs / 4;
   uint64_t due = clockMs() + c.delayMs - jitter + s_->next(2 * jitter + 1);
@@ -186,7 +368,7 @@ bool EnetLink::Send(const Message& m, bool reliable) {
     due = std::max(due, s_->lastReliableDue);
     s_->lastReliableDue = due;
   }
-  s_->held.push_back({due, reliable, EncodeMessage(m)});
+  s_->held.push_back({due, reliable, s_->encode(m)});
   return true;
 }
 
@@ -200,6 +382,7 @@ void EnetLink::Close(uint32_t timeoutMs) {
     if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == s_->peer) break;
   }
   enet_peer_reset(s_->peer);
+  s_->slot(s_->peer) = {};
   s_->peer = nullptr;
   s_->connected = false;
 }
@@ -208,11 +391,23 @@ bool EnetLink::connected() const {
   return s_->connected;
 }
 
-std::string EnetLink::peerAddress() const {
-  if (s_->peer == nullptr) return {};
+namespace {
+
+std::string addressOf(const ENetPeer* p) {
+  if (p == nullptr) return {};
   char name[64] = {};
-  enet_address_get_host_ip(&s_->peer->address, name, sizeof name);
-  return std::string(name) + ":" + std::to_string(s_->peer->address.port);
+  enet_address_get_host_ip(&p->address, name, sizeof name);
+  return std::string(name) + ":" + std::to_string(p->address.port);
+}
+
+}  // namespace
+
+std::string EnetLink::peerAddress() const {
+  return addressOf(s_->peer);
+}
+
+std::string EnetLink::peerAddress(uint32_t peer) const {
+  return addressOf(s_->find(peer));
 }
 
 bool ParseNetConditions(const std::string& text, NetConditions& conditions) {

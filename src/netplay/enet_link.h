@@ -1,13 +1,17 @@
 // The network under online play: one ENet host, one peer. Messages go reliably on one channel
 // (handshake, picks, goodbye) and unsequenced on the other (inputs and checksums, which repeat
-// what may be lost). Only the peer that connected first is listened to; any other connection is
-// refused and dropped.
+// what may be lost). A host hears every connection until it accepts one as the match's peer
+// (the one that completed the handshake); a connection that has not said a whole message within
+// a second, half-open ones included, is dropped so that it holds no slot. Once a peer is
+// accepted, any other connection is told the host is busy and dropped. In a keyed match every
+// packet with the peer carries a tag, and one whose tag does not match is dropped and counted.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "netplay/match_key.h"
 #include "netplay/packets.h"
 
 struct EnetState;
@@ -40,28 +44,46 @@ class EnetLink {
   // Connects to address:port (a name or dotted address); false with the reason in error.
   bool Join(const std::string& address, uint16_t port, std::string& error);
 
-  // Waits up to timeoutMs for one thing to happen. Received: the message is in message.
-  // Malformed packets and packets from any other peer are dropped and counted.
+  // Waits up to timeoutMs for one thing to happen, from the peer numbered `from` (numbers start
+  // at 1 and are not reused). Received: the message is in message. Malformed packets and
+  // packets from a refused peer are dropped and counted.
+  Event Service(uint32_t timeoutMs, Message& message, uint32_t& from);
   Event Service(uint32_t timeoutMs, Message& message);
+
+  // Host: this peer is the match's; every other connection is refused from now on.
+  void Accept(uint32_t peer);
+  // Host: after what was sent to it, the peer is let go; nothing more is heard from it.
+  void Refuse(uint32_t peer);
+  // From now on, packets with the match's peer are sealed with send's key and must open with
+  // receive's.
+  void Authenticate(const SubKey& send, const SubKey& receive);
 
   // From now on, outgoing packets go through the simulated network.
   void Simulate(const NetConditions& conditions);
 
-  // Sends to the peer; reliable for the handshake, picks and goodbyes.
+  // Sends to the match's peer; reliable for the handshake, picks and goodbyes.
   bool Send(const Message& m, bool reliable);
+  // Sends to one peer not yet accepted (the handshake), reliably and unsealed.
+  bool SendTo(uint32_t peer, const Message& m);
   // Sends what is queued and says goodbye to the peer, waiting up to timeoutMs.
   void Close(uint32_t timeoutMs);
 
   bool connected() const;
-  uint32_t dropped() const { return dropped_; }  // malformed or foreign packets
-  uint32_t refused() const { return refused_; }  // connections beyond the one peer
-  // The peer's address, "a.b.c.d:port".
+  uint32_t dropped() const { return dropped_; }  // malformed, foreign or changed packets
+  uint32_t forged() const { return forged_; }    // of those, packets whose tag did not match
+  uint32_t refused() const { return refused_; }  // connections told the host is busy
+  uint32_t expired() const { return expired_; }  // connections dropped for saying nothing
+  // The match's peer's address, or another's, "a.b.c.d:port".
   std::string peerAddress() const;
+  std::string peerAddress(uint32_t peer) const;
 
  private:
   std::unique_ptr<EnetState> s_;
   uint32_t dropped_ = 0;
+  uint32_t forged_ = 0;
   uint32_t refused_ = 0;
+  uint32_t expired_ = 0;
+  void expire();
   void flushDue(bool all);
   uint32_t untilNextDue() const;
 };

@@ -6,6 +6,7 @@
 
 namespace {
 
+// Why a joiner was refused, as the joiner reads it.
 const char* refusalText(RefuseReason r) {
   switch (r) {
     case RefuseReason::Version:
@@ -13,13 +14,29 @@ const char* refusalText(RefuseReason r) {
     case RefuseReason::Content:
       return "the two games have different characters, roster or stages";  // none named
     case RefuseReason::Key:
-      return "the keys of the two sides differ";
+      return "the match words (--key) of the two sides differ";
     case RefuseReason::Busy:
-      return "the host is already playing someone";
+      return "the host is busy with another match";
+    case RefuseReason::KeyMissing:
+      return "the host asks for a match word (--key), and none was given here";
+    case RefuseReason::KeyUnexpected:
+      return "a match word (--key) was given here, but the host has none";
     case RefuseReason::None:
       break;
   }
   return "refused";
+}
+
+// The same refusal as the host reads it, where it differs.
+const char* hostRefusalText(RefuseReason r) {
+  switch (r) {
+    case RefuseReason::KeyMissing:
+      return "the joiner gave no match word (--key)";
+    case RefuseReason::KeyUnexpected:
+      return "the joiner gave a match word (--key), and none was given here";
+    default:
+      return refusalText(r);
+  }
 }
 
 // What a difference says on this side: each side lacks, or has, the file.
@@ -29,13 +46,26 @@ std::string differenceText(const Message& d, bool host) {
   return d.path + (lacking ? " missing here" : " missing on the other side");
 }
 
+Message welcomeRefusing(RefuseReason why) {
+  Message welcome;
+  welcome.kind = MessageKind::Welcome;
+  welcome.refused = why;
+  return welcome;
+}
+
 }  // namespace
 
 NetMatch::NetMatch() : link_(std::make_unique<EnetLink>()) {}
-NetMatch::~NetMatch() = default;
+
+NetMatch::~NetMatch() {
+  Wipe(key_);
+  for (Candidate& c : candidates_) Wipe(c.key);
+}
 
 bool NetMatch::Start(const MatchConfig& config, std::string& error) {
+  if (!StartCrypto(error)) return false;
   config_ = config;
+  if (config_.nonce == Nonce{}) config_.nonce = RandomNonce();
   localSide_ = config.host ? 0 : 1;
   seed_ = config.seed;
   date_ = config.date;
@@ -47,6 +77,10 @@ bool NetMatch::Start(const MatchConfig& config, std::string& error) {
 
 uint32_t NetMatch::dropped() const {
   return link_->dropped();
+}
+
+uint32_t NetMatch::forged() const {
+  return link_->forged();
 }
 
 void NetMatch::end(const std::string& message) {
@@ -68,51 +102,68 @@ void NetMatch::Leave(ByeReason why, const std::string& message, uint32_t frame) 
 
 void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
   if (phase_ == Phase::Ended) return;
+  if (!started_) {
+    started_ = true;
+    startMs_ = nowMs;
+  }
   Message m;
+  uint32_t from = 0;
   for (;;) {
-    const EnetLink::Event e = link_->Service(waitMs, m);
+    const EnetLink::Event e = link_->Service(waitMs, m, from);
     waitMs = 0;
     if (e == EnetLink::Event::None) break;
+    if (config_.host && phase_ == Phase::Connecting) {
+      // Waiting: any joiner may be in the handshake; the first through it is the match's.
+      if (e == EnetLink::Event::Received) handleCandidate(from, m, nowMs);
+      if (e == EnetLink::Event::Disconnected) {
+        const Candidate* c = candidate(from);
+        if (c != nullptr && c->comparing) {
+          // It never said what differs: refused all the same.
+          note_ = "refused " + link_->peerAddress(from) + ": " +
+                  refusalText(RefuseReason::Content);
+          ++refusals_;
+        }
+        dropCandidate(from);
+      }
+      if (phase_ == Phase::Ended) return;
+      continue;
+    }
     lastHeardMs_ = nowMs;
     heardYet_ = true;
     if (e == EnetLink::Event::Connected) {
+      if (config_.host) continue;  // a stranger while the match runs: the link refused it
       phase_ = Phase::Handshake;
-      if (!config_.host) {
-        Message hello;
-        hello.kind = MessageKind::Hello;
-        hello.fingerprint = config_.fingerprint;
-        hello.nonce = config_.nonce;
-        link_->Send(hello, true);
-      }
+      Message hello;
+      hello.kind = MessageKind::Hello;
+      hello.fingerprint = config_.fingerprint;
+      hello.nonce = config_.nonce;
+      hello.keyed = !config_.key.empty();
+      link_->Send(hello, true);
     } else if (e == EnetLink::Event::Disconnected) {
-      end("the opponent left or the connection was lost");
+      end(phase_ == Phase::Connecting
+              ? "nobody answered at " + config_.address + ":" + std::to_string(config_.port)
+              : "the opponent left or the connection was lost");
       return;
     } else {
       handle(m, nowMs);
       if (phase_ == Phase::Ended) return;
     }
   }
-  if (config_.host && comparing_ && phase_ == Phase::Handshake &&
-      nowMs - comparingMs_ > kPeerTimeoutMs) {
-    // The joiner never said what differs: refused all the same.
-    Message welcome;
-    welcome.kind = MessageKind::Welcome;
-    welcome.refused = RefuseReason::Content;
-    link_->Send(welcome, true);
-    link_->Close(200);
-    end(refusalText(RefuseReason::Content));
+  if (!config_.host && phase_ == Phase::Connecting && nowMs - startMs_ > kConnectAnswerMs) {
+    link_->Close(0);
+    end("nobody answered at " + config_.address + ":" + std::to_string(config_.port));
     return;
   }
   if (heardYet_ && phase_ != Phase::Connecting && nowMs - lastHeardMs_ > kPeerTimeoutMs)
     end("the opponent has not been heard from for 3 seconds");
 }
 
-std::string NetMatch::contentRefusal() const {
-  if (differences_.empty()) return refusalText(RefuseReason::Content);
+std::string NetMatch::contentRefusal(const std::vector<Message>& differences) const {
+  if (differences.empty()) return refusalText(RefuseReason::Content);
   std::string text = "the two games' content differs: ";
-  for (size_t i = 0; i < differences_.size(); ++i)
-    text += (i ? ", " : "") + differenceText(differences_[i], config_.host);
-  const uint32_t more = differences_.front().differing - uint32_t(differences_.size());
+  for (size_t i = 0; i < differences.size(); ++i)
+    text += (i ? ", " : "") + differenceText(differences[i], config_.host);
+  const uint32_t more = differences.front().differing - uint32_t(differences.size());
   if (more > 0) text += " and " + std::to_string(more) + " more";
   return text;
 }
@@ -142,100 +193,172 @@ void NetMatch::sendDifferences() {
   for (const Message& d : differences_) link_->Send(d, true);
 }
 
-void NetMatch::handle(const Message& m, uint32_t nowMs) {
+NetMatch::Candidate* NetMatch::candidate(uint32_t peer) {
+  for (Candidate& c : candidates_)
+    if (c.peer == peer) return &c;
+  return nullptr;
+}
+
+void NetMatch::dropCandidate(uint32_t peer) {
+  for (size_t i = 0; i < candidates_.size(); ++i) {
+    if (candidates_[i].peer != peer) continue;
+    Wipe(candidates_[i].key);
+    candidates_.erase(candidates_.begin() + std::ptrdiff_t(i));
+    return;
+  }
+}
+
+void NetMatch::refuse(uint32_t peer, RefuseReason why, const std::string& note) {
+  link_->SendTo(peer, welcomeRefusing(why));
+  note_ = "refused " + link_->peerAddress(peer) + ": " + note;
+  ++refusals_;
+  link_->Refuse(peer);
+  dropCandidate(peer);
+}
+
+void NetMatch::accept(uint32_t peer, uint32_t nowMs) {
+  Candidate* chosen = candidate(peer);
+  link_->Accept(peer);
+  if (chosen != nullptr && chosen->proving)
+    link_->Authenticate(chosen->key.hostPackets, chosen->key.joinerPackets);
+  const Nonce nonce = chosen != nullptr ? chosen->hostNonce : config_.nonce;
+  for (Candidate& c : candidates_) Wipe(c.key);
+  candidates_.clear();
+  Message welcome;
+  welcome.kind = MessageKind::Welcome;
+  welcome.nonce = nonce;
+  welcome.seed = seed_;
+  welcome.date = uint64_t(date_);
+  link_->Send(welcome, true);
+  note_.clear();
+  lastHeardMs_ = nowMs;
+  heardYet_ = true;
+  phase_ = Phase::Picking;
+}
+
+void NetMatch::handleCandidate(uint32_t peer, const Message& m, uint32_t nowMs) {
+  Candidate* c = candidate(peer);
+  if (m.kind == MessageKind::Hello) {
+    if (c != nullptr) return;  // one Hello a joiner
+    candidates_.push_back({});
+    c = &candidates_.back();
+    c->peer = peer;
+    c->nonce = m.nonce;
+    c->hostNonce = RandomNonce();
+    const bool keyed = !config_.key.empty();
+    if (m.version != kProtocolVersion) {
+      refuse(peer, RefuseReason::Version, hostRefusalText(RefuseReason::Version));
+    } else if (keyed != m.keyed) {
+      const RefuseReason why = keyed ? RefuseReason::KeyMissing : RefuseReason::KeyUnexpected;
+      refuse(peer, why, hostRefusalText(why));
+    } else if (m.fingerprint != config_.fingerprint) {
+      // Other content: the joiner is sent this side's list and answers with what differs.
+      c->comparing = true;
+      for (const Message& run : ManifestMessages(config_.manifest)) link_->SendTo(peer, run);
+    } else if (keyed) {
+      // The joiner proves the word first, then this side.
+      Message welcome;
+      welcome.kind = MessageKind::Welcome;
+      welcome.keyRequired = true;
+      welcome.nonce = c->hostNonce;
+      link_->SendTo(peer, welcome);
+      std::string error;
+      if (!DeriveMatchKey(config_.key, c->hostNonce, c->nonce, config_.keyCost, c->key, error)) {
+        Leave(ByeReason::Left, error);
+        return;
+      }
+      c->proving = true;
+    } else {
+      accept(peer, nowMs);
+    }
+    return;
+  }
+  if (c == nullptr) return;
+  if (m.kind == MessageKind::Bye) {
+    dropCandidate(peer);
+  } else if (m.kind == MessageKind::Difference && c->comparing) {
+    // In order, as sent; the last one ends the handshake.
+    if (m.index != c->differences.size() ||
+        (!c->differences.empty() && m.named != c->differences.front().named))
+      return;
+    if (m.named > 0) c->differences.push_back(m);
+    if (c->differences.size() < m.named) return;
+    refuse(peer, RefuseReason::Content, contentRefusal(c->differences));
+  } else if (m.kind == MessageKind::Proof && c->proving) {
+    if (!CheckProof(c->key.joinerProof, c->hostNonce, c->nonce, m.proof)) {
+      refuse(peer, RefuseReason::Key, hostRefusalText(RefuseReason::Key));
+      return;
+    }
+    Message proof;
+    proof.kind = MessageKind::Proof;
+    proof.proof = MakeProof(c->key.hostProof, c->hostNonce, c->nonce);
+    link_->SendTo(peer, proof);
+    accept(peer, nowMs);  // from here on, sealed
+  }
+}
+
+void NetMatch::handleHost(const Message& m) {
+  if (m.kind == MessageKind::Manifest) {
+    // The host's list in runs, in order, up to its total; then what differs goes back.
+    if (comparing_ || m.first != peerManifest_.size() || (m.first > 0 && m.total != peerTotal_))
+      return;
+    peerTotal_ = m.total;
+    peerManifest_.insert(peerManifest_.end(), m.files.begin(), m.files.end());
+    if (peerManifest_.size() < peerTotal_) return;
+    comparing_ = true;
+    sendDifferences();
+  } else if (m.kind == MessageKind::Proof && proving_) {
+    // The host proves it knows the word too; from here on every packet is sealed.
+    if (!CheckProof(key_.hostProof, hostNonce_, config_.nonce, m.proof)) {
+      Leave(ByeReason::Left, "the host does not know the match word (--key)");
+      return;
+    }
+    proving_ = false;
+    authenticated_ = true;
+    link_->Authenticate(key_.joinerPackets, key_.hostPackets);
+  } else if (m.kind == MessageKind::Welcome) {
+    if (m.refused == RefuseReason::Content) {
+      end(contentRefusal(differences_));
+    } else if (m.refused != RefuseReason::None) {
+      end(refusalText(m.refused));
+    } else if (m.version != kProtocolVersion) {
+      Leave(ByeReason::Left, refusalText(RefuseReason::Version));
+    } else if (m.keyRequired) {
+      if (config_.key.empty() || proving_ || authenticated_) {
+        Leave(ByeReason::Left, refusalText(RefuseReason::KeyMissing));
+        return;
+      }
+      hostNonce_ = m.nonce;
+      std::string error;
+      if (!DeriveMatchKey(config_.key, hostNonce_, config_.nonce, config_.keyCost, key_, error)) {
+        Leave(ByeReason::Left, error);
+        return;
+      }
+      proving_ = true;
+      Message proof;
+      proof.kind = MessageKind::Proof;
+      proof.proof = MakeProof(key_.joinerProof, hostNonce_, config_.nonce);
+      link_->Send(proof, true);
+    } else if (!config_.key.empty() && !authenticated_) {
+      // Accepted without proving the word: not the host the word was meant for.
+      Leave(ByeReason::Left, proving_ ? "the host does not know the match word (--key)"
+                                      : refusalText(RefuseReason::KeyUnexpected));
+    } else {
+      seed_ = m.seed;
+      date_ = int64_t(m.date);
+      phase_ = Phase::Picking;
+    }
+  }
+}
+
+void NetMatch::handle(const Message& m, uint32_t) {
   if (m.kind == MessageKind::Bye) {
     end(m.bye == ByeReason::Desync ? "desync at frame " + std::to_string(m.frame)
                                    : "the opponent left the match");
     return;
   }
   if (phase_ == Phase::Handshake) {
-    if (config_.host && m.kind == MessageKind::Hello) {
-      Message welcome;
-      welcome.kind = MessageKind::Welcome;
-      welcome.nonce = config_.nonce;
-      welcome.seed = seed_;
-      welcome.date = uint64_t(date_);
-      peerNonce_ = m.nonce;
-      if (m.version != kProtocolVersion) {
-        welcome.refused = RefuseReason::Version;
-      } else if (m.fingerprint != config_.fingerprint) {
-        // Other content: the joiner is sent this side's list and answers with what differs.
-        if (comparing_) return;
-        comparing_ = true;
-        comparingMs_ = nowMs;
-        for (const Message& run : ManifestMessages(config_.manifest)) link_->Send(run, true);
-        return;
-      }
-      welcome.keyRequired = !config_.key.empty() && welcome.refused == RefuseReason::None;
-      link_->Send(welcome, true);
-      if (welcome.refused != RefuseReason::None) {
-        link_->Close(200);
-        end(refusalText(welcome.refused));
-      } else if (!welcome.keyRequired) {
-        phase_ = Phase::Picking;
-      }
-    } else if (config_.host && m.kind == MessageKind::Difference && comparing_) {
-      // In order, as sent; the last one ends the handshake.
-      if (m.index != differences_.size() ||
-          (!differences_.empty() && m.named != differences_.front().named))
-        return;
-      if (m.named > 0) differences_.push_back(m);
-      if (differences_.size() < m.named) return;
-      Message welcome;
-      welcome.kind = MessageKind::Welcome;
-      welcome.refused = RefuseReason::Content;
-      link_->Send(welcome, true);
-      link_->Close(200);
-      end(contentRefusal());
-    } else if (!config_.host && m.kind == MessageKind::Manifest) {
-      // The host's list in runs, in order, up to its total; then what differs goes back.
-      if (comparing_ || m.first != peerManifest_.size() || (m.first > 0 && m.total != peerTotal_))
-        return;
-      peerTotal_ = m.total;
-      peerManifest_.insert(peerManifest_.end(), m.files.begin(), m.files.end());
-      if (peerManifest_.size() < peerTotal_) return;
-      comparing_ = true;
-      sendDifferences();
-    } else if (config_.host && m.kind == MessageKind::Proof && !config_.key.empty()) {
-      Message welcome;
-      welcome.kind = MessageKind::Welcome;
-      welcome.nonce = config_.nonce;
-      welcome.seed = seed_;
-      welcome.date = uint64_t(date_);
-      if (m.proof != KeyProof(config_.key, config_.nonce, peerNonce_))
-        welcome.refused = RefuseReason::Key;
-      link_->Send(welcome, true);
-      if (welcome.refused != RefuseReason::None) {
-        link_->Close(200);
-        end(refusalText(welcome.refused));
-      } else {
-        phase_ = Phase::Picking;
-      }
-    } else if (!config_.host && m.kind == MessageKind::Welcome) {
-      if (m.refused == RefuseReason::Content) {
-        end(contentRefusal());
-      } else if (m.refused != RefuseReason::None) {
-        end(refusalText(m.refused));
-      } else if (m.version != kProtocolVersion) {
-        Leave(ByeReason::Left, refusalText(RefuseReason::Version));
-      } else if (m.keyRequired) {
-        if (config_.key.empty()) {
-          Leave(ByeReason::Left, "the host asks for a key (--key)");
-          return;
-        }
-        Message proof;
-        proof.kind = MessageKind::Proof;
-        proof.proof = KeyProof(config_.key, m.nonce, config_.nonce);
-        link_->Send(proof, true);
-      } else if (!config_.key.empty() && !keyChecked_) {
-        Leave(ByeReason::Left, "the host has no key, but one was given (--key)");
-      } else {
-        seed_ = m.seed;
-        date_ = int64_t(m.date);
-        phase_ = Phase::Picking;
-      }
-      keyChecked_ = keyChecked_ || m.keyRequired;
-    }
+    if (!config_.host) handleHost(m);
     return;
   }
   if (m.kind == MessageKind::Pick && m.round == uint8_t(round_) && m.character != 255) {
@@ -274,7 +397,8 @@ void NetMatch::Choose(int32_t left, int32_t right) {
 }
 
 void NetMatch::Heartbeat(uint32_t nowMs) {
-  if (phase_ == Phase::Ended || phase_ == Phase::Connecting) return;
+  // None in the handshake, where a keyed match turns to sealed packets midway.
+  if (phase_ != Phase::Picking && phase_ != Phase::Battle) return;
   if (nowMs - lastBeatMs_ < 250) return;
   lastBeatMs_ = nowMs;
   Message beat;

@@ -15,16 +15,19 @@
 #include "netplay/rollback.h"
 
 constexpr uint32_t kPeerTimeoutMs = 3000;  // a peer silent this long is gone
+constexpr uint32_t kConnectAnswerMs = 3000;  // a host that has not answered a join by then: none
 
 struct MatchConfig {
   bool host = false;
   uint16_t port = kDefaultPort;
   std::string address;  // join: the host's address
-  std::string key;      // both must give the same; empty: none
+  std::string key;      // the match word: both must give the same; empty: none
   int32_t delay = kDefaultInputDelay;
   uint64_t fingerprint = 0;  // of the content both must share (ManifestDigest of manifest)
   ContentManifest manifest;  // that content, to name what differs when the fingerprints do
-  uint64_t nonce = 0;        // this side's random number for the key proof
+  Nonce nonce{};  // joiner: its random number of the match (all zero: drawn at Start); the host
+                  // draws one for each joiner
+  KeyCost keyCost = kMatchKeyCost;  // the word's stretching (tests: kTestKeyCost)
   uint32_t seed = 0;         // host: the battles' seed
   int64_t date = 0;          // host: its clock
   // join: take the fighter the host chose for this side (headless matches, where the host
@@ -40,7 +43,9 @@ class NetMatch {
   NetMatch();
   ~NetMatch();
 
-  // Opens the link (listens, or connects); false with the reason in error.
+  // Opens the link (listens, or connects); false with the reason in error. A host hears every
+  // joiner until one completes the handshake; the others are refused, saying why, and the host
+  // goes on waiting (waitingNote).
   bool Start(const MatchConfig& config, std::string& error);
 
   // Handles what the network brought, at most waitMs for the first of it; nowMs is the clock.
@@ -49,6 +54,10 @@ class NetMatch {
   Phase phase() const { return phase_; }
   // Why the match ended, for both players to read ("desync at frame 600", "the opponent left").
   const std::string& endMessage() const { return end_; }
+  // Host, while it waits: why the last joiner was refused ("refused 10.0.0.2:40000: the match
+  // words differ"), and how many were.
+  const std::string& waitingNote() const { return note_; }
+  uint32_t refusals() const { return refusals_; }
   uint32_t seed() const { return seed_; }
   // The host's clock when the match began (seconds since 1970): both sides' replays carry it.
   int64_t date() const { return date_; }
@@ -80,15 +89,37 @@ class NetMatch {
   // Leaving: says goodbye to the peer and ends the match with the message.
   void Leave(ByeReason why, const std::string& message, uint32_t frame = 0);
 
-  uint32_t dropped() const;  // malformed packets dropped
+  uint32_t dropped() const;  // malformed or changed packets dropped
+  uint32_t forged() const;   // of those, packets of a keyed match whose tag did not match
 
  private:
+  // Host: a joiner in the handshake, not yet the match's.
+  struct Candidate {
+    uint32_t peer = 0;
+    Nonce nonce{};      // the joiner's
+    Nonce hostNonce{};  // this side's for this joiner, so that nothing of another's handshake
+                        // can be played again
+    bool comparing = false;            // other content: its differences are awaited
+    std::vector<Message> differences;  // those that came
+    bool proving = false;              // keyed: its proof is awaited
+    MatchKey key;
+  };
   void handle(const Message& m, uint32_t nowMs);
+  // Host: a message of a joiner in the handshake.
+  void handleCandidate(uint32_t peer, const Message& m, uint32_t nowMs);
+  Candidate* candidate(uint32_t peer);
+  void dropCandidate(uint32_t peer);
+  // Host: tells the joiner why it is refused, lets it go and notes it; the host waits on.
+  void refuse(uint32_t peer, RefuseReason why, const std::string& note);
+  // Host: the joiner is the match's (the link tells the others the host is busy).
+  void accept(uint32_t peer, uint32_t nowMs);
+  // Joiner: a reply in the handshake.
+  void handleHost(const Message& m);
   void end(const std::string& message);
   // The joiner has the host's whole content list: it names what differs to the host.
   void sendDifferences();
   // Both: the refusal for other content, naming what differs as this side sees it.
-  std::string contentRefusal() const;
+  std::string contentRefusal(const std::vector<Message>& differences) const;
   void sendInputs();
 
   std::unique_ptr<EnetLink> link_;
@@ -97,12 +128,18 @@ class NetMatch {
   std::string end_;
   uint32_t seed_ = 0;
   int64_t date_ = 0;
-  uint64_t peerNonce_ = 0;
-  bool keyChecked_ = false;
-  // Other content: the host waits for the joiner's differences (since comparingMs_), the joiner
-  // gathers the host's list; both keep what differs.
+  std::string note_;
+  uint32_t refusals_ = 0;
+  std::vector<Candidate> candidates_;
+  uint32_t startMs_ = 0;  // joiner: the first poll, from which the host has a while to answer
+  bool started_ = false;
+  // Joiner, keyed: the key, sent its proof, and the host's proven.
+  MatchKey key_;
+  Nonce hostNonce_{};
+  bool proving_ = false;
+  bool authenticated_ = false;
+  // Other content: the joiner gathers the host's list; both keep what differs.
   bool comparing_ = false;
-  uint32_t comparingMs_ = 0;
   ContentManifest peerManifest_;
   uint16_t peerTotal_ = 0;
   std::vector<Message> differences_;

@@ -1,7 +1,7 @@
 // The online match's screens: waiting, picking, fighting, and its end.
 #include "netplay/online.h"
 
-#include <unistd.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -49,17 +48,6 @@ uint32_t now() {
                       .count());
 }
 
-// A number no one can guess, from the system's random source, for the key proof's nonce and the
-// match's seed (never the battle's generator, which both machines run alike). Should the source
-// be missing, the clock and the process stand in.
-uint64_t systemRandom() {
-  uint64_t v = 0;
-  std::ifstream urandom("/dev/urandom", std::ios::binary);
-  if (urandom.read(reinterpret_cast<char*>(&v), sizeof v)) return v;
-  return uint64_t(std::time(nullptr)) * 6364136223846793005ull ^ uint64_t(getpid()) ^
-         uint64_t(now()) << 32;
-}
-
 bool flip() {
   return display.primary != nullptr && display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
 }
@@ -79,8 +67,8 @@ bool keyDown(uint8_t code) {
   return (input.keyState[code] & 0x80) != 0;
 }
 
-// Shows a message, cut into lines that fit, until a key is pressed (or a few seconds pass).
-void tell(const std::string& message, const Font& font) {
+// A message in capitals, cut into lines that fit the screen.
+std::vector<std::string> wrapped(const std::string& message) {
   std::vector<std::string> lines;
   std::string line, word;
   for (size_t i = 0; i <= message.size(); ++i) {
@@ -96,6 +84,12 @@ void tell(const std::string& message, const Font& font) {
     word.clear();
   }
   if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Shows a message, cut into lines that fit, until a key is pressed (or a few seconds pass).
+void tell(const std::string& message, const Font& font) {
+  std::vector<std::string> lines = wrapped(message);
   lines.push_back("PRESS A KEY");
   int32_t code = 0;
   for (int32_t i = 0; i < 400; ++i) {
@@ -127,6 +121,13 @@ struct Online {
       BeginFrame();
       std::vector<std::string> lines = doing;
       lines.push_back("ESCAPE GIVES UP");
+      // The last joiner refused, and why, under the waiting text (as much as fits).
+      std::vector<std::string> note = wrapped(match.waitingNote());
+      if (note.size() > 4) {
+        note.resize(4);
+        note.back() += "...";
+      }
+      lines.insert(lines.end(), note.begin(), note.end());
       showLines(lines, menuFont);
       if (!FrameWait(exitCode)) {
         closed = true;
@@ -272,8 +273,9 @@ struct Online {
   }
 };
 
-MatchConfig matchConfig(const OnlineOptions& options) {
-  MatchConfig config;
+// The match's settings; false with the reason in error when the cryptography cannot start.
+bool matchConfig(const OnlineOptions& options, MatchConfig& config, std::string& error) {
+  if (!StartCrypto(error)) return false;
   config.host = options.host;
   config.port = options.port;
   config.address = options.address;
@@ -284,10 +286,11 @@ MatchConfig matchConfig(const OnlineOptions& options) {
   // effects/ (each file hashed once a run).
   config.manifest = MatchManifest();
   config.fingerprint = ManifestDigest(config.manifest);
-  config.nonce = systemRandom();
-  config.seed = options.seed.value_or(uint32_t(systemRandom()));
+  // The nonce is drawn when the match starts; the seed, unless given, from the same source
+  // (never the battle's generator, which both machines run alike).
+  config.seed = options.seed.value_or(randombytes_random());
   config.date = int64_t(std::time(nullptr));
-  return config;
+  return true;
 }
 
 }  // namespace
@@ -302,7 +305,8 @@ int RunOnline(const OnlineOptions& options) {
     return 1;
   }
   std::string error;
-  if (!online->match.Start(matchConfig(options), error)) {
+  MatchConfig config;
+  if (!matchConfig(options, config, error) || !online->match.Start(config, error)) {
     Free_Font(online->menuFont);
     ShutDown();
     std::fprintf(stderr, "vantorel: %s\n", error.c_str());
@@ -340,15 +344,22 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
   auto online = std::make_unique<Online>();
   online->options = options;
   NetMatch& match = online->match;
-  MatchConfig config = matchConfig(options);
+  MatchConfig config;
+  if (!matchConfig(options, config, error)) return false;
   config.followHostPicks = true;
   if (!match.Start(config, error)) return false;
   frameHook = [&match] { match.Poll(now(), 0); };
   // Connecting and the handshake, then the host's choice of both fighters: each wait bounded.
+  // Each joiner the host refuses is said as it happens.
+  uint32_t refusalsSaid = 0;
   auto waitFor = [&](auto done, uint32_t ms) {
     for (const uint32_t until = now() + ms; !done() && int32_t(until - now()) > 0;) {
       match.Poll(now(), 10);
       match.Heartbeat(now());
+      if (match.refusals() != refusalsSaid) {
+        refusalsSaid = match.refusals();
+        std::fprintf(stderr, "vantorel-sim: %s\n", match.waitingNote().c_str());
+      }
     }
     return done();
   };
@@ -371,7 +382,9 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
   result.message = match.endMessage();
   if (match.phase() != NetMatch::Phase::Ended) {
     if (!handshaken)
-      result.message = options.host ? "no opponent came" : "the host did not answer";
+      result.message = !options.host               ? "the host did not answer"
+                       : match.waitingNote().empty() ? "no opponent came"
+                                                     : "no opponent came (" + match.waitingNote() + ")";
     else if (l < 0 || r < 0)
       result.message = "the host did not choose the fighters";
     match.Leave(ByeReason::Left, result.message);

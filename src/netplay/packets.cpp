@@ -1,7 +1,6 @@
 // Online messages: a kind byte, then fixed little-endian fields.
 #include "netplay/packets.h"
 
-#include "netplay/sha256.h"
 #include "shell/le_bytes.h"
 
 namespace {
@@ -19,6 +18,17 @@ bool pathInRange(const std::string& p) {
   return true;
 }
 
+template <size_t N>
+void putBytes(ByteWriter& o, const std::array<uint8_t, N>& bytes) {
+  for (uint8_t b : bytes) o.u8(b);
+}
+template <size_t N>
+bool getBytes(ByteReader& in, std::array<uint8_t, N>& bytes) {
+  for (uint8_t& b : bytes)
+    if (!in.u8(b)) return false;
+  return true;
+}
+
 constexpr size_t kManifestHead = 1 + 2 + 2 + 1;  // kind, total, first, count
 size_t fileBytes(const ManifestFile& f) {
   return 1 + f.path.size() + 8;
@@ -33,18 +43,19 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
     case MessageKind::Hello:
       o.u16(m.version);
       o.u64(m.fingerprint);
-      o.u64(m.nonce);
+      putBytes(o, m.nonce);
+      o.u8(m.keyed ? 1 : 0);
       break;
     case MessageKind::Welcome:
       o.u16(m.version);
       o.u8(uint8_t(m.refused));
       o.u8(m.keyRequired ? 1 : 0);
-      o.u64(m.nonce);
+      putBytes(o, m.nonce);
       o.u32(m.seed);
       o.u64(m.date);
       break;
     case MessageKind::Proof:
-      o.u64(m.proof);
+      putBytes(o, m.proof);
       break;
     case MessageKind::Pick:
       o.u8(m.character);
@@ -121,20 +132,23 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
   switch (MessageKind(kind)) {
     case MessageKind::Hello:
       m.kind = MessageKind::Hello;
-      if (!in.u16(m.version) || !in.u64(m.fingerprint) || !in.u64(m.nonce)) return false;
+      if (!in.u16(m.version) || !in.u64(m.fingerprint) || !getBytes(in, m.nonce) || !in.u8(a) ||
+          a > 1)
+        return false;
+      m.keyed = a == 1;
       break;
     case MessageKind::Welcome:
       m.kind = MessageKind::Welcome;
-      if (!in.u16(m.version) || !in.u8(a) || !in.u8(b) || !in.u64(m.nonce) || !in.u32(m.seed) ||
-          !in.u64(m.date))
+      if (!in.u16(m.version) || !in.u8(a) || !in.u8(b) || !getBytes(in, m.nonce) ||
+          !in.u32(m.seed) || !in.u64(m.date))
         return false;
-      if (a > uint8_t(RefuseReason::Busy) || b > 1) return false;
+      if (a > uint8_t(RefuseReason::KeyUnexpected) || b > 1) return false;
       m.refused = RefuseReason(a);
       m.keyRequired = b == 1;
       break;
     case MessageKind::Proof:
       m.kind = MessageKind::Proof;
-      if (!in.u64(m.proof)) return false;
+      if (!getBytes(in, m.proof)) return false;
       break;
     case MessageKind::Pick:
       m.kind = MessageKind::Pick;
@@ -197,15 +211,13 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
   return in.left() == 0;
 }
 
-uint64_t KeyProof(const std::string& key, uint64_t hostNonce, uint64_t joinNonce) {
-  // HMAC-SHA-256 of both nonces under the key; the first 8 bytes of it travel.
-  uint8_t message[8 + 16] = {'v', 't', 'l', '-', 'k', 'e', 'y', '1'};
-  for (int i = 0; i < 8; ++i) {
-    message[8 + i] = uint8_t(hostNonce >> (8 * i));
-    message[16 + i] = uint8_t(joinNonce >> (8 * i));
-  }
-  const Digest mac = HmacSha256(key, message, sizeof message);
-  uint64_t proof = 0;
-  for (int i = 0; i < 8; ++i) proof |= uint64_t(mac[size_t(i)]) << (8 * i);
-  return proof;
+bool DecodeOtherVersionHello(const uint8_t* data, size_t size, Message& m) {
+  m = {};
+  if (data == nullptr || size < 3 || size > kMaxPacketBytes) return false;
+  ByteReader in(data, size);
+  uint8_t kind = 0;
+  in.u8(kind);
+  if (MessageKind(kind) != MessageKind::Hello || !in.u16(m.version)) return false;
+  m.kind = MessageKind::Hello;
+  return m.version != kProtocolVersion;
 }

@@ -9,8 +9,9 @@
 
 #include "content/content_manifest.h"
 #include "input/frame_input.h"
+#include "netplay/match_key.h"
 
-constexpr uint16_t kProtocolVersion = 3;
+constexpr uint16_t kProtocolVersion = 4;
 constexpr uint16_t kDefaultPort = 7733;
 constexpr size_t kMaxPacketBytes = 512;
 constexpr int32_t kMaxInputsInPacket = 24;  // the unacknowledged inputs a packet repeats
@@ -20,9 +21,9 @@ constexpr size_t kMaxPathInPacket = 200;      // longer paths are not sent
 constexpr uint16_t kMaxNamedDifferences = 8;  // the differing files a refusal names
 
 enum class MessageKind : uint8_t {
-  Hello = 1,    // joiner -> host: protocol, content fingerprint, nonce
+  Hello = 1,    // joiner -> host: protocol, content fingerprint, nonce, whether it has a word
   Welcome = 2,  // host -> joiner: accepted or why not, nonce, seed
-  Proof = 3,    // joiner -> host: proof of the shared key (when one is set)
+  Proof = 3,    // both, when a match word is set: proof of the key stretched from it
   Pick = 4,     // both: the side's fighter picked in character select (255: still picking)
   Inputs = 5,  // both: a run of the sender's inputs from a frame, and the last frame it has of ours
   Check = 6,   // both: the checksum of the state after a confirmed frame
@@ -35,8 +36,10 @@ enum class RefuseReason : uint8_t {
   None = 0,
   Version = 1,  // another protocol version
   Content = 2,  // other characters, roster, stages or effects
-  Key = 3,      // the key was wrong or missing
-  Busy = 4,     // the host already has its opponent
+  Key = 3,            // the match words differ
+  Busy = 4,           // the host already has its opponent
+  KeyMissing = 5,     // the host has a match word, the joiner gave none
+  KeyUnexpected = 6,  // the joiner gave a match word, the host none
 };
 
 enum class ByeReason : uint8_t {
@@ -53,13 +56,14 @@ struct Message {
   // Hello, Welcome
   uint16_t version = kProtocolVersion;
   uint64_t fingerprint = 0;  // Hello: the content's
-  uint64_t nonce = 0;
+  Nonce nonce{};
+  bool keyed = false;  // Hello: the joiner has a match word
   RefuseReason refused = RefuseReason::None;  // Welcome
   bool keyRequired = false;                   // Welcome
   uint32_t seed = 0;                          // Welcome
   uint64_t date = 0;  // Welcome: the host's clock (seconds since 1970), for both sides' replays
   // Proof
-  uint64_t proof = 0;
+  Proof proof{};
   // Pick
   uint8_t character = 255;
   uint8_t round = 0;  // which rematch the pick is for
@@ -96,7 +100,6 @@ std::vector<Message> ManifestMessages(const ContentManifest& manifest);
 // False when the bytes are not exactly one well-formed message (the caller drops and counts it).
 bool DecodeMessage(const uint8_t* data, size_t size, Message& m);
 
-// The proof that a side knows the shared key: HMAC-SHA-256 of both nonces of this match under
-// the key, so the key itself never crosses the network and a proof seen once is useless for
-// another match.
-uint64_t KeyProof(const std::string& key, uint64_t hostNonce, uint64_t joinNonce);
+// Every version's Hello begins with its kind and the version: a Hello of another version is read
+// as far as that, so that the host can refuse it saying why. False for anything else.
+bool DecodeOtherVersionHello(const uint8_t* data, size_t size, Message& m);

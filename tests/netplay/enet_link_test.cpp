@@ -1,5 +1,6 @@
-// The network link on this machine (127.0.0.1): a host and its one opponent exchange messages;
-// a third program is refused; a goodbye is seen as a disconnection. Every wait is bounded.
+// The network link on this machine (127.0.0.1): a host and the opponent it accepted exchange
+// messages; a third program is refused; a goodbye is seen as a disconnection. Every wait is
+// bounded.
 #include "netplay/enet_link.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ TEST(EnetLink, OnePeerTalksAndAStrangerIsRefused) {
   ASSERT_TRUE(joiner.Join("127.0.0.1", port, error)) << error;
   Message m;
   for (int i = 0; i < 200 && !(host.connected() && joiner.connected()); ++i) {
-    host.Service(5, m);
+    uint32_t from = 0;
+    if (host.Service(5, m, from) == EnetLink::Event::Connected) host.Accept(from);
     joiner.Service(5, m);
   }
   ASSERT_TRUE(host.connected() && joiner.connected());
@@ -40,7 +42,7 @@ TEST(EnetLink, OnePeerTalksAndAStrangerIsRefused) {
   Message hello;
   hello.kind = MessageKind::Hello;
   hello.fingerprint = 77;
-  hello.nonce = 5;
+  hello.nonce[0] = 5;
   ASSERT_TRUE(joiner.Send(hello, true));
   ASSERT_TRUE(waitFor(host, EnetLink::Event::Received, m, &joiner));
   EXPECT_EQ(m.kind, MessageKind::Hello);
@@ -55,16 +57,26 @@ TEST(EnetLink, OnePeerTalksAndAStrangerIsRefused) {
   EXPECT_EQ(m.firstFrame, 12u);
   EXPECT_EQ(m.inputs.size(), 2u);
 
-  // A third program connects while the match runs: refused, and its packets go nowhere.
+  // A third program connects while the match runs: told the host is busy and let go, and what
+  // it sends goes nowhere.
   ASSERT_TRUE(stranger.Join("127.0.0.1", port, error)) << error;
-  for (int i = 0; i < 200 && host.refused() == 0; ++i) {
+  bool told = false;
+  for (int i = 0; i < 200 && !told; ++i) {
+    Message said;
     host.Service(5, m);
-    stranger.Service(0, m);
+    told = stranger.Service(0, said) == EnetLink::Event::Received &&
+           said.kind == MessageKind::Welcome && said.refused == RefuseReason::Busy;
+    joiner.Service(0, m);
   }
+  EXPECT_TRUE(told);
   EXPECT_EQ(host.refused(), 1u);
   EXPECT_TRUE(host.connected());
-  EXPECT_FALSE(stranger.Send(hello, true) &&
-               waitFor(host, EnetLink::Event::Received, m, &stranger));
+  stranger.Send(hello, true);
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_NE(host.Service(5, m), EnetLink::Event::Received) << int(m.kind);
+    stranger.Service(0, m);
+    joiner.Service(0, m);
+  }
 
   host.Close(200);
   EXPECT_TRUE(waitFor(joiner, EnetLink::Event::Disconnected, m));

@@ -6,15 +6,14 @@
 
 #include <cstdio>
 
-#include "netplay/sha256.h"
-
 namespace {
 
 std::vector<Message> samples() {
   Message hello;
   hello.kind = MessageKind::Hello;
   hello.fingerprint = 0x0123456789ABCDEFull;
-  hello.nonce = 42;
+  hello.nonce = {42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255};
+  hello.keyed = true;
   Message welcome;
   welcome.kind = MessageKind::Welcome;
   welcome.refused = RefuseReason::Content;
@@ -23,7 +22,7 @@ std::vector<Message> samples() {
   welcome.date = 1765843200;
   Message proof;
   proof.kind = MessageKind::Proof;
-  proof.proof = KeyProof("word", 1, 2);
+  for (size_t i = 0; i < proof.proof.size(); ++i) proof.proof[i] = uint8_t(i * 7 + 1);
   Message pick;
   pick.kind = MessageKind::Pick;
   pick.character = 8;
@@ -114,6 +113,9 @@ TEST(Packets, FieldsOutOfRangeAreDropped) {
     std::vector<uint8_t> b = encoded(all[1]);
     b[3] = 7;  // refusal reason
     cases.push_back({"unknown refusal", b});
+    b = encoded(all[0]);
+    b.back() = 2;  // whether the joiner has a word
+    cases.push_back({"a word neither given nor not", b});
     b = encoded(all[6]);
     b[1] = 3;
     cases.push_back({"unknown goodbye", b});
@@ -194,40 +196,20 @@ TEST(Packets, ManifestsGoInRunsThatFit) {
   EXPECT_TRUE(m.files.empty());
 }
 
-TEST(Packets, Sha256AndHmacMatchPublishedVectors) {
-  auto hex = [](const Digest& d) {
-    std::string s;
-    char b[3];
-    for (uint8_t v : d) {
-      std::snprintf(b, sizeof b, "%02x", v);
-      s += b;
-    }
-    return s;
-  };
-  const std::string abc = "abc", empty, jefe = "what do ya want for nothing?";
-  const std::string longer(1000, 'a');
-  EXPECT_EQ(hex(Sha256(reinterpret_cast<const uint8_t*>(abc.data()), abc.size())),
-            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(hex(Sha256(reinterpret_cast<const uint8_t*>(empty.data()), 0)),
-            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(hex(HmacSha256("Jefe", reinterpret_cast<const uint8_t*>(jefe.data()), jefe.size())),
-            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-  // A key longer than a block is hashed first.
-  EXPECT_EQ(
-      HmacSha256(longer, nullptr, 0),
-      HmacSha256(
-          std::string(
-              reinterpret_cast<const char*>(
-                  Sha256(reinterpret_cast<const uint8_t*>(longer.data()), longer.size()).data()),
-              32),
-          nullptr, 0));
-}
-
-TEST(Packets, KeyProofsDependOnKeyAndBothNonces) {
-  const uint64_t p = KeyProof("word", 1, 2);
-  EXPECT_EQ(p, KeyProof("word", 1, 2));
-  EXPECT_NE(p, KeyProof("ward", 1, 2));
-  EXPECT_NE(p, KeyProof("word", 3, 2));
-  EXPECT_NE(p, KeyProof("word", 1, 3));
-  EXPECT_NE(p, KeyProof("", 1, 2));
+// A Hello of another protocol version is read as far as its version, so that the host can say
+// why it refuses it; the current version's must be whole.
+TEST(Packets, AHelloOfAnotherVersionIsReadAsFarAsItsVersion) {
+  const std::vector<uint8_t> older = {uint8_t(MessageKind::Hello), 3, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                      9, 8, 7, 6, 5, 4, 3, 2};  // version 3's 19 bytes
+  Message m;
+  EXPECT_FALSE(DecodeMessage(older.data(), older.size(), m));
+  ASSERT_TRUE(DecodeOtherVersionHello(older.data(), older.size(), m));
+  EXPECT_EQ(m.kind, MessageKind::Hello);
+  EXPECT_EQ(m.version, 3);
+  const std::vector<uint8_t> current = EncodeMessage(samples()[0]);
+  EXPECT_FALSE(DecodeOtherVersionHello(current.data(), current.size(), m));
+  const std::vector<uint8_t> cut(current.begin(), current.begin() + 2);
+  EXPECT_FALSE(DecodeOtherVersionHello(cut.data(), cut.size(), m));
+  const std::vector<uint8_t> pick = EncodeMessage(samples()[3]);
+  EXPECT_FALSE(DecodeOtherVersionHello(pick.data(), pick.size(), m));
 }

@@ -2,9 +2,11 @@
 # Two vantorel-sim processes play online on 127.0.0.1: the battle runs to its end on both with the
 # same summary and byte-identical replays, which play back to the same checksums; over a lossy
 # simulated network too; between two data folders whose players set up their keys, pads and
-# window differently; a host that stops mid-battle ends the joiner's match at once; and two data
-# folders that differ only in one row of the sparks' rows are refused at the handshake, both
-# sides naming the file.
+# window differently; a host that stops mid-battle ends the joiner's match at once; a joiner
+# whose data differs from the host's in one row of the sparks' rows is refused at the handshake,
+# both sides naming the file, and the host goes on to play the next joiner; match words that
+# differ, or are given on one side only, are refused saying which; and a joiner where nobody
+# hosts is told so.
 # Usage: online_sims.sh SIM DATA
 set -u
 SIM=$(realpath "$1")
@@ -63,7 +65,7 @@ play() {
 }
 
 # A whole battle, each network in turn.
-for network in "" "--delay 1 --net-sim 5,10"; do
+for network in "" "--delay 1 --net-sim 5,10" "--key kappa"; do
   echo "== network: ${network:-direct}"
   play "$network" "$network"
   case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
@@ -129,11 +131,63 @@ cp -r "$kit/effects" other/effects
 sed -i '1s/^0 0 1 2 3 1 -1/0 0 1 2 3 2 -1/' other/effects/effects.mov
 cmp -s "$kit/effects/effects.mov" other/effects/effects.mov && fail "the sparks' rows did not change"
 printf ' 2D 12 20 1F 7 6 5 4 3 2' >other/player1.key
-JOIN_DATA=$work/other play "" ""
-[ "$hs" = 6 ] || fail "host status $hs, not a match ended early (6)"
+# The refused joiner is told which file differs; the host notes it and goes on waiting, and the
+# next joiner, with the same content, plays the battle with it.
+port=$((port + 1))
+rm -f host.vrp join.vrp
+timeout 300 "$SIM" --data "$DATA" --seed 5 --host "$port" --battle 0 1 --keys host.keys \
+  --record host.vrp 2>host.err &
+hostPid=$!
+sleep 0.2
+timeout 60 "$SIM" --data "$work/other" --join "127.0.0.1:$port" --keys join.keys 2>other.err
+os=$?
+timeout 300 "$SIM" --data "$DATA" --join "127.0.0.1:$port" --keys join.keys --record join.vrp \
+  2>join.err
+js=$?
+wait $hostPid
+hs=$?
+echo "other ($os): $(tail -n 1 other.err)"
+echo "host ($hs): $(tail -n 1 host.err)"
+[ "$os" = 6 ] || fail "the other joiner's status $os, not a match ended early (6)"
+grep -q "effects/effects.mov differs" other.err || fail "the joiner was not told the file: $(cat other.err)"
+grep -q "refused 127.0.0.1:[0-9]*: the two games' content differs: effects/effects.mov differs" host.err ||
+  fail "the host did not name the file: $(cat host.err)"
+case $hs in 0 | 1 | 2) ;; *) fail "the host did not play the next joiner: $hs $(cat host.err)" ;; esac
+[ "$hs" = "$js" ] || fail "statuses differ: $hs and $js"
+cmp -s host.vrp join.vrp || fail "the two replays differ"
+
+# A word on one side only, and two different words: the joiner is told which, the host notes it.
+echo "== match words"
+for words in "--key word|" "|--key word" "--key word|--key ward"; do
+  port=$((port + 1))
+  timeout 60 "$SIM" --data "$DATA" --seed 5 --host "$port" --battle 0 1 ${words%|*} 2>host.err &
+  hostPid=$!
+  sleep 0.2
+  timeout 60 "$SIM" --data "$DATA" --join "127.0.0.1:$port" ${words#*|} 2>join.err
+  js=$?
+  kill "$hostPid" 2>/dev/null
+  wait "$hostPid" 2>/dev/null
+  echo "[$words] join ($js): $(tail -n 1 join.err) / host: $(grep refused host.err)"
+  [ "$js" = 6 ] || fail "[$words] joiner status $js, not a match ended early (6)"
+  case $words in
+    "--key word|") want="the host asks for a match word"; note="the joiner gave no match word" ;;
+    "|--key word") want="but the host has none"; note="the joiner gave a match word" ;;
+    *) want="match words (--key) of the two sides differ"; note=$want ;;
+  esac
+  tail -n 1 join.err | grep -qF -- "$want" || fail "[$words] the joiner was told: $(cat join.err)"
+  grep -qF -- "$note" host.err || fail "[$words] the host noted: $(cat host.err)"
+done
+
+# Nobody hosts at the port: the joiner says so within a few seconds.
+echo "== nobody hosts"
+start=$SECONDS
+timeout 60 "$SIM" --data "$DATA" --join "127.0.0.1:$((port + 1))" 2>join.err
+js=$?
+echo "join ($js): $(tail -n 1 join.err)"
 [ "$js" = 6 ] || fail "joiner status $js, not a match ended early (6)"
-grep -q "effects/effects.mov differs" host.err || fail "the host did not name the file: $(cat host.err)"
-grep -q "effects/effects.mov differs" join.err || fail "the joiner did not name the file: $(cat join.err)"
+tail -n 1 join.err | grep -q "nobody answered at 127.0.0.1:$((port + 1))" ||
+  fail "the joiner was not told nobody answered: $(cat join.err)"
+[ $((SECONDS - start)) -le 10 ] || fail "nobody answered took $((SECONDS - start)) s"
 
 [ $failures = 0 ] && echo "all online runs agree"
 exit $((failures > 0))

@@ -33,10 +33,20 @@ int main(int argc, char** argv) {
   if (!error.empty()) std::fprintf(stderr, "vantorel-sim: %s\n", error.c_str());
   if (!outcome.summary.empty())
     std::fprintf(stderr, "vantorel-sim: replay %s\n", outcome.summary.c_str());
+  // An online match that ended before its battle did says why in the summary too.
+  std::string why;
+  if (outcome.status == sim::kStatusMatchEnded && !error.empty()) {
+    why = ",\"message\":\"";
+    for (const char c : error) {
+      if (c == '"' || c == '\\') why += '\\';
+      if (static_cast<unsigned char>(c) >= 0x20) why += c;
+    }
+    why += '"';
+  }
   std::fprintf(stderr,
                "{\"status\":%d,\"result\":%d,\"frames\":%d,\"stopped\":%s,\"life1\":%d,"
-               "\"life2\":%d}\n",
+               "\"life2\":%d%s}\n",
                outcome.status, outcome.result, outcome.frames, outcome.stopped ? "true" : "false",
-               outcome.life1, outcome.life2);
+               outcome.life1, outcome.life2, why.c_str());
   return outcome.status;
 }
