@@ -32,6 +32,8 @@ struct EnetState {
   };
   std::vector<Held> held;
   uint64_t lastReliableDue = 0;
+  uint64_t simulatedFrom = 0;  // when Simulate() was called
+  uint32_t lost = 0;
 
   uint32_t next(uint32_t below) {
     random = random * 6364136223846793005ull + 1442695040888963407ull;
@@ -56,6 +58,39 @@ namespace {
 
 constexpr size_t kChannels = 2;   // 0 reliable, 1 unsequenced
 constexpr size_t kHostPeers = 4;  // room to hear and refuse a stranger while a match runs
+// ENet gives up on a peer that leaves its reliable packets unacknowledged for this long, after
+// the match's own rule (a silence of a few seconds) has ended it.
+constexpr uint32_t kEnetTimeoutMinimumMs = 10000;
+constexpr uint32_t kEnetTimeoutMaximumMs = 30000;
+
+// The simulated network's losses, below ENet: a datagram arriving is dropped before ENet sees
+// it. ENet's intercept has no user pointer; the links that simulate are listed here.
+std::vector<std::pair<ENetHost*, EnetState*>>& simulating() {
+  static std::vector<std::pair<ENetHost*, EnetState*>> links;
+  return links;
+}
+
+int ENET_CALLBACK interceptArriving(ENetHost* host, ENetEvent*) {
+  for (const auto& [h, s] : simulating()) {
+    if (h != host) continue;
+    const NetConditions& c = s->conditions;
+    const uint64_t since = clockMs() - s->simulatedFrom;
+    const bool cut = c.cutForMs > 0 && since >= c.cutAtMs && since < uint64_t(c.cutAtMs) + c.cutForMs;
+    if (cut || (c.lossPercent > 0 && s->next(100) < c.lossPercent)) {
+      ++s->lost;
+      return 1;  // taken: ENet never sees it
+    }
+    return 0;
+  }
+  return 0;
+}
+
+void stopSimulating(ENetHost* host) {
+  auto& links = simulating();
+  links.erase(std::remove_if(links.begin(), links.end(),
+                             [host](const auto& l) { return l.first == host; }),
+              links.end());
+}
 
 bool startEnet(std::string& error) {
   static bool started = false;
@@ -74,7 +109,9 @@ bool startEnet(std::string& error) {
 EnetLink::EnetLink() : s_(std::make_unique<EnetState>()) {}
 
 EnetLink::~EnetLink() {
-  if (s_->host != nullptr) enet_host_destroy(s_->host);
+  if (s_->host == nullptr) return;
+  stopSimulating(s_->host);
+  enet_host_destroy(s_->host);
 }
 
 bool EnetLink::Host(uint16_t port, std::string& error) {
@@ -87,6 +124,7 @@ bool EnetLink::Host(uint16_t port, std::string& error) {
     error = "cannot listen on port " + std::to_string(port) + " (is it in use?)";
     return false;
   }
+  attachSimulation();
   return true;
 }
 
@@ -103,6 +141,7 @@ bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) 
     error = "cannot open a network connection";
     return false;
   }
+  attachSimulation();
   s_->peer = enet_host_connect(s_->host, &address, kChannels, 0);
   if (s_->peer == nullptr) {
     error = "cannot connect to " + name;
@@ -114,6 +153,19 @@ bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) 
 void EnetLink::Simulate(const NetConditions& conditions) {
   s_->conditions = conditions;
   s_->random = uint64_t(conditions.seed) * 2654435761u + 1;
+  s_->simulatedFrom = clockMs();
+  attachSimulation();
+}
+
+void EnetLink::attachSimulation() {
+  if (s_->host == nullptr || !s_->conditions.active()) return;
+  stopSimulating(s_->host);
+  simulating().push_back({s_->host, s_.get()});
+  s_->host->intercept = interceptArriving;
+}
+
+uint32_t EnetLink::lost() const {
+  return s_->lost;
 }
 
 void EnetLink::flushDue(bool all) {
@@ -148,6 +200,7 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message) {
         if (s_->peer == nullptr || s_->peer == e.peer) {
           s_->peer = e.peer;
           s_->connected = true;
+          enet_peer_timeout(e.peer, 0, kEnetTimeoutMinimumMs, kEnetTimeoutMaximumMs);
           return Event::Connected;
         }
         ++refused_;
@@ -179,7 +232,6 @@ bool EnetLink::Send(const Message& m, bool reliable) {
   if (s_->peer == nullptr || !s_->connected) return false;
   const NetConditions& c = s_->conditions;
   if (!c.active()) return s_->sendNow(EncodeMessage(m), reliable);
-  if (!reliable && s_->next(100) < c.lossPercent) return true;  // lost on the way
   const uint32_t jitter = c.delayMs / 4;
   uint64_t due = clockMs() + c.delayMs - jitter + s_->next(2 * jitter + 1);
   if (reliable) {

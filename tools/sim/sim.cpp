@@ -88,6 +88,10 @@ void playOnline(const Options& o, Outcome& outcome, std::string& error) {
     outcome.status = kStatusMatchEnded;
     return;
   }
+  if (r.interruptions > 0)
+    std::fprintf(stderr, "vantorel-sim: the connection was interrupted %d time%s%s\n",
+                 r.interruptions, r.interruptions == 1 ? "" : "s",
+                 r.finished ? "; the battle held and went on" : "");
   outcome.result = r.result;
   outcome.frames = r.frames;
   outcome.life1 = r.life1;
