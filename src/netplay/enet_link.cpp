@@ -279,8 +279,18 @@ bool ParseNetConditions(const std::string& text, NetConditions& conditions) {
     out = uint32_t(n);
     return true;
   };
+  // Optionally ",AT,FOR": a cut of FOR milliseconds, AT milliseconds after the start.
+  std::string rest = text.substr(comma + 1);
+  const size_t second = rest.find(',');
+  std::string cut = second == std::string::npos ? "" : rest.substr(second + 1);
+  rest = rest.substr(0, second);
+  const size_t third = cut.find(',');
+  if (second != std::string::npos &&
+      (third == std::string::npos || !number(cut.substr(0, third), 99999, conditions.cutAtMs) ||
+       !number(cut.substr(third + 1), 99999, conditions.cutForMs)))
+    return false;
   return number(text.substr(0, comma), 5000, conditions.delayMs) &&
-         number(text.substr(comma + 1), 100, conditions.lossPercent);
+         number(rest, 100, conditions.lossPercent);
 }
 
 bool ParseAddress(const std::string& text, std::string& host, uint16_t& port) {

@@ -26,7 +26,8 @@ struct NetConditions {
   bool active() const { return delayMs > 0 || lossPercent > 0 || cutForMs > 0; }
 };
 
-// "MS,PCT": MS from 0 to 5000, PCT from 0 to 100; false for anything else.
+// "MS,PCT" or "MS,PCT,AT,FOR": MS from 0 to 5000, PCT from 0 to 100, AT and FOR (the cut) from
+// 0 to 99999; false for anything else.
 bool ParseNetConditions(const std::string& text, NetConditions& conditions);
 
 class EnetLink {
