@@ -331,7 +331,7 @@ Step present(int32_t humans) {
 }
 
 // Everything up to the picking; false when the screen cannot run.
-bool start(int32_t humans) {
+bool start(int32_t humans, const int32_t* startOn) {
   screen.joined[0] = humans == 1 || humans == 3;
   screen.joined[1] = humans == 2 || humans == 3;
   if (humans == 0) {
@@ -341,6 +341,10 @@ bool start(int32_t humans) {
     screen.cursor[0] = screen.joined[0] ? 0 : GameRand() % kGridCharacters;
     screen.cursor[1] = screen.joined[1] ? 0 : GameRand() % kGridCharacters;
   }
+  if (startOn != nullptr && humans != 0)
+    for (int side = 0; side < 2; ++side)
+      if (screen.joined[side] && (onGrid(startOn[side]) || startOn[side] == kHiddenCharacter))
+        screen.cursor[side] = startOn[side];
   readSideKeys(0);
   readSideKeys(1);
   if (!DMStartMusic(kSelectMusicPath, 0)) return false;
@@ -379,8 +383,14 @@ int GetPortrait(RosterEntry& entry, const char* path) {
 }
 
 int32_t CharacterSelect(int32_t humans, int32_t skipPresentation) {
+  return CharacterSelectFrom(humans, skipPresentation, -1, -1);
+}
+
+int32_t CharacterSelectFrom(int32_t humans, int32_t skipPresentation, int32_t first,
+                            int32_t second) {
   screen = {};
-  bool ran = start(humans);
+  const int32_t startOn[2] = {first, second};
+  bool ran = start(humans, startOn);
   if (ran && humans != 0) ran = slideIn() == Step::Go && pick() == Step::Go;
   bool presentation =
       humans == 0 || (skipPresentation == 0 && !screen.cancelled &&

@@ -16,6 +16,10 @@ constexpr const char* kSelectMusicPath = "music\\cselect.mid";
 // character1 and character2 and gives 0 when backed out with Escape, when something failed
 // or the window was closed; otherwise 3 when both sides played, 1 or 2 for one side, 4 for none.
 int32_t CharacterSelect(int32_t humans, int32_t skipPresentation);
+// The same, each joined side's cursor starting on its entry of first and second (the left's and
+// the right's) in place of box 0, when it is a box or the hidden character (-1: box 0).
+int32_t CharacterSelectFrom(int32_t humans, int32_t skipPresentation, int32_t first,
+                            int32_t second);
 
 // Character select, when a cursor first stands on a character: loads the portrait at path into
 // the entry, keyed on red; 1 when loaded, 0 after logging why not.

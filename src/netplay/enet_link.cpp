@@ -65,6 +65,8 @@ struct EnetState {
   };
   std::vector<Held> held;
   uint64_t lastReliableDue = 0;
+  uint64_t simulatedFrom = 0;  // when Simulate() was called
+  uint32_t lost = 0;
 
   Slot& slot(ENetPeer* p) { return slots[size_t(p - host->peers)]; }
   // The slot's number, given it on first sight.
@@ -124,6 +126,40 @@ struct EnetState {
 
 namespace {
 
+// ENet gives up on a peer that leaves its reliable packets unacknowledged for this long, after
+// the match's own rule (a silence of a few seconds) has ended it.
+constexpr uint32_t kEnetTimeoutMinimumMs = 10000;
+constexpr uint32_t kEnetTimeoutMaximumMs = 30000;
+
+// The simulated network's losses, below ENet: a datagram arriving is dropped before ENet sees
+// it. ENet's intercept has no user pointer; the links that simulate are listed here.
+std::vector<std::pair<ENetHost*, EnetState*>>& simulating() {
+  static std::vector<std::pair<ENetHost*, EnetState*>> links;
+  return links;
+}
+
+int ENET_CALLBACK interceptArriving(ENetHost* host, ENetEvent*) {
+  for (const auto& [h, s] : simulating()) {
+    if (h != host) continue;
+    const NetConditions& c = s->conditions;
+    const uint64_t since = clockMs() - s->simulatedFrom;
+    const bool cut = c.cutForMs > 0 && since >= c.cutAtMs && since < uint64_t(c.cutAtMs) + c.cutForMs;
+    if (cut || (c.lossPercent > 0 && s->next(100) < c.lossPercent)) {
+      ++s->lost;
+      return 1;  // taken: ENet never sees it
+    }
+    return 0;
+  }
+  return 0;
+}
+
+void stopSimulating(ENetHost* host) {
+  auto& links = simulating();
+  links.erase(std::remove_if(links.begin(), links.end(),
+                             [host](const auto& l) { return l.first == host; }),
+              links.end());
+}
+
 bool startEnet(std::string& error) {
   static bool started = false;
   if (started) return true;
@@ -141,9 +177,11 @@ bool startEnet(std::string& error) {
 EnetLink::EnetLink() : s_(std::make_unique<EnetState>()) {}
 
 EnetLink::~EnetLink() {
-  if (s_->host != nullptr) enet_host_destroy(s_->host);
   sodium_memzero(s_->sendKey.data(), s_->sendKey.size());
   sodium_memzero(s_->receiveKey.data(), s_->receiveKey.size());
+  if (s_->host == nullptr) return;
+  stopSimulating(s_->host);
+  enet_host_destroy(s_->host);
 }
 
 bool EnetLink::Host(uint16_t port, std::string& error) {
@@ -159,6 +197,7 @@ bool EnetLink::Host(uint16_t port, std::string& error) {
   s_->host->maximumPacketSize = kMaxWirePacket;
   s_->host->maximumWaitingData = kMaxWaitingBytes;
   s_->slots.assign(kHostPeers, {});
+  attachSimulation();
   return true;
 }
 
@@ -178,6 +217,7 @@ bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) 
   s_->host->maximumPacketSize = kMaxWirePacket;
   s_->host->maximumWaitingData = kMaxWaitingBytes;
   s_->slots.assign(1, {});
+  attachSimulation();
   s_->peer = enet_host_connect(s_->host, &address, kChannels, 0);
   if (s_->peer == nullptr) {
     error = "cannot connect to " + name;
@@ -190,6 +230,19 @@ bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) 
 void EnetLink::Simulate(const NetConditions& conditions) {
   s_->conditions = conditions;
   s_->random = uint64_t(conditions.seed) * 2654435761u + 1;
+  s_->simulatedFrom = clockMs();
+  attachSimulation();
+}
+
+void EnetLink::attachSimulation() {
+  if (s_->host == nullptr || !s_->conditions.active()) return;
+  stopSimulating(s_->host);
+  simulating().push_back({s_->host, s_.get()});
+  s_->host->intercept = interceptArriving;
+}
+
+uint32_t EnetLink::lost() const {
+  return s_->lost;
 }
 
 void EnetLink::flushDue(bool all) {
@@ -265,6 +318,7 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
       case ENET_EVENT_TYPE_CONNECT:
         if (ours) {
           s_->connected = true;
+          enet_peer_timeout(e.peer, 0, kEnetTimeoutMinimumMs, kEnetTimeoutMaximumMs);
           return Event::Connected;
         }
         if (s_->peer == nullptr) {
@@ -361,7 +415,6 @@ bool EnetLink::Send(const Message& m, bool reliable) {
   if (s_->peer == nullptr || !s_->connected) return false;
   const NetConditions& c = s_->conditions;
   if (!c.active()) return s_->sendNow(s_->encode(m), reliable);
-  if (!reliable && s_->next(100) < c.lossPercent) return true;  // lost on the way
   const uint32_t jitter = c.delayMs / 4;
   uint64_t due = clockMs() + c.delayMs - jitter + s_->next(2 * jitter + 1);
   if (reliable) {
@@ -422,8 +475,18 @@ bool ParseNetConditions(const std::string& text, NetConditions& conditions) {
     out = uint32_t(n);
     return true;
   };
+  // Optionally ",AT,FOR": a cut of FOR milliseconds, AT milliseconds after the start.
+  std::string rest = text.substr(comma + 1);
+  const size_t second = rest.find(',');
+  std::string cut = second == std::string::npos ? "" : rest.substr(second + 1);
+  rest = rest.substr(0, second);
+  const size_t third = cut.find(',');
+  if (second != std::string::npos &&
+      (third == std::string::npos || !number(cut.substr(0, third), 99999, conditions.cutAtMs) ||
+       !number(cut.substr(third + 1), 99999, conditions.cutForMs)))
+    return false;
   return number(text.substr(0, comma), 5000, conditions.delayMs) &&
-         number(text.substr(comma + 1), 100, conditions.lossPercent);
+         number(rest, 100, conditions.lossPercent);
 }
 
 bool ParseAddress(const std::string& text, std::string& host, uint16_t& port) {

@@ -17,17 +17,21 @@
 struct EnetState;
 
 // A bad network tried on one machine (--net-sim MS,PCT): each outgoing packet waits MS
-// milliseconds, give or take a quarter, and PCT percent of the unsequenced ones (inputs,
-// checksums, heartbeats) are dropped, from a seeded generator. Reliable packets are only
-// delayed, in their order, as ENet would resend them.
+// milliseconds, give or take a quarter (reliable ones keep their order), and PCT percent of the
+// datagrams arriving are lost, from a seeded generator, on every channel: ENet resends the
+// reliable ones, as over a real network. A cut (cutForMs > 0) loses every datagram arriving
+// from cutAtMs to cutAtMs + cutForMs after Simulate(); both ends cut, it cuts both ways.
 struct NetConditions {
   uint32_t delayMs = 0;
   uint32_t lossPercent = 0;
   uint32_t seed = 1;
-  bool active() const { return delayMs > 0 || lossPercent > 0; }
+  uint32_t cutAtMs = 0;
+  uint32_t cutForMs = 0;
+  bool active() const { return delayMs > 0 || lossPercent > 0 || cutForMs > 0; }
 };
 
-// "MS,PCT": MS from 0 to 5000, PCT from 0 to 100; false for anything else.
+// "MS,PCT" or "MS,PCT,AT,FOR": MS from 0 to 5000, PCT from 0 to 100, AT and FOR (the cut) from
+// 0 to 99999; false for anything else.
 bool ParseNetConditions(const std::string& text, NetConditions& conditions);
 
 class EnetLink {
@@ -73,6 +77,7 @@ class EnetLink {
   uint32_t forged() const { return forged_; }    // of those, packets whose tag did not match
   uint32_t refused() const { return refused_; }  // connections told the host is busy
   uint32_t expired() const { return expired_; }  // connections dropped for saying nothing
+  uint32_t lost() const;                         // datagrams the simulated network lost
   // The match's peer's address, or another's, "a.b.c.d:port".
   std::string peerAddress() const;
   std::string peerAddress(uint32_t peer) const;
@@ -85,6 +90,7 @@ class EnetLink {
   uint32_t expired_ = 0;
   void expire();
   void flushDue(bool all);
+  void attachSimulation();
   uint32_t untilNextDue() const;
 };
 

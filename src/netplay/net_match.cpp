@@ -83,6 +83,10 @@ uint32_t NetMatch::forged() const {
   return link_->forged();
 }
 
+uint32_t NetMatch::lost() const {
+  return link_->lost();
+}
+
 void NetMatch::end(const std::string& message) {
   if (phase_ == Phase::Ended) return;
   phase_ = Phase::Ended;
@@ -130,6 +134,8 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
     }
     lastHeardMs_ = nowMs;
     heardYet_ = true;
+    const bool wasInterrupted = interrupted_;
+    interrupted_ = false;
     if (e == EnetLink::Event::Connected) {
       if (config_.host) continue;  // a stranger while the match runs: the link refused it
       phase_ = Phase::Handshake;
@@ -140,9 +146,12 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
       hello.keyed = !config_.key.empty();
       link_->Send(hello, true);
     } else if (e == EnetLink::Event::Disconnected) {
-      end(phase_ == Phase::Connecting
-              ? "nobody answered at " + config_.address + ":" + std::to_string(config_.port)
-              : "the opponent left or the connection was lost");
+      // Before the handshake nobody was there; after a silence it is the network's doing (ENet
+      // gave up on the peer); otherwise the peer's end closed the connection.
+      if (phase_ == Phase::Connecting)
+        end("nobody answered at " + config_.address + ":" + std::to_string(config_.port));
+      else
+        end(wasInterrupted ? kConnectionLost : kPeerLeft);
       return;
     } else {
       handle(m, nowMs);
@@ -154,8 +163,20 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
     end("nobody answered at " + config_.address + ":" + std::to_string(config_.port));
     return;
   }
-  if (heardYet_ && phase_ != Phase::Connecting && nowMs - lastHeardMs_ > kPeerTimeoutMs)
-    end("the opponent has not been heard from for 3 seconds");
+  if (!heardYet_ || phase_ == Phase::Connecting) return;
+  const uint32_t silent = nowMs - lastHeardMs_;
+  if (silent > kPeerInterruptMs + kPeerLostMs) {
+    end(kConnectionLost);
+  } else if (silent > kPeerInterruptMs && !interrupted_) {
+    interrupted_ = true;
+    ++interruptions_;
+  }
+}
+
+uint32_t NetMatch::lostInMs(uint32_t nowMs) const {
+  const uint32_t silent = nowMs - lastHeardMs_;
+  const uint32_t lost = kPeerInterruptMs + kPeerLostMs;
+  return silent >= lost ? 0 : lost - silent;
 }
 
 std::string NetMatch::contentRefusal(const std::vector<Message>& differences) const {
@@ -354,19 +375,24 @@ void NetMatch::handleHost(const Message& m) {
 void NetMatch::handle(const Message& m, uint32_t) {
   if (m.kind == MessageKind::Bye) {
     end(m.bye == ByeReason::Desync ? "desync at frame " + std::to_string(m.frame)
-                                   : "the opponent left the match");
+                                   : kPeerLeft);
     return;
   }
   if (phase_ == Phase::Handshake) {
     if (!config_.host) handleHost(m);
     return;
   }
-  if (m.kind == MessageKind::Pick && m.round == uint8_t(round_) && m.character != 255) {
-    picks_[1 - localSide_] = m.character;
-    if (!config_.host && config_.followHostPicks && m.other != 255) picks_[localSide_] = m.other;
+  // This round's pick, or the next round's from a peer that has ended the battle first.
+  if (m.kind == MessageKind::Pick && m.character != 255) {
+    if (m.round == uint8_t(round_)) notePick(m, picks_);
+    if (m.round == uint8_t(round_ + 1)) notePick(m, nextPicks_);
   }
   if (phase_ != Phase::Battle || !rollback_) return;
   if (m.kind == MessageKind::Inputs) {
+    // The peer cannot hold more of this side's inputs than were sent: a packet that says so is a
+    // late one of the last battle (the network delays some past the next round's pick). Taken,
+    // its inputs and its acknowledgement would be this battle's.
+    if (m.ack > rollback_->localFrames()) return;
     for (size_t i = 0; i < m.inputs.size(); ++i)
       rollback_->AddRemoteInput(m.firstFrame + uint32_t(i), m.inputs[i]);
     peerAck_ = std::max(peerAck_, std::min(m.ack, rollback_->localFrames()));
@@ -374,6 +400,11 @@ void NetMatch::handle(const Message& m, uint32_t) {
     // Waiting to be compared; a peer keeping to the prediction window has one or two waiting.
     peerChecks_.push_back({m.frame, m.crc});
   }
+}
+
+void NetMatch::notePick(const Message& m, int32_t* picks) const {
+  picks[1 - localSide_] = m.character;
+  if (!config_.host && config_.followHostPicks && m.other != 255) picks[localSide_] = m.other;
 }
 
 void NetMatch::Pick(int32_t character) {
@@ -422,7 +453,7 @@ void NetMatch::BeginBattle(const BattleState& start, Rollback::Step step) {
   phase_ = Phase::Battle;
 }
 
-void NetMatch::sendInputs() {
+void NetMatch::sendInputs(bool reliable) {
   const uint32_t known = rollback_->localFrames();
   // At least the newest input goes every frame, repeated if need be, so the acknowledgement it
   // carries keeps reaching the peer after the battle's last input.
@@ -435,7 +466,7 @@ void NetMatch::sendInputs() {
   inputs.inputs = rollback_->LocalInputsFrom(from);
   inputs.ack = rollback_->remoteFrames();
   if (inputs.inputs.size() > size_t(kMaxInputsInPacket)) inputs.inputs.resize(kMaxInputsInPacket);
-  if (!inputs.inputs.empty()) link_->Send(inputs, false);
+  if (!inputs.inputs.empty()) link_->Send(inputs, reliable);
 }
 
 bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& events,
@@ -443,10 +474,12 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
   stepped = false;
   events = {};
   if (phase_ != Phase::Battle || !rollback_) return false;
-  rollback_->AddLocalInput(local);
+  // While the peer is silent the battle holds: no input is taken and no frame runs.
+  if (!interrupted_) rollback_->AddLocalInput(local);
   sendInputs();
   Poll(nowMs);
   if (phase_ != Phase::Battle) return false;
+  if (interrupted_) return !rollback_->over();
   // Ahead of the peer by more than a frame: wait one now and then, unseen, so neither drifts.
   const uint32_t peerAhead = rollback_->remoteFrames();
   const bool ahead = rollback_->frame() > peerAhead + 1;
@@ -475,13 +508,37 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
   return !rollback_->over();
 }
 
+bool NetMatch::Settled() const {
+  return rollback_ && rollback_->confirmed() >= rollback_->frame() &&
+         peerAck_ >= rollback_->frame();
+}
+
 void NetMatch::EndBattle() {
+  if (phase_ == Phase::Battle && rollback_) sendInputs(true);
   ++round_;
-  picks_[0] = picks_[1] = -1;
+  for (int32_t side = 0; side < 2; ++side) {
+    picks_[side] = nextPicks_[side];
+    nextPicks_[side] = -1;
+  }
   if (phase_ == Phase::Battle) phase_ = Phase::Picking;
 }
 
 std::vector<FrameInput> NetMatch::ConfirmedInputs() const {
   if (!rollback_) return {};
   return rollback_->KnownInputs();
+}
+
+std::vector<FrameInput> NetMatch::ReplayInputs() const {
+  if (!rollback_) return {};
+  std::vector<FrameInput> inputs = rollback_->KnownInputs();
+  if (rollback_->over() && rollback_->confirmed() >= rollback_->frame()) {
+    if (inputs.size() > rollback_->frame()) inputs.resize(rollback_->frame());
+    return inputs;
+  }
+  // Each side's count of what the other holds may be a packet behind the other's own: both
+  // round down to the same checkpoint unless one falls between them.
+  uint32_t both = std::min(rollback_->remoteFrames(), peerAck_);
+  both -= both % Rollback::kCheckpointEvery;
+  if (inputs.size() > both) inputs.resize(both);
+  return inputs;
 }

@@ -14,8 +14,16 @@
 #include "netplay/packets.h"
 #include "netplay/rollback.h"
 
-constexpr uint32_t kPeerTimeoutMs = 3000;  // a peer silent this long is gone
+// The handshake's waits: a joiner silent this long in it is gone (and the host's wait for the
+// joiner's differences).
+constexpr uint32_t kPeerTimeoutMs = 3000;
 constexpr uint32_t kConnectAnswerMs = 3000;  // a host that has not answered a join by then: none
+// A peer silent this long interrupts the match (the battle holds); silent for kPeerLostMs more,
+// the connection is lost and the match ends.
+constexpr uint32_t kPeerInterruptMs = 750;
+constexpr uint32_t kPeerLostMs = 5000;
+constexpr const char* kConnectionLost = "the connection was lost";
+constexpr const char* kPeerLeft = "the opponent left the match";
 
 struct MatchConfig {
   bool host = false;
@@ -62,7 +70,14 @@ class NetMatch {
   // The host's clock when the match began (seconds since 1970): both sides' replays carry it.
   int64_t date() const { return date_; }
 
-  // Picking: this side's fighter for the round; both picks once the peer's has come.
+  // The peer has been silent for kPeerInterruptMs: the battle holds until it is heard again,
+  // or the match ends after lostInMs() more.
+  bool interrupted() const { return interrupted_; }
+  uint32_t lostInMs(uint32_t nowMs) const;
+  int32_t interruptions() const { return interruptions_; }  // this match's, so far
+
+  // Picking: this side's fighter for the round; both picks once the peer's has come (a peer's
+  // pick for the next round, made while this side is still ending the battle, is kept for it).
   void Pick(int32_t character);
   // Host: chooses both fighters of the round (the joiner takes its side's when it follows).
   void Choose(int32_t left, int32_t right);
@@ -73,12 +88,20 @@ class NetMatch {
   // for the peer); events of the frame stepped. False once the battle is over.
   void BeginBattle(const BattleState& start, Rollback::Step step);
   bool BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& events, bool& stepped);
-  // After the battle: back to picking for a rematch.
+  // After the battle's last frame: true once every frame is confirmed here and the peer has
+  // all of this side's inputs (then both record the same frames).
+  bool Settled() const;
+  // After the battle: tells the peer what this side has of its inputs, once more and reliably
+  // (the one sent with the last frame may be stale), and goes back to picking for a rematch.
   void EndBattle();
   const Rollback* rollback() const { return rollback_.get(); }
   // Both sides' true input of every frame from the start for which both are known here (this
   // may run past the frames run so far), for the replay.
   std::vector<FrameInput> ConfirmedInputs() const;
+  // The battle's replay: every frame of a battle confirmed to its end; of a battle cut short,
+  // the frames both sides surely hold (this side's inputs the peer has acknowledged, the peer's
+  // this side has), down to a checkpoint's frame, so that both sides' replays are the same.
+  std::vector<FrameInput> ReplayInputs() const;
   // Frames of this side's input the peer has confirmed having.
   uint32_t peerHas() const { return peerAck_; }
 
@@ -91,6 +114,7 @@ class NetMatch {
 
   uint32_t dropped() const;  // malformed or changed packets dropped
   uint32_t forged() const;   // of those, packets of a keyed match whose tag did not match
+  uint32_t lost() const;     // datagrams the simulated network lost on the way here
 
  private:
   // Host: a joiner in the handshake, not yet the match's.
@@ -120,7 +144,8 @@ class NetMatch {
   void sendDifferences();
   // Both: the refusal for other content, naming what differs as this side sees it.
   std::string contentRefusal(const std::vector<Message>& differences) const;
-  void sendInputs();
+  void sendInputs(bool reliable = false);
+  void notePick(const Message& m, int32_t* picks) const;
 
   std::unique_ptr<EnetLink> link_;
   MatchConfig config_;
@@ -146,9 +171,12 @@ class NetMatch {
   int32_t localSide_ = 0;
   int32_t round_ = 0;
   int32_t picks_[2] = {-1, -1};
+  int32_t nextPicks_[2] = {-1, -1};  // the peer's pick for the next round, come early
   uint32_t lastHeardMs_ = 0;
   uint32_t lastBeatMs_ = 0;
   bool heardYet_ = false;
+  bool interrupted_ = false;
+  int32_t interruptions_ = 0;
   std::unique_ptr<Rollback> rollback_;
   std::vector<SideInput> peerInputs_;  // the peer's confirmed inputs by frame
   uint32_t peerAck_ = 0;               // our inputs the peer has

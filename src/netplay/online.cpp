@@ -63,6 +63,12 @@ bool showLines(const std::vector<std::string>& lines, const Font& font) {
   return flip();
 }
 
+// The countdown of an interrupted match in words (the battle's font has letters only).
+const char* secondsLeft(uint32_t ms) {
+  static const char* const words[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"};
+  return words[std::min<uint32_t>((ms + 999) / 1000, 6)];
+}
+
 bool keyDown(uint8_t code) {
   return (input.keyState[code] & 0x80) != 0;
 }
@@ -142,21 +148,33 @@ struct Online {
     return match.phase() == NetMatch::Phase::Picking;
   }
 
+  int32_t lastPick[2] = {-1, -1};  // this player's pick of the last round, at its side
+
   // Each side picks its own fighter on character select; then both picks are known.
   bool pick(int32_t& left, int32_t& right) {
+    // Each player's cursor starts on their last pick of the match (box 0 at first), so a
+    // player whose time runs out keeps their fighter.
     const int32_t humans = options.host ? 1 : 2;
-    const int32_t result = CharacterSelect(humans, 1);
+    const int32_t result = CharacterSelectFrom(humans, 1, lastPick[0], lastPick[1]);
     if (match.phase() == NetMatch::Phase::Ended) return false;
     if (result == 0) {
       match.Leave(ByeReason::Left, "you left the match");
       return false;
     }
-    match.Pick(options.host ? character1 : character2);
+    const int32_t mine = options.host ? character1 : character2;
+    lastPick[options.host ? 0 : 1] = mine;
+    match.Pick(mine);
     if (!DDSwitchMode(800, 600, ModeSwitchCaller::Menu)) return false;
     while (!match.Picks(left, right)) {
       if (match.phase() == NetMatch::Phase::Ended) return false;
       BeginFrame();
-      showLines({"WAITING FOR THE", "OPPONENT'S PICK", "ESCAPE LEAVES"}, menuFont);
+      if (match.interrupted())
+        showLines({"CONNECTION INTERRUPTED", std::string("GIVING UP IN ") + secondsLeft(
+                                                 match.lostInMs(now())),
+                   "ESCAPE LEAVES"},
+                  menuFont);
+      else
+        showLines({"WAITING FOR THE", "OPPONENT'S PICK", "ESCAPE LEAVES"}, menuFont);
       if (!FrameWait(exitCode)) {
         closed = true;
         return false;
@@ -224,6 +242,11 @@ struct Online {
       if (stepped) PlayFrameEvents(events, s);
       if (fights.draw && !fight->Draw(s)) break;
       if (asking) Put_Text(160, 60, "LEAVE THE MATCH? Y N", 'c', fight->TextFont());
+      if (match.interrupted()) {
+        Put_Text(160, 90, "CONNECTION INTERRUPTED", 'c', fight->TextFont());
+        Put_Text(160, 110, (std::string("GIVING UP IN ") + secondsLeft(match.lostInMs(now())))
+                               .c_str(), 'c', fight->TextFont());
+      }
       if (!flip()) break;
       if (!FrameWait(exitCode)) {
         closed = true;
@@ -234,10 +257,8 @@ struct Online {
     // The battle is over here: go on sending and hearing until every frame of it is confirmed
     // on this side and the peer has all of this side's inputs (two seconds at most), so both
     // record the same frames.
-    const Rollback& run = *match.rollback();
-    for (const uint32_t until = now() + 2000;
-         match.phase() == NetMatch::Phase::Battle && int32_t(until - now()) > 0 &&
-         (run.confirmed() < run.frame() || match.peerHas() < run.frame());) {
+    for (const uint32_t until = now() + 2000; match.phase() == NetMatch::Phase::Battle &&
+                                              int32_t(until - now()) > 0 && !match.Settled();) {
       if (!headless) BeginFrame();
       FrameEvents events;
       bool stepped = false;
@@ -250,7 +271,7 @@ struct Online {
     }
     DMStopMusic();
     // Both sides record what both confirmed: the two replays are the same.
-    const std::vector<FrameInput> inputs = match.ConfirmedInputs();
+    const std::vector<FrameInput> inputs = match.ReplayInputs();
     auto again = std::make_unique<BattleState>(fight->state);
     last = {};
     for (size_t f = 0; f < inputs.size() && !last.finished; ++f) {
@@ -379,6 +400,7 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
       result = online->last;
     }
   }
+  result.interruptions = match.interruptions();
   result.message = match.endMessage();
   if (match.phase() != NetMatch::Phase::Ended) {
     if (!handshaken)

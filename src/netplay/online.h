@@ -26,7 +26,8 @@ struct OnlineBattleResult {
   int32_t frames = 0;
   int32_t life1 = 0;
   int32_t life2 = 0;
-  std::string message;  // why the match ended early, if it did
+  int32_t interruptions = 0;  // times the peer fell silent and the battle held
+  std::string message;        // why the match ended early, if it did
 };
 
 // How long a headless side waits for its peer to connect, and then for the fighters.

@@ -219,6 +219,31 @@ TEST_F(SelectTest, PickingEndsByItselfAfterFiveHundredFrames) {
   EXPECT_EQ(character1, 0);
 }
 
+// The online screen starts each joined side's cursor on its last pick: a player whose time runs
+// out keeps it, a key moves on from it; the side that is not joined is chosen as before, and a
+// start that is no box is box 0.
+TEST_F(SelectTest, CursorsStartOnTheGivenPicksOfTheJoinedSides) {
+  SeedGameRandom(5);
+  const int32_t random1 = GameRand() % 8;
+  SeedGameRandom(5);
+  EXPECT_EQ(CharacterSelectFrom(2, 1, 3, 6), 2);
+  EXPECT_EQ(screen.framesPresented(), 64 + 500);
+  EXPECT_EQ(character1, random1);
+  EXPECT_EQ(character2, 6);
+  EXPECT_EQ(portraitShown(1), 6);
+
+  screen.setClock(t0 + 3000);
+  hold(kP2Right, 3000 + kPicking, 3000 + kPicking + 20);
+  hold(DIK_RETURN, 3000 + kPicking + 100, 3000 + kPicking + 120);
+  EXPECT_EQ(CharacterSelectFrom(3, 1, 4, 7), 3);
+  EXPECT_EQ(character1, 4);
+  EXPECT_EQ(character2, kHiddenCharacter);  // one on from the last box
+
+  screen.setClock(t0 + 6000);
+  EXPECT_EQ(CharacterSelectFrom(1, 1, 12, -1), 1);
+  EXPECT_EQ(character1, 0);
+}
+
 TEST_F(SelectTest, EscapeBacksOutButStillWritesTheCursors) {
   SeedGameRandom(5);
   int32_t random2 = GameRand() % 8;

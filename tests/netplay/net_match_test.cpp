@@ -326,7 +326,8 @@ TEST(NetMatch, TheHostChoosesTheJoinersFighterOnlyForAFollower) {
   }
 }
 
-// A peer that goes silent ends the match after three seconds, without a hang.
+// A peer that goes silent interrupts the match after three quarters of a second, with a countdown
+// of five seconds; then the match ends, without a hang.
 TEST(NetMatch, ASilentPeerEndsTheMatch) {
   Ends e;
   ASSERT_TRUE(e.start(config(true, "", 1), config(false, "", 1), 70));
@@ -335,12 +336,25 @@ TEST(NetMatch, ASilentPeerEndsTheMatch) {
            e.joiner.phase() == NetMatch::Phase::Picking;
   }));
   // The joiner stops answering: only the host is polled from here, its clock running on.
-  for (int i = 0; i < 100 && e.host.phase() != NetMatch::Phase::Ended; ++i) {
-    e.now += 100;
+  const uint32_t from = e.now;
+  uint32_t interruptedAfter = 0, endedAfter = 0, leftAtStart = 0;
+  for (int i = 0; i < 200 && e.host.phase() != NetMatch::Phase::Ended; ++i) {
+    e.now += 50;
     e.host.Poll(e.now, 0);
+    if (e.host.interrupted() && interruptedAfter == 0) {
+      interruptedAfter = e.now - from;
+      leftAtStart = e.host.lostInMs(e.now);
+    }
   }
+  endedAfter = e.now - from;
   EXPECT_EQ(e.host.phase(), NetMatch::Phase::Ended);
-  EXPECT_NE(e.host.endMessage().find("3 seconds"), std::string::npos) << e.host.endMessage();
+  EXPECT_EQ(e.host.endMessage(), kConnectionLost);
+  EXPECT_GT(interruptedAfter, kPeerInterruptMs);
+  EXPECT_LE(interruptedAfter, kPeerInterruptMs + 100);
+  EXPECT_GT(leftAtStart, kPeerLostMs - 100);
+  EXPECT_LE(leftAtStart, kPeerLostMs);
+  EXPECT_GT(endedAfter, kPeerInterruptMs + kPeerLostMs);
+  EXPECT_LE(endedAfter, kPeerInterruptMs + kPeerLostMs + 150);
 }
 
 // One end's battle goes another way (as a build that steps differently would): both ends stop

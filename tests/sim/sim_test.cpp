@@ -63,6 +63,12 @@ TEST(SimArguments, AcceptsTheDocumentedForms) {
   EXPECT_EQ(o.online.network.delayMs, 150u);
   EXPECT_EQ(o.online.network.lossPercent, 5u);
   EXPECT_EQ(o.online.delay, 0);
+  ASSERT_TRUE(sim::ParseArguments({"--join", "127.0.0.1", "--net-sim", "0,0,2000,3000"}, o = {},
+                                  error))
+      << error;
+  EXPECT_EQ(o.online.network.cutAtMs, 2000u);
+  EXPECT_EQ(o.online.network.cutForMs, 3000u);
+  EXPECT_TRUE(o.online.network.active());
   ASSERT_TRUE(sim::ParseArguments({"--join", "127.0.0.1:7001", "--key", "w"}, o = {}, error));
   EXPECT_EQ(o.mode, sim::Mode::Join);
   EXPECT_EQ(o.online.address, "127.0.0.1");
@@ -93,6 +99,8 @@ TEST(SimArguments, RefusesBadCommandLines) {
       {"--join", "127.0.0.1", "--battle", "1", "2", "0"},
       {"--join", "127.0.0.1", "--net-sim", "150"},
       {"--join", "127.0.0.1", "--net-sim", "150,101"},
+      {"--join", "127.0.0.1", "--net-sim", "150,5,2000"},
+      {"--join", "127.0.0.1", "--net-sim", "150,5,2000,x"},
       {"--join", "127.0.0.1", "--delay", "7"},
       {"--delay", "1", "--battle", "1", "2", "0"},
   };

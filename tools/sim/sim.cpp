@@ -88,6 +88,10 @@ void playOnline(const Options& o, Outcome& outcome, std::string& error) {
     outcome.status = kStatusMatchEnded;
     return;
   }
+  if (r.interruptions > 0)
+    std::fprintf(stderr, "vantorel-sim: the connection was interrupted %d time%s%s\n",
+                 r.interruptions, r.interruptions == 1 ? "" : "s",
+                 r.finished ? "; the battle held and went on" : "");
   outcome.result = r.result;
   outcome.frames = r.frames;
   outcome.life1 = r.life1;
@@ -111,7 +115,7 @@ const char* Usage() {
          "                    (--battle C1 C2 HUMANS | --training C1 C2 | --program |\n"
          "                     --replay FILE)\n"
          "       vantorel-sim [options] (--host PORT --battle C1 C2 | --join ADDRESS[:PORT])\n"
-         "                    [--delay N] [--key WORD] [--net-sim MS,PCT]\n"
+         "                    [--delay N] [--key WORD] [--net-sim MS,PCT[,AT,FOR]]\n"
          "  online, the host is the left side and chooses both fighters and the seed; each\n"
          "  side's key script plays its own fighter with player one's keys\n";
 }
@@ -200,7 +204,9 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
       std::string word;
       if (!take(word)) return false;
       if (!ParseNetConditions(word, o.online.network)) {
-        error = "--net-sim: give MS,PCT (0 to 5000 milliseconds, 0 to 100 percent)";
+        error =
+            "--net-sim: give MS,PCT (0 to 5000 milliseconds, 0 to 100 percent), and for a cut "
+            "AT,FOR (milliseconds)";
         return false;
       }
     } else if (a == "--player") {
