@@ -4,7 +4,7 @@
 # few seconds over its seeds.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh clang libclang-rt-14-dev
+./scripts/deps.sh clang libclang-rt-14-dev vde-switch vde-wirefilter iputils-ping
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON \
       -DVANTOREL_WERROR=ON >/dev/null
 cmake --build build/test
