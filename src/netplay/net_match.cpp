@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kMaxEventsPerPoll = 4096;
+
 const char* refusalText(RefuseReason r) {
   switch (r) {
     case RefuseReason::Version:
@@ -69,12 +71,18 @@ void NetMatch::Leave(ByeReason why, const std::string& message, uint32_t frame) 
 void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
   if (phase_ == Phase::Ended) return;
   Message m;
-  for (;;) {
+  // What is already there is read to the end, within a bound: a peer flooding us is read and
+  // dropped, so that nothing piles up under us, but never keeps this side from its frame.
+  for (int events = 0; events < kMaxEventsPerPoll; ++events) {
     const EnetLink::Event e = link_->Service(waitMs, m);
     waitMs = 0;
     if (e == EnetLink::Event::None) break;
     lastHeardMs_ = nowMs;
     heardYet_ = true;
+    if (e == EnetLink::Event::Received && !budget_.Take(nowMs)) {
+      ++refused_.overBudget;
+      continue;
+    }
     if (e == EnetLink::Event::Connected) {
       phase_ = Phase::Handshake;
       if (!config_.host) {
@@ -244,13 +252,67 @@ void NetMatch::handle(const Message& m, uint32_t nowMs) {
   }
   if (phase_ != Phase::Battle || !rollback_) return;
   if (m.kind == MessageKind::Inputs) {
+    // The peer runs at most the prediction window past the inputs of ours it has (past its own
+    // delay's idle frames at the start), and reads its keys at most its delay ahead of that: an
+    // input further on is no honest peer's.
+    const uint32_t last = m.firstFrame + uint32_t(m.inputs.size()) - 1;
+    if (last > rollback_->localFrames() + uint32_t(kMaxPrediction + 2 * kMaxInputDelay)) {
+      ++refused_.inputs;
+      return;
+    }
     for (size_t i = 0; i < m.inputs.size(); ++i)
       rollback_->AddRemoteInput(m.firstFrame + uint32_t(i), m.inputs[i]);
     peerAck_ = std::max(peerAck_, std::min(m.ack, rollback_->localFrames()));
-  } else if (m.kind == MessageKind::Check && peerChecks_.size() < Rollback::kKeptCheckpoints) {
-    // Waiting to be compared; a peer keeping to the prediction window has one or two waiting.
-    peerChecks_.push_back({m.frame, m.crc});
+    sync_.Remote(m.advantage);
+  } else if (m.kind == MessageKind::Check) {
+    takeCheck(m.frame, m.crc);
   }
+}
+
+void NetMatch::takeCheck(uint32_t frame, uint32_t crc) {
+  // Checkpoints come in order, one each, and only for frames the peer can have confirmed: those
+  // of our inputs it has been sent. Anything else is dropped, and leaves the others be compared.
+  const uint32_t every = Rollback::kCheckpointEvery;
+  uint32_t mine = 0;
+  if (frame == 0 || frame % every != 0 || frame <= peerCheckFrame_ ||
+      frame > rollback_->localFrames() ||
+      rollback_->FindCheckpoint(frame, mine) == Rollback::Lookup::Gone) {
+    ++refused_.checks;
+    return;
+  }
+  PendingCheck& slot = peerChecks_[(frame / every) % kPendingChecks];
+  if (slot.held) {  // the one a window away is not compared yet: no honest peer gets here
+    ++refused_.checks;
+    return;
+  }
+  slot = {true, {frame, crc}};
+  peerCheckFrame_ = frame;
+}
+
+bool NetMatch::compareChecks() {
+  // The oldest first, so that a desync is told at its first checkpoint.
+  for (uint32_t n = 0; n < kPendingChecks; ++n) {
+    PendingCheck* oldest = nullptr;
+    for (PendingCheck& p : peerChecks_)
+      if (p.held && (oldest == nullptr || p.check.frame < oldest->check.frame)) oldest = &p;
+    if (oldest == nullptr) break;
+    uint32_t mine = 0;
+    const Rollback::Lookup found = rollback_->FindCheckpoint(oldest->check.frame, mine);
+    if (found == Rollback::Lookup::NotYet) break;
+    oldest->held = false;
+    if (found == Rollback::Lookup::Found && mine != oldest->check.crc) {
+      const uint32_t frame = oldest->check.frame;
+      Leave(ByeReason::Desync, "desync at frame " + std::to_string(frame), frame);
+      return false;
+    }
+  }
+  return true;
+}
+
+size_t NetMatch::peerHeld() const {
+  size_t held = peerManifest_.size() + differences_.size();
+  for (const PendingCheck& p : peerChecks_) held += p.held ? 1 : 0;
+  return held;
 }
 
 void NetMatch::Pick(int32_t character) {
@@ -294,7 +356,9 @@ void NetMatch::BeginBattle(const BattleState& start, Rollback::Step step) {
   rollback_ = std::make_unique<Rollback>(start, localSide_, config_.delay, std::move(step));
   peerAck_ = 0;
   checksSent_ = 0;
-  peerChecks_.clear();
+  for (PendingCheck& p : peerChecks_) p = {};
+  peerCheckFrame_ = 0;
+  sync_ = {};
   phase_ = Phase::Battle;
 }
 
@@ -310,6 +374,10 @@ void NetMatch::sendInputs() {
   inputs.firstFrame = from;
   inputs.inputs = rollback_->LocalInputsFrom(from);
   inputs.ack = rollback_->remoteFrames();
+  // The lead over what is heard of the peer, for both sides' time sync.
+  const int64_t lead = int64_t(rollback_->frame()) - int64_t(rollback_->remoteFrames());
+  inputs.advantage = int32_t(std::clamp<int64_t>(lead, -kMaxFrameAdvantage, kMaxFrameAdvantage));
+  sync_.Local(inputs.advantage);
   if (inputs.inputs.size() > size_t(kMaxInputsInPacket)) inputs.inputs.resize(kMaxInputsInPacket);
   if (!inputs.inputs.empty()) link_->Send(inputs, false);
 }
@@ -323,10 +391,10 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
   sendInputs();
   Poll(nowMs);
   if (phase_ != Phase::Battle) return false;
-  // Ahead of the peer by more than a frame: wait one now and then, unseen, so neither drifts.
-  const uint32_t peerAhead = rollback_->remoteFrames();
-  const bool ahead = rollback_->frame() > peerAhead + 1;
-  if (!(ahead && rollback_->frame() % 4 == 0)) stepped = rollback_->Advance(events);
+  // Further ahead of the peer than the peer is of us: wait a frame now and then. A round trip
+  // lasts about as many frames as our inputs run past those the peer says it has.
+  const int32_t roundTrip = int32_t(rollback_->localFrames() - peerAck_);
+  if (!sync_.Wait(roundTrip)) stepped = rollback_->Advance(events);
   // Checkpoints: ours go out, the peer's are compared as ours become known.
   for (; checksSent_ < rollback_->checkpointCount(); ++checksSent_) {
     const Rollback::Checkpoint ours = rollback_->CheckpointAt(checksSent_);
@@ -336,18 +404,7 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
     check.crc = ours.crc;
     link_->Send(check, true);
   }
-  size_t compared = 0;
-  for (; compared < peerChecks_.size(); ++compared) {
-    const Rollback::Checkpoint& theirs = peerChecks_[compared];
-    uint32_t mine = 0;
-    const Rollback::Lookup found = rollback_->FindCheckpoint(theirs.frame, mine);
-    if (found == Rollback::Lookup::NotYet) break;
-    if (found == Rollback::Lookup::Found && mine != theirs.crc) {
-      Leave(ByeReason::Desync, "desync at frame " + std::to_string(theirs.frame), theirs.frame);
-      return false;
-    }
-  }
-  peerChecks_.erase(peerChecks_.begin(), peerChecks_.begin() + std::ptrdiff_t(compared));
+  if (!compareChecks()) return false;
   return !rollback_->over();
 }
 
