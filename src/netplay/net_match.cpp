@@ -2,6 +2,7 @@
 #include "netplay/net_match.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 namespace {
@@ -71,18 +72,14 @@ void NetMatch::Leave(ByeReason why, const std::string& message, uint32_t frame) 
 void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
   if (phase_ == Phase::Ended) return;
   Message m;
-  // What is already there is read to the end, within a bound: a peer flooding us is read and
-  // dropped, so that nothing piles up under us, but never keeps this side from its frame.
+  // What is already there is read to the end, within a bound: what a flooding peer sends is read
+  // and dropped (handle), so that nothing piles up under us.
   for (int events = 0; events < kMaxEventsPerPoll; ++events) {
     const EnetLink::Event e = link_->Service(waitMs, m);
     waitMs = 0;
     if (e == EnetLink::Event::None) break;
     lastHeardMs_ = nowMs;
     heardYet_ = true;
-    if (e == EnetLink::Event::Received && !budget_.Take(nowMs)) {
-      ++refused_.overBudget;
-      continue;
-    }
     if (e == EnetLink::Event::Connected) {
       phase_ = Phase::Handshake;
       if (!config_.host) {
@@ -150,7 +147,23 @@ void NetMatch::sendDifferences() {
   for (const Message& d : differences_) link_->Send(d, true);
 }
 
+bool NetMatch::withinBudget() {
+  // On the wall clock, whatever clock the match is driven by: the budget is of this machine's
+  // time (a headless match's clock stands still while it waits).
+  const uint32_t wallMs = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count());
+  if (budget_.Take(wallMs)) return true;
+  ++refused_.overBudget;
+  return false;
+}
+
 void NetMatch::handle(const Message& m, uint32_t nowMs) {
+  // Every message that has this side do something is taken from the peer's budget; inputs and
+  // checksums only once they have passed the checks that refuse what no honest peer sends, so
+  // that a flood of those leaves the peer's true inputs their room. A goodbye always counts.
+  const bool battleMessage = m.kind == MessageKind::Inputs || m.kind == MessageKind::Check;
+  if (!battleMessage && m.kind != MessageKind::Bye && !withinBudget()) return;
   if (m.kind == MessageKind::Bye) {
     end(m.bye == ByeReason::Desync ? "desync at frame " + std::to_string(m.frame)
                                    : "the opponent left the match");
@@ -260,6 +273,7 @@ void NetMatch::handle(const Message& m, uint32_t nowMs) {
       ++refused_.inputs;
       return;
     }
+    if (!withinBudget()) return;
     for (size_t i = 0; i < m.inputs.size(); ++i)
       rollback_->AddRemoteInput(m.firstFrame + uint32_t(i), m.inputs[i]);
     peerAck_ = std::max(peerAck_, std::min(m.ack, rollback_->localFrames()));
@@ -285,6 +299,7 @@ void NetMatch::takeCheck(uint32_t frame, uint32_t crc) {
     ++refused_.checks;
     return;
   }
+  if (!withinBudget()) return;
   slot = {true, {frame, crc}};
   peerCheckFrame_ = frame;
 }

@@ -86,7 +86,7 @@ class NetMatch {
 
   // What this side refused of what the peer sent, beyond malformed packets.
   struct Refused {
-    uint32_t overBudget = 0;  // messages past the peer's budget (PeerBudget), dropped unread
+    uint32_t overBudget = 0;  // messages past the peer's budget (PeerBudget), dropped
     uint32_t inputs = 0;      // Inputs packets reaching past the prediction window of our frame
     uint32_t checks = 0;      // checksums for no checkpoint, one not yet possible, or a repeat
   };
@@ -146,5 +146,6 @@ class NetMatch {
   PeerBudget budget_;
   Refused refused_;
   void takeCheck(uint32_t frame, uint32_t crc);
+  bool withinBudget();  // takes one message from the peer's budget, or counts it
   bool compareChecks();  // false when the match ended on a desync
 };

@@ -1,15 +1,16 @@
 // How many messages a peer may make this side handle: a bucket that fills at a fixed rate up to
 // a burst, one message taken from it each. A peer that keeps to the protocol sends about a
-// hundred a second in a battle and, at most once a match, a burst of its content list's runs;
-// what comes beyond is dropped by the caller, and counted.
+// hundred a second in a battle paced as the window paces it, a few thousand in a headless battle
+// run as fast as it goes, and once a match a burst of its content list's runs; what comes beyond
+// is dropped by the caller, and counted.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
 struct PeerBudget {
-  static constexpr uint32_t kPerSecond = 1000;
-  static constexpr uint32_t kBurst = 2500;  // above the most runs a content list takes
+  static constexpr uint32_t kPerSecond = 10000;
+  static constexpr uint32_t kBurst = 10000;  // above the most runs a content list takes
 
   uint32_t tokens = kBurst;
   uint32_t lastMs = 0;
