@@ -22,6 +22,7 @@ void FrameSync::Local(int32_t advantage) {
 }
 
 void FrameSync::Remote(int32_t advantage) {
+  if (firstRemoteTick_ < 0) firstRemoteTick_ = tick_;
   remote_[remoteCount_ % kSamples] = advantage;
   ++remoteCount_;
 }
@@ -44,6 +45,14 @@ double FrameSync::Ahead(int32_t roundTripFrames) const {
 
 bool FrameSync::Wait(int32_t roundTripFrames) {
   ++tick_;
+  if (!settled_) {
+    if (firstRemoteTick_ < 0 || tick_ - firstRemoteTick_ < std::clamp(roundTripFrames, 1, kMaxRoundTrip))
+      return false;
+    settled_ = true;
+    localCount_ = remoteCount_ = 0;
+    return false;
+  }
+  if (localCount_ < kSamples || remoteCount_ < kSamples / 2) return false;
   if (waits_ > 0 && tick_ - waitedAt_[(waits_ - 1) % kKeptWaits] < kSpacing) return false;
   if (Ahead(roundTripFrames) < 1.0) return false;
   waitedAt_[waits_ % kKeptWaits] = tick_;

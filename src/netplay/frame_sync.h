@@ -34,6 +34,10 @@ class FrameSync {
   int32_t localCount_ = 0;  // samples taken (the ring holds the newest kSamples)
   int32_t remoteCount_ = 0;
   int64_t tick_ = 0;                  // Wait calls so far
+  // The first leads of both sides grow until each hears the other at all: the samples are
+  // started again a round trip after the peer's first, and none waits before.
+  int64_t firstRemoteTick_ = -1;
+  bool settled_ = false;
   int64_t waitedAt_[kKeptWaits] = {};  // the ticks of the newest waits
   int32_t waits_ = 0;
 };
