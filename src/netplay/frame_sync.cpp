@@ -46,7 +46,8 @@ double FrameSync::Ahead(int32_t roundTripFrames) const {
 bool FrameSync::Wait(int32_t roundTripFrames) {
   ++tick_;
   if (!settled_) {
-    if (firstRemoteTick_ < 0 || tick_ - firstRemoteTick_ < std::clamp(roundTripFrames, 1, kMaxRoundTrip))
+    if (firstRemoteTick_ < 0 ||
+        tick_ - firstRemoteTick_ < std::clamp(roundTripFrames, 1, kMaxRoundTrip))
       return false;
     settled_ = true;
     localCount_ = remoteCount_ = 0;

@@ -10,8 +10,8 @@
 
 class FrameSync {
  public:
-  static constexpr int32_t kSamples = 16;  // each side's advantage is averaged over this many
-  static constexpr int32_t kSpacing = 8;   // frames at least from one wait to the next
+  static constexpr int32_t kSamples = 16;       // each side's advantage is averaged over this many
+  static constexpr int32_t kSpacing = 8;        // frames at least from one wait to the next
   static constexpr int32_t kMaxRoundTrip = 64;  // frames a round trip is taken to last at most
 
   // This side's advantage, once a frame (as sent to the peer).
@@ -33,7 +33,7 @@ class FrameSync {
   int32_t remote_[kSamples] = {};
   int32_t localCount_ = 0;  // samples taken (the ring holds the newest kSamples)
   int32_t remoteCount_ = 0;
-  int64_t tick_ = 0;                  // Wait calls so far
+  int64_t tick_ = 0;  // Wait calls so far
   // The first leads of both sides grow until each hears the other at all: the samples are
   // started again a round trip after the peer's first, and none waits before.
   int64_t firstRemoteTick_ = -1;

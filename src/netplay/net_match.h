@@ -146,6 +146,6 @@ class NetMatch {
   PeerBudget budget_;
   Refused refused_;
   void takeCheck(uint32_t frame, uint32_t crc);
-  bool withinBudget();  // takes one message from the peer's budget, or counts it
+  bool withinBudget();   // takes one message from the peer's budget, or counts it
   bool compareChecks();  // false when the match ended on a desync
 };

@@ -15,11 +15,11 @@
 #include "netplay/net_match.h"
 
 struct PacedSide {
-  uint32_t frames = 0;       // battle frames stepped
-  double fps = 0;            // of them a second of wall time
-  double longestMs = 0;      // the longest time from one step to the next (a frame on show)
-  int32_t syncWaits = 0;     // frames waited for time sync
-  int32_t windowWaits = 0;   // frames waited at the end of the prediction window
+  uint32_t frames = 0;      // battle frames stepped
+  double fps = 0;           // of them a second of wall time
+  double longestMs = 0;     // the longest time from one step to the next (a frame on show)
+  int32_t syncWaits = 0;    // frames waited for time sync
+  int32_t windowWaits = 0;  // frames waited at the end of the prediction window
   int32_t rollbacks = 0;
 };
 
@@ -74,8 +74,10 @@ inline PacedRun PlayPacedPair(uint16_t port, const NetConditions& network, uint3
       return run;
     }
     const Fight& fight = fights[i];
-    ends[i].BeginBattle(fight.state, [&fight](BattleState& s, const FrameInput& in,
-                                              FrameEvents& ev) { return fight.StepState(s, in, ev); });
+    ends[i].BeginBattle(fight.state,
+                        [&fight](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+                          return fight.StepState(s, in, ev);
+                        });
   }
   // The window's loop: read the keys, the battle's frame, the picture, and wait for the next
   // 14 ms; the network is heard only in the frame.

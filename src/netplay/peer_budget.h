@@ -23,7 +23,8 @@ struct PeerBudget {
       lastMs = nowMs;
     }
     const uint32_t elapsed = nowMs - lastMs;
-    const uint32_t earned = uint32_t(std::min<uint64_t>(uint64_t(elapsed) * kPerSecond / 1000, kBurst));
+    const uint32_t earned =
+        uint32_t(std::min<uint64_t>(uint64_t(elapsed) * kPerSecond / 1000, kBurst));
     if (earned > 0) {
       tokens = std::min(kBurst, tokens + earned);
       lastMs += uint32_t(uint64_t(earned) * 1000 / kPerSecond);

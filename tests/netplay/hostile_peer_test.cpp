@@ -109,7 +109,7 @@ class HostilePeerTest : public KitGameTest {
 TEST_F(HostilePeerTest, FloodsOfInputsAndChecksumsLeaveTheHostBoundedAndAtPace) {
   ASSERT_TRUE(startBattle());
   const Clock::time_point start = Clock::now();
-  constexpr uint32_t kTicks = 180;  // 2.5 s
+  constexpr uint32_t kTicks = 180;    // 2.5 s
   constexpr int kFloodPerTick = 336;  // 24,000 packets a second of each kind
   uint32_t stepped = 0;
   size_t mostHeld = 0;

@@ -2,11 +2,10 @@
 // both ends in this process over the real link on 127.0.0.1, each end's packets through the
 // simulated network: full speed at ordinary one-way delays, and no frame held on show long.
 // The margins leave room for a loaded two-core machine; the README has the figures measured.
-#include "netplay/paced_pair.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "netplay/paced_pair.h"
 #include "support/kit_data.h"
 
 namespace {
