@@ -142,6 +142,8 @@ TEST_F(HostilePeerTest, FloodsOfInputsAndChecksumsLeaveTheHostBoundedAndAtPace) 
   EXPECT_LE(host.ConfirmedInputs().size(), host.rollback()->localFrames());
   EXPECT_GT(host.refused().inputs, 1000u);
   EXPECT_GT(host.refused().checks, 1000u);
+  // Refused before they cost anything, they leave the peer's true inputs their budget.
+  EXPECT_EQ(host.refused().overBudget, 0u);
 }
 
 // A checksum for frame 61 (no checkpoint), then one for frame 6000 (one the peer cannot have),
