@@ -2,7 +2,8 @@
 // both ends in this process over the real link on 127.0.0.1 with the simulated network's
 // one-way delay and loss on each end: frames a second each end's battle steps, the longest
 // a frame stays on show, and the frames waited for time sync and at the end of the prediction
-// window. One iteration is ten seconds of battle.
+// window. One iteration is ten seconds of battle; the third argument starts the joiner's battle
+// that many milliseconds after the host's, as the picks' crossing of the network does.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ void BM_PacedOnline(benchmark::State& state) {
   PacedRun run;
   static int salt = 0;
   for (auto _ : state) {
-    run = PlayPacedPair(uint16_t(30000 + (getpid() * 7 + ++salt * 389) % 30000), network, 10000);
+    run = PlayPacedPair(uint16_t(30000 + (getpid() * 7 + ++salt * 389) % 30000), network, 10000,
+                        uint32_t(state.range(2)));
     if (!run.ok) state.SkipWithError(run.error.c_str());
   }
   const PacedSide &a = run.sides[0], &b = run.sides[1];
@@ -50,7 +52,9 @@ void BM_PacedOnline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PacedOnline)
-    ->ArgsProduct({{0, 30, 60, 100, 150}, {0, 5}})
+    ->ArgsProduct({{0, 30, 60, 100, 150}, {0, 5}, {0}})
+    ->Args({100, 5, 100})  // the joiner begins 100 ms after the host
+    ->Args({150, 5, 150})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -31,8 +31,10 @@ struct PacedRun {
 
 constexpr uint32_t kWindowFrameMs = 14;
 
+// lateMs: the joiner's battle starts that much after the host's, as when the host's pick is the
+// last and takes the network's delay to reach the joiner.
 inline PacedRun PlayPacedPair(uint16_t port, const NetConditions& network, uint32_t durationMs,
-                              int32_t left = 2, int32_t right = 5) {
+                              uint32_t lateMs = 0, int32_t left = 2, int32_t right = 5) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
   auto nowMs = [&t0] {
@@ -73,23 +75,36 @@ inline PacedRun PlayPacedPair(uint16_t port, const NetConditions& network, uint3
       run.error = "no battle";
       return run;
     }
-    const Fight& fight = fights[i];
-    ends[i].BeginBattle(fight.state,
-                        [&fight](BattleState& s, const FrameInput& in, FrameEvents& ev) {
-                          return fight.StepState(s, in, ev);
-                        });
   }
   // The window's loop: read the keys, the battle's frame, the picture, and wait for the next
   // 14 ms; the network is heard only in the frame.
   const Clock::time_point start = Clock::now();
   const uint32_t ticks = durationMs / kWindowFrameMs;
-  Clock::time_point lastStep[2] = {start, start};
+  Clock::time_point begun[2] = {start, start}, lastStep[2] = {start, start};
+  bool inBattle[2] = {false, false};
+  auto begin = [&](int i) {
+    const Fight& fight = fights[i];
+    ends[i].BeginBattle(fight.state,
+                        [&fight](BattleState& s, const FrameInput& in, FrameEvents& ev) {
+                          return fight.StepState(s, in, ev);
+                        });
+    inBattle[i] = true;
+    begun[i] = lastStep[i] = Clock::now();
+  };
+  begin(0);
   auto going = [&] {
-    return bothIn(NetMatch::Phase::Battle) && !ends[0].rollback()->over() &&
-           !ends[1].rollback()->over();
+    for (int i = 0; i < 2; ++i)
+      if (inBattle[i] && (ends[i].phase() != NetMatch::Phase::Battle || ends[i].rollback()->over()))
+        return false;
+    return ends[1].phase() != NetMatch::Phase::Ended;
   };
   for (uint32_t tick = 0; tick < ticks && going(); ++tick) {
+    if (!inBattle[1] && tick * kWindowFrameMs >= lateMs) begin(1);
     for (int i = 0; i < 2; ++i) {
+      if (!inBattle[i]) {
+        ends[i].Poll(nowMs(), 0);  // still on the picks' screen
+        continue;
+      }
       // Keys that change every few frames, unlike on the two ends: the peer's guesses go wrong
       // and roll back as in a fight.
       const uint32_t n = ends[i].rollback()->localFrames();
@@ -108,15 +123,16 @@ inline PacedRun PlayPacedPair(uint16_t port, const NetConditions& network, uint3
     }
     std::this_thread::sleep_until(start + std::chrono::milliseconds(kWindowFrameMs * (tick + 1)));
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   for (int i = 0; i < 2; ++i) {
+    if (!inBattle[i]) continue;
     PacedSide& side = run.sides[i];
+    const double seconds = std::chrono::duration<double>(Clock::now() - begun[i]).count();
     side.fps = seconds > 0 ? side.frames / seconds : 0;
     side.syncWaits = ends[i].syncWaits();
     side.windowWaits = ends[i].rollback()->waited();
     side.rollbacks = ends[i].rollback()->rollbacks();
   }
-  run.ok = bothIn(NetMatch::Phase::Battle);
+  run.ok = bothIn(NetMatch::Phase::Battle) && inBattle[1];
   if (!run.ok) run.error = ends[0].endMessage() + " / " + ends[1].endMessage();
   for (NetMatch& e : ends) e.Leave(ByeReason::Left, "done");
   return run;

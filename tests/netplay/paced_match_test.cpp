@@ -18,22 +18,24 @@ uint16_t pacedPort(int salt) {
 
 TEST_F(PacedMatchTest, BothEndsKeepThePaceAtOrdinaryDelays) {
   struct Case {
-    uint32_t oneWayMs, lossPercent;
+    uint32_t oneWayMs, lossPercent, lateMs;
     double leastFps, longestMs;
   } cases[] = {
-      {0, 0, 68, 45},     // aim 71.4 frames a second, no frame over 14 ms
-      {100, 5, 66, 50},   // aim at least 70, no frame over 28 ms
-      {150, 5, 60, 120},  // aim at least 65
+      {0, 0, 0, 68, 45},      // aim 71.4 frames a second, no frame over 14 ms
+      {100, 5, 0, 66, 50},    // aim at least 70, no frame over 28 ms
+      {100, 5, 100, 62, 70},  // the joiner begins as the pick reaches it: one stall at first
+      {150, 5, 0, 60, 120},   // aim at least 65
   };
   int salt = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.oneWayMs << " ms one way, " << c.lossPercent << " %");
+    SCOPED_TRACE(testing::Message() << c.oneWayMs << " ms one way, " << c.lossPercent << " %, "
+                                    << c.lateMs << " ms late");
     NetConditions network;
     network.delayMs = c.oneWayMs;
     network.lossPercent = c.lossPercent;
     PacedRun run;
     for (int tries = 0; tries < 5 && !run.ok && run.sides[0].frames == 0; ++tries)
-      run = PlayPacedPair(pacedPort(++salt), network, 2500);
+      run = PlayPacedPair(pacedPort(++salt), network, 2500, c.lateMs);
     ASSERT_TRUE(run.ok) << run.error;
     for (const PacedSide& side : run.sides) {
       EXPECT_GE(side.fps, c.leastFps);
