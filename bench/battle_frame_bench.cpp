@@ -145,7 +145,7 @@ void BM_RollbackFrame8(benchmark::State& state) {
   ways[0].keys = uint16_t(1u << kBindLeft);
   ways[1].keys = uint16_t(1u << kBindRight);
   FrameEvents events;
-  for (int32_t i = 0; i < kMaxPrediction; ++i) {  // 8 frames ahead of the peer
+  for (int32_t i = 0; i < 8; ++i) {  // 8 frames ahead of the peer, within the window
     rollback.AddLocalInput(IdleInput());
     rollback.Advance(events);
   }

@@ -2,9 +2,12 @@
 #include "netplay/net_match.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 namespace {
+
+constexpr int kMaxEventsPerPoll = 4096;
 
 // Why a joiner was refused, as the joiner reads it.
 const char* refusalText(RefuseReason r) {
@@ -112,7 +115,9 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
   }
   Message m;
   uint32_t from = 0;
-  for (;;) {
+  // What is already there is read to the end, within a bound: what a flooding peer sends is read
+  // and dropped (handle), so that nothing piles up under us.
+  for (int events = 0; events < kMaxEventsPerPoll; ++events) {
     const EnetLink::Event e = link_->Service(waitMs, m, from);
     waitMs = 0;
     if (e == EnetLink::Event::None) break;
@@ -212,6 +217,17 @@ void NetMatch::sendDifferences() {
     link_->Send(none, true);
   }
   for (const Message& d : differences_) link_->Send(d, true);
+}
+
+bool NetMatch::withinBudget() {
+  // On the wall clock, whatever clock the match is driven by: the budget is of this machine's
+  // time (a headless match's clock stands still while it waits).
+  const uint32_t wallMs = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count());
+  if (budget_.Take(wallMs)) return true;
+  ++refused_.overBudget;
+  return false;
 }
 
 NetMatch::Candidate* NetMatch::candidate(uint32_t peer) {
@@ -373,6 +389,11 @@ void NetMatch::handleHost(const Message& m) {
 }
 
 void NetMatch::handle(const Message& m, uint32_t) {
+  // Every message that has this side do something is taken from the peer's budget; inputs and
+  // checksums only once they have passed the checks that refuse what no honest peer sends, so
+  // that a flood of those leaves the peer's true inputs their room. A goodbye always counts.
+  const bool battleMessage = m.kind == MessageKind::Inputs || m.kind == MessageKind::Check;
+  if (!battleMessage && m.kind != MessageKind::Bye && !withinBudget()) return;
   if (m.kind == MessageKind::Bye) {
     end(m.bye == ByeReason::Desync ? "desync at frame " + std::to_string(m.frame)
                                    : kPeerLeft);
@@ -393,18 +414,75 @@ void NetMatch::handle(const Message& m, uint32_t) {
     // late one of the last battle (the network delays some past the next round's pick). Taken,
     // its inputs and its acknowledgement would be this battle's.
     if (m.ack > rollback_->localFrames()) return;
+    // The peer runs at most the prediction window past the inputs of ours it has (past its own
+    // delay's idle frames at the start), and reads its keys at most its delay ahead of that: an
+    // input further on is no honest peer's.
+    const uint32_t last = m.firstFrame + uint32_t(m.inputs.size()) - 1;
+    if (last > rollback_->localFrames() + uint32_t(kMaxPrediction + 2 * kMaxInputDelay)) {
+      ++refused_.inputs;
+      return;
+    }
+    if (!withinBudget()) return;
     for (size_t i = 0; i < m.inputs.size(); ++i)
       rollback_->AddRemoteInput(m.firstFrame + uint32_t(i), m.inputs[i]);
     peerAck_ = std::max(peerAck_, std::min(m.ack, rollback_->localFrames()));
-  } else if (m.kind == MessageKind::Check && peerChecks_.size() < Rollback::kKeptCheckpoints) {
-    // Waiting to be compared; a peer keeping to the prediction window has one or two waiting.
-    peerChecks_.push_back({m.frame, m.crc});
+    sync_.Remote(m.advantage);
+  } else if (m.kind == MessageKind::Check) {
+    takeCheck(m.frame, m.crc);
   }
 }
 
 void NetMatch::notePick(const Message& m, int32_t* picks) const {
   picks[1 - localSide_] = m.character;
   if (!config_.host && config_.followHostPicks && m.other != 255) picks[localSide_] = m.other;
+}
+
+void NetMatch::takeCheck(uint32_t frame, uint32_t crc) {
+  // Checkpoints come in order, one each, and only for frames the peer can have confirmed: those
+  // of our inputs it has been sent. Anything else is dropped, and leaves the others be compared.
+  const uint32_t every = Rollback::kCheckpointEvery;
+  uint32_t mine = 0;
+  if (frame == 0 || frame % every != 0 || frame <= peerCheckFrame_ ||
+      frame > rollback_->localFrames() ||
+      rollback_->FindCheckpoint(frame, mine) == Rollback::Lookup::Gone) {
+    ++refused_.checks;
+    return;
+  }
+  PendingCheck& slot = peerChecks_[(frame / every) % kPendingChecks];
+  if (slot.held) {  // the one a window away is not compared yet: no honest peer gets here
+    ++refused_.checks;
+    return;
+  }
+  if (!withinBudget()) return;
+  slot = {true, {frame, crc}};
+  peerCheckFrame_ = frame;
+}
+
+bool NetMatch::compareChecks() {
+  // The oldest first, so that a desync is told at its first checkpoint.
+  for (uint32_t n = 0; n < kPendingChecks; ++n) {
+    PendingCheck* oldest = nullptr;
+    for (PendingCheck& p : peerChecks_)
+      if (p.held && (oldest == nullptr || p.check.frame < oldest->check.frame)) oldest = &p;
+    if (oldest == nullptr) break;
+    uint32_t mine = 0;
+    const Rollback::Lookup found = rollback_->FindCheckpoint(oldest->check.frame, mine);
+    if (found == Rollback::Lookup::NotYet) break;
+    oldest->held = false;
+    if (found == Rollback::Lookup::Found && mine != oldest->check.crc) {
+      const uint32_t frame = oldest->check.frame;
+      Leave(ByeReason::Desync, "desync at frame " + std::to_string(frame), frame);
+      return false;
+    }
+  }
+  return true;
+}
+
+size_t NetMatch::peerHeld() const {
+  size_t held = peerManifest_.size() + differences_.size();
+  for (const Candidate& c : candidates_) held += c.differences.size();
+  for (const PendingCheck& p : peerChecks_) held += p.held ? 1 : 0;
+  return held;
 }
 
 void NetMatch::Pick(int32_t character) {
@@ -449,22 +527,28 @@ void NetMatch::BeginBattle(const BattleState& start, Rollback::Step step) {
   rollback_ = std::make_unique<Rollback>(start, localSide_, config_.delay, std::move(step));
   peerAck_ = 0;
   checksSent_ = 0;
-  peerChecks_.clear();
+  for (PendingCheck& p : peerChecks_) p = {};
+  peerCheckFrame_ = 0;
+  sync_ = {};
   phase_ = Phase::Battle;
 }
 
 void NetMatch::sendInputs(bool reliable) {
   const uint32_t known = rollback_->localFrames();
-  // At least the newest input goes every frame, repeated if need be, so the acknowledgement it
-  // carries keeps reaching the peer after the battle's last input.
-  const uint32_t from =
-      std::min(std::max(peerAck_, known > kMaxInputsInPacket ? known - kMaxInputsInPacket : 0u),
-               known > 0 ? known - 1 : 0u);
+  // From the oldest input the peer lacks, so that it never misses one for good (it runs only on
+  // inputs without a gap), however many it lacks; at least the newest input goes every frame,
+  // repeated if need be, so the acknowledgement it carries keeps reaching the peer after the
+  // battle's last input.
+  const uint32_t from = std::min(peerAck_, known > 0 ? known - 1 : 0u);
   Message inputs;
   inputs.kind = MessageKind::Inputs;
   inputs.firstFrame = from;
   inputs.inputs = rollback_->LocalInputsFrom(from);
   inputs.ack = rollback_->remoteFrames();
+  // The lead over what is heard of the peer, for both sides' time sync.
+  const int64_t lead = int64_t(rollback_->frame()) - int64_t(rollback_->remoteFrames());
+  inputs.advantage = int32_t(std::clamp<int64_t>(lead, -kMaxFrameAdvantage, kMaxFrameAdvantage));
+  sync_.Local(inputs.advantage);
   if (inputs.inputs.size() > size_t(kMaxInputsInPacket)) inputs.inputs.resize(kMaxInputsInPacket);
   if (!inputs.inputs.empty()) link_->Send(inputs, reliable);
 }
@@ -480,10 +564,10 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
   Poll(nowMs);
   if (phase_ != Phase::Battle) return false;
   if (interrupted_) return !rollback_->over();
-  // Ahead of the peer by more than a frame: wait one now and then, unseen, so neither drifts.
-  const uint32_t peerAhead = rollback_->remoteFrames();
-  const bool ahead = rollback_->frame() > peerAhead + 1;
-  if (!(ahead && rollback_->frame() % 4 == 0)) stepped = rollback_->Advance(events);
+  // Further ahead of the peer than the peer is of us: wait a frame now and then. A round trip
+  // lasts about as many frames as our inputs run past those the peer says it has.
+  const int32_t roundTrip = int32_t(rollback_->localFrames() - peerAck_);
+  if (!sync_.Wait(roundTrip)) stepped = rollback_->Advance(events);
   // Checkpoints: ours go out, the peer's are compared as ours become known.
   for (; checksSent_ < rollback_->checkpointCount(); ++checksSent_) {
     const Rollback::Checkpoint ours = rollback_->CheckpointAt(checksSent_);
@@ -493,18 +577,7 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
     check.crc = ours.crc;
     link_->Send(check, true);
   }
-  size_t compared = 0;
-  for (; compared < peerChecks_.size(); ++compared) {
-    const Rollback::Checkpoint& theirs = peerChecks_[compared];
-    uint32_t mine = 0;
-    const Rollback::Lookup found = rollback_->FindCheckpoint(theirs.frame, mine);
-    if (found == Rollback::Lookup::NotYet) break;
-    if (found == Rollback::Lookup::Found && mine != theirs.crc) {
-      Leave(ByeReason::Desync, "desync at frame " + std::to_string(theirs.frame), theirs.frame);
-      return false;
-    }
-  }
-  peerChecks_.erase(peerChecks_.begin(), peerChecks_.begin() + std::ptrdiff_t(compared));
+  if (!compareChecks()) return false;
   return !rollback_->over();
 }
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "netplay/enet_link.h"
+#include "netplay/frame_sync.h"
 #include "netplay/packets.h"
+#include "netplay/peer_budget.h"
 #include "netplay/rollback.h"
 
 // The handshake's waits: a joiner silent this long in it is gone (and the host's wait for the
@@ -116,6 +118,21 @@ class NetMatch {
   uint32_t forged() const;   // of those, packets of a keyed match whose tag did not match
   uint32_t lost() const;     // datagrams the simulated network lost on the way here
 
+  // What this side refused of what the peer sent, beyond malformed packets.
+  struct Refused {
+    uint32_t overBudget = 0;  // messages past the peer's budget (PeerBudget), dropped
+    uint32_t inputs = 0;      // Inputs packets reaching past the prediction window of our frame
+    uint32_t checks = 0;      // checksums for no checkpoint, one not yet possible, or a repeat
+  };
+  const Refused& refused() const { return refused_; }
+  // Everything kept here of what the peer sent, counted in elements: it stays within a fixed
+  // bound however much the peer sends (the battle's confirmed inputs, which are the replay and
+  // grow with the frames this side runs, aside).
+  size_t peerHeld() const;
+  // Frames this side waited to let the peer catch up (time sync; the rollback's own waits for
+  // the prediction window aside).
+  int32_t syncWaits() const { return sync_.waits(); }
+
  private:
   // Host: a joiner in the handshake, not yet the match's.
   struct Candidate {
@@ -181,5 +198,19 @@ class NetMatch {
   std::vector<SideInput> peerInputs_;  // the peer's confirmed inputs by frame
   uint32_t peerAck_ = 0;               // our inputs the peer has
   uint32_t checksSent_ = 0;
-  std::vector<Rollback::Checkpoint> peerChecks_;  // the peer's, not yet compared (a few)
+  // The peer's checksums not yet compared, by checkpoint (a peer keeping to the prediction
+  // window has at most one waiting), and the frame of the newest one taken.
+  static constexpr uint32_t kPendingChecks = 4;
+  struct PendingCheck {
+    bool held = false;
+    Rollback::Checkpoint check = {};
+  };
+  PendingCheck peerChecks_[kPendingChecks] = {};
+  uint32_t peerCheckFrame_ = 0;
+  FrameSync sync_;
+  PeerBudget budget_;
+  Refused refused_;
+  void takeCheck(uint32_t frame, uint32_t crc);
+  bool withinBudget();   // takes one message from the peer's budget, or counts it
+  bool compareChecks();  // false when the match ended on a desync
 };

@@ -65,6 +65,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
     case MessageKind::Inputs:
       o.u32(m.firstFrame);
       o.u32(m.ack);
+      o.u8(uint8_t(int8_t(m.advantage)));
       o.u8(uint8_t(m.inputs.size()));
       for (const SideInput& s : m.inputs) {
         o.u16(s.keys);
@@ -157,8 +158,11 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
       break;
     case MessageKind::Inputs: {
       m.kind = MessageKind::Inputs;
-      uint8_t count = 0;
-      if (!in.u32(m.firstFrame) || !in.u32(m.ack) || !in.u8(count)) return false;
+      uint8_t count = 0, advantage = 0;
+      if (!in.u32(m.firstFrame) || !in.u32(m.ack) || !in.u8(advantage) || !in.u8(count))
+        return false;
+      m.advantage = int8_t(advantage);
+      if (m.advantage < -kMaxFrameAdvantage || m.advantage > kMaxFrameAdvantage) return false;
       if (count == 0 || count > kMaxInputsInPacket) return false;
       if (m.firstFrame > 0x7FFFFFFFu - count) return false;
       for (uint8_t i = 0; i < count; ++i) {

@@ -11,10 +11,11 @@
 #include "input/frame_input.h"
 #include "netplay/match_key.h"
 
-constexpr uint16_t kProtocolVersion = 4;
+constexpr uint16_t kProtocolVersion = 5;
 constexpr uint16_t kDefaultPort = 7733;
 constexpr size_t kMaxPacketBytes = 512;
 constexpr int32_t kMaxInputsInPacket = 24;  // the unacknowledged inputs a packet repeats
+constexpr int32_t kMaxFrameAdvantage = 64;  // an Inputs packet's frame advantage, either way
 constexpr size_t kMaxManifestFiles = 4096;  // the files a handshake compares
 constexpr size_t kMaxFilesInPacket = 40;
 constexpr size_t kMaxPathInPacket = 200;      // longer paths are not sent
@@ -72,6 +73,8 @@ struct Message {
   uint32_t firstFrame = 0;
   std::vector<SideInput> inputs;
   uint32_t ack = 0;  // frames of the receiver's input the sender has
+  // the sender's frames run less the receiver's inputs it has, when it sent this (time sync)
+  int32_t advantage = 0;
   // Check, Bye (a desync's frame)
   uint32_t frame = 0;
   uint32_t crc = 0;

@@ -13,7 +13,7 @@
 
 constexpr int32_t kDefaultInputDelay = 2;
 constexpr int32_t kMaxInputDelay = 6;
-constexpr int32_t kMaxPrediction = 8;  // frames run ahead of the peer's last known input
+constexpr int32_t kMaxPrediction = 10;  // frames run ahead of the peer's last known input
 
 class Rollback {
  public:

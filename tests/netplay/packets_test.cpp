@@ -32,6 +32,7 @@ std::vector<Message> samples() {
   inputs.kind = MessageKind::Inputs;
   inputs.firstFrame = 1000;
   inputs.ack = 995;
+  inputs.advantage = -7;
   for (int i = 0; i < kMaxInputsInPacket; ++i)
     inputs.inputs.push_back({uint16_t(i * 40), uint8_t(i % 9), uint8_t(i % 64)});
   Message check;
@@ -108,6 +109,11 @@ TEST(Packets, FieldsOutOfRangeAreDropped) {
     m = all[4];
     m.firstFrame = 0xFFFFFFF0u;
     cases.push_back({"frames past the end of time", encoded(m)});
+    m = all[4];
+    m.advantage = kMaxFrameAdvantage + 1;
+    cases.push_back({"a lead longer than any", encoded(m)});
+    m.advantage = -kMaxFrameAdvantage - 1;
+    cases.push_back({"a lag longer than any", encoded(m)});
   }
   {
     std::vector<uint8_t> b = encoded(all[1]);

@@ -172,7 +172,7 @@ TEST_F(RollbackTest, SynctestRollsWholeBattlesBackByEveryDepth) {
                });
     const int32_t peer = 1 - c.localSide;
     std::vector<int32_t> lag(inputs.size());
-    for (int32_t& l : lag) l = int32_t(random.next() % (kMaxPrediction + 4)) - 3;  // -3 .. 8
+    for (int32_t& l : lag) l = int32_t(random.next() % (kMaxPrediction + 4)) - 3;  // -3 .. 10
     std::vector<bool> sent(inputs.size(), false);
     for (uint32_t f = 0; f < uint32_t(c.delay); ++f) sent[f] = true;  // the delay's idle frames
     for (int32_t tick = 0; tick < 4 * int32_t(kMaxFrames); ++tick) {
