@@ -195,7 +195,6 @@ class NetMatch {
   bool interrupted_ = false;
   int32_t interruptions_ = 0;
   std::unique_ptr<Rollback> rollback_;
-  std::vector<SideInput> peerInputs_;  // the peer's confirmed inputs by frame
   uint32_t peerAck_ = 0;               // our inputs the peer has
   uint32_t checksSent_ = 0;
   // The peer's checksums not yet compared, by checkpoint (a peer keeping to the prediction
