@@ -323,7 +323,10 @@ TEST_F(SimRunTest, DemonstrationsCarryTheComputersChoicesAndReplay) {
   std::vector<std::string> replays;
   for (const auto& e : std::filesystem::directory_iterator("replays"))
     if (e.path().extension() == ".vrp") replays.push_back(e.path().string());
-  std::sort(replays.begin(), replays.end());
+  // In the order they were written (names give the second only, and fighters after it).
+  std::sort(replays.begin(), replays.end(), [](const std::string& a, const std::string& b) {
+    return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
+  });
   ASSERT_GE(replays.size(), 2u);
   for (size_t i = 0; i < replays.size(); ++i) {
     SCOPED_TRACE(replays[i]);
