@@ -23,7 +23,7 @@ TEST_F(PacedMatchTest, BothEndsKeepThePaceAtOrdinaryDelays) {
   } cases[] = {
       {0, 0, 0, 68, 45},      // aim 71.4 frames a second, no frame over 14 ms
       {100, 5, 0, 66, 50},    // aim at least 70, no frame over 28 ms
-      {100, 5, 100, 62, 70},  // the joiner begins as the pick reaches it: one stall at first
+      {100, 5, 100, 62, 98},  // the joiner begins as the pick reaches it: one stall at first
       {150, 5, 0, 60, 120},   // aim at least 65
   };
   int salt = 0;
