@@ -193,6 +193,8 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   }
   if (view.present) DMStopMusic();
   out.result = fight->Winner();
+  out.life1 = fight->state.warriors[0].status.life;
+  out.life2 = fight->state.warriors[1].status.life;
   if (out.frames < inputs.size() && out.firstBad == 0 && !out.left) out.reproduced = true;
   return finish(true);
 }

@@ -19,6 +19,8 @@ struct ReplayOutcome {
   uint32_t frames = 0;      // frames stepped
   uint32_t firstBad = 0;    // the first frame whose checksum differed (0: none)
   int32_t result = 0;       // 1 or 2 for the winner at the end, 0 for none
+  int32_t life1 = 0;        // both fighters' life at the end
+  int32_t life2 = 0;
   int32_t exitCode = 0;     // a quit message's code, when the window was closed
   bool left = false;        // the viewer left before the end
 };

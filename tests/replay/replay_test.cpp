@@ -210,6 +210,9 @@ TEST_F(ReplayRunTest, RecordedBattlesReproduce) {
     EXPECT_EQ(again.status, 0) << again.summary;
     EXPECT_EQ(again.result, fought.result);
     EXPECT_EQ(uint32_t(again.frames), replay.frames);
+    // The lives it ended with, though no frame was shown.
+    EXPECT_EQ(again.life1, fought.life1);
+    EXPECT_EQ(again.life2, fought.life2);
     EXPECT_TRUE(testenv::logLines().empty()) << testenv::logText();
   }
 }

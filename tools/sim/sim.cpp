@@ -446,6 +446,9 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
                           std::to_string(played.result);
       }
       outcome.result = played.result;
+      // The lives the battle ended with, whether or not its frames were shown.
+      outcome.life1 = played.life1;
+      outcome.life2 = played.life2;
       if (!view.present) outcome.frames = int32_t(played.frames);
       currentScreen = "none";
       ShutDown();
