@@ -391,3 +391,36 @@ TEST_F(KitFightTest, FirstOpponentsKiBallNeedsRoom) {
     EXPECT_EQ(far.lost, (first ? 3 : 1) * punch);
   }
 }
+
+// A knocked-out fighter lies in its knock-out row, which starts again from its first frame for
+// as long as it lies there, through the winner's whole phase: its cry starts once a knock-out,
+// whoever the fighter is.
+TEST_F(KitFightTest, TheKnockOutCryStartsOncePerKnockOut) {
+  for (int32_t c = 0; c < roster.count; ++c) {
+    SCOPED_TRACE(roster.entries[c].name);
+    Fight fight;
+    ASSERT_TRUE(fight.Start(c, (c + 1) % roster.count, 1));
+    // Knocked out standing in its stance: its life gone, the fighter falls when the stance ends.
+    int32_t cries = 0;
+    bool down = false;
+    const FrameInput idle = {IdleInput(), IdleInput()};
+    FrameEvents events;
+    for (int32_t frames = 0; frames < 30000; ++frames) {
+      Warrior& w = fight.state.warriors[0];
+      if (!down && w.status.alive && w.status.anim == kRowStance) w.status.life = 0;
+      if (!fight.Step(idle, events)) break;
+      down = down || !w.status.alive;
+      const SoundList& sounds = w.Sounds();
+      for (int32_t i = 0; i < events.sound_count; ++i) {
+        const SoundEvent& e = events.sounds[i];
+        if (e.side != 0 || e.kind != SoundEventKind::Start || e.number < 0 ||
+            e.number >= sounds.count)
+          continue;
+        if (std::string(sounds.names[e.number]).find("ko.wav") != std::string::npos) ++cries;
+      }
+    }
+    ASSERT_TRUE(down) << "never knocked out";
+    EXPECT_TRUE(fight.Over()) << "the battle ran to its end";
+    EXPECT_EQ(cries, 1);
+  }
+}

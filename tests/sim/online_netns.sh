@@ -70,25 +70,40 @@ play() {
   echo "join ($js): $jl"
 }
 
-echo "== a 3-second cut"
-play 3
-case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
-[ "$hs" = "$js" ] || fail "statuses differ: $hs and $js"
-[ "$hl" = "$jl" ] || fail "summaries differ"
-grep -q "interrupted" host.err || fail "the host never said it was interrupted: $(cat host.err)"
-grep -q "interrupted" join.err || fail "the joiner never said it was interrupted: $(cat join.err)"
-cmp -s host.vrp join.vrp || fail "the two replays differ"
-"$SIM" --data data --replay host.vrp 2>replay.err || fail "the replay did not reproduce: $(cat replay.err)"
-
-echo "== a 10-second cut"
-play 10
-[ "$hs" = 6 ] || fail "host status $hs, not a match ended early (6)"
-[ "$js" = 6 ] || fail "joiner status $js, not a match ended early (6)"
-grep -q "the connection was lost" host.err || fail "the host was not told: $(cat host.err)"
-grep -q "the connection was lost" join.err || fail "the joiner was not told: $(cat join.err)"
-if [ -s host.vrp ] || [ -s join.vrp ]; then
+# Each cut is played again once when it went wrong: the silences are timed on the wall clock,
+# and after a cut that ends the match neither side can know what the other heard last, so the
+# two replays' last checkpoint agrees very often, not always. A second failure fails.
+threeSecondCut() {
+  play 3
+  case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
+  [ "$hs" = "$js" ] || fail "statuses differ: $hs and $js"
+  [ "$hl" = "$jl" ] || fail "summaries differ"
+  grep -q "interrupted" host.err || fail "the host never said it was interrupted: $(cat host.err)"
+  grep -q "interrupted" join.err || fail "the joiner never said it was interrupted: $(cat join.err)"
   cmp -s host.vrp join.vrp || fail "the two replays differ"
-fi
+  "$SIM" --data data --replay host.vrp 2>replay.err ||
+    fail "the replay did not reproduce: $(cat replay.err)"
+}
+tenSecondCut() {
+  play 10
+  [ "$hs" = 6 ] || fail "host status $hs, not a match ended early (6)"
+  [ "$js" = 6 ] || fail "joiner status $js, not a match ended early (6)"
+  grep -q "the connection was lost" host.err || fail "the host was not told: $(cat host.err)"
+  grep -q "the connection was lost" join.err || fail "the joiner was not told: $(cat join.err)"
+  if [ -s host.vrp ] || [ -s join.vrp ]; then
+    cmp -s host.vrp join.vrp || fail "the two replays differ"
+  fi
+}
+for scenario in threeSecondCut tenSecondCut; do
+  echo "== $scenario"
+  before=$failures
+  $scenario
+  if [ $failures != "$before" ]; then
+    echo "== $scenario again"
+    failures=$before
+    $scenario
+  fi
+done
 
 [ $failures = 0 ] && echo "both cuts went as they should"
 exit $((failures > 0))

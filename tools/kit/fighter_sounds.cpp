@@ -127,6 +127,8 @@ Samples join(Samples a, const Samples& b, double gain) {
   return a;
 }
 
+constexpr double kKnockOutSilenceSeconds = 7.5;
+
 // A freezing move holds its opponent until its sounds end, so the sounds of those moves ("blast"
 // and "rise") are shorter than their animations (0.32 and 0.30 s).
 const char* const kNames[] = {"swing",  "hit",     "hit2",  "guard", "kishot",
@@ -154,7 +156,14 @@ Samples fighterSound(const std::string& name, double pitch) {
   if (name == "rise") return join(hum(pitch * 0.8, 0.3), zap(pitch * 0.7, 0.25, 1.2), 0.3);
   if (name == "special") return join(swing(rng, pitch), speakName("hah", pitch * 1.3), 0.8);
   if (name == "blast") return join(roar(rng, 0.32), zap(pitch * 0.5, 0.3, 0.8), 0.5);
-  if (name == "ko") return speakName("aaoo", pitch * 1.1);
+  if (name == "ko") {
+    // The knock-out row starts again for as long as the fighter lies there, and a cue starts
+    // its sound again once the sound has ended: the cry carries a silence past the winner's
+    // 500 frames (7 s), so it is heard once a knock-out.
+    Samples cry = speakName("aaoo", pitch * 1.1);
+    cry.resize(cry.size() + size_t(kSampleRate * kKnockOutSilenceSeconds), 0.0);
+    return cry;
+  }
   return make(0.05);
 }
 
