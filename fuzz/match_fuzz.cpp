@@ -3,15 +3,13 @@
 // input's messages go to it from that peer, one after another (each a byte saying which channel
 // and the message's own bytes), with the host's frames run between them. Whatever comes, the
 // host must neither fail nor keep more of what the peer sent than its fixed stores hold.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "netplay/net_match.h"
+#include "netplay/plain_peer.h"
 
 namespace {
 
@@ -36,41 +34,7 @@ struct Live {
   // Up to the battle; false when the host could not listen or the handshake did not go through.
   bool begin(int salt) {
     std::memset(static_cast<void*>(&start), 0, sizeof start);
-    MatchConfig c;
-    c.host = true;
-    c.fingerprint = 1;
-    c.seed = 5;
-    std::string error;
-    bool listening = false;
-    for (int tries = 0; tries < 10 && !listening; ++tries) {
-      c.port = uint16_t(20000 + (getpid() * 31 + (salt + tries) * 1571) % 40000);
-      listening = host.Start(c, error);
-    }
-    if (!listening || !peer.Join("127.0.0.1", c.port, error)) return false;
-    bool helloSent = false;
-    for (int i = 0; i < 400 && host.phase() != NetMatch::Phase::Picking; ++i) {
-      host.Poll(now(), 1);
-      Message m;
-      if (peer.Service(1, m) == EnetLink::Event::Connected && !helloSent) {
-        Message hello;
-        hello.kind = MessageKind::Hello;
-        hello.fingerprint = 1;
-        helloSent = peer.Send(hello, true);
-      }
-    }
-    if (host.phase() != NetMatch::Phase::Picking) return false;
-    Message pick;
-    pick.kind = MessageKind::Pick;
-    pick.character = 5;
-    peer.Send(pick, true);
-    host.Pick(2);
-    int32_t l = -1, r = -1;
-    for (int i = 0; i < 400 && !host.Picks(l, r); ++i) {
-      host.Poll(now(), 1);
-      Message m;
-      peer.Service(0, m);
-    }
-    if (!host.Picks(l, r)) return false;
+    if (!JoinPlainPeer(host, peer, salt, 2, 5, [this] { return now(); })) return false;
     host.BeginBattle(start, countFrame);
     return true;
   }

@@ -167,13 +167,16 @@ BattlePhase Fight::NextPhase(const BattleState& s) const {
   return nextPhase(s, setup_.kind, setup_.begin).phase;
 }
 
-StepRules Fight::Rules(const BattleState& s) const {
-  const PhaseAt at = nextPhase(s, setup_.kind, setup_.begin);
-  const bool fight = at.phase == BattlePhase::Fight;
+StepRules Fight::RulesIn(BattlePhase phase) const {
+  const bool fight = phase == BattlePhase::Fight;
   const int32_t human1 = HumanSide(setup_.humans, 0);
   const int32_t human2 = HumanSide(setup_.humans, 1);
   if (setup_.kind == FightKind::Training) return {true, fight, true, fight ? 1 : 0, human1, human2};
-  return {fight, at.phase != BattlePhase::Entrance, fight, fight ? 1 : 0, human1, human2};
+  return {fight, phase != BattlePhase::Entrance, fight, fight ? 1 : 0, human1, human2};
+}
+
+StepRules Fight::Rules(const BattleState& s) const {
+  return RulesIn(nextPhase(s, setup_.kind, setup_.begin).phase);
 }
 
 FrameInput Fight::ReadInput(const StepRules& rules) const {
@@ -227,11 +230,9 @@ bool Fight::Step(const StepRules& rules, const FrameInput& input) {
 
 bool Fight::Draw(const BattleState& s) const {
   // The rules of the frame last run: its phase is the state's.
-  const bool fight = s.phase == BattlePhase::Fight;
-  StepRules rules = {fight, s.phase != BattlePhase::Entrance, fight, 0, 0, 0};
-  if (setup_.kind == FightKind::Training) rules.lifeMeteo = rules.ki = true;
-  if (!DrawBattle(s, set, rules)) return false;
+  if (!DrawBattle(s, set, RulesIn(s.phase))) return false;
   if (setup_.kind != FightKind::Battle) return true;
+  const bool fight = s.phase == BattlePhase::Fight;
   if (s.phase == BattlePhase::GetReady) Put_Text(kCentreX, kTextY, "GET READY", 'c', font_);
   if (fight && s.phase_frames < kFightTextFrames) Put_Text(kCentreX, kTextY, "FIGHT", 'c', font_);
   if (s.phase == BattlePhase::Wins) drawWinner(s, font_);

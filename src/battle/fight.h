@@ -91,6 +91,8 @@ class Fight {
   // The rules of the frame the next step runs: which parts of the frame play, and who steers.
   StepRules Rules() const { return Rules(state); }
   StepRules Rules(const BattleState& s) const;
+  // The rule of which parts of a frame run, and who steers, in a phase of this fight.
+  StepRules RulesIn(BattlePhase phase) const;
   // The keyboard and joysticks through each steered side's controls, while the controls are on.
   FrameInput ReadInput(const StepRules& rules) const;
   // One frame's whole transition of the fight's state: the phase moved on from the last frame,

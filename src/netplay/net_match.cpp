@@ -543,13 +543,12 @@ void NetMatch::sendInputs(bool reliable) {
   Message inputs;
   inputs.kind = MessageKind::Inputs;
   inputs.firstFrame = from;
-  inputs.inputs = rollback_->LocalInputsFrom(from);
+  inputs.inputs = rollback_->LocalInputsFrom(from, uint32_t(kMaxInputsInPacket));
   inputs.ack = rollback_->remoteFrames();
   // The lead over what is heard of the peer, for both sides' time sync.
   const int64_t lead = int64_t(rollback_->frame()) - int64_t(rollback_->remoteFrames());
   inputs.advantage = int32_t(std::clamp<int64_t>(lead, -kMaxFrameAdvantage, kMaxFrameAdvantage));
   sync_.Local(inputs.advantage);
-  if (inputs.inputs.size() > size_t(kMaxInputsInPacket)) inputs.inputs.resize(kMaxInputsInPacket);
   if (!inputs.inputs.empty()) link_->Send(inputs, reliable);
 }
 

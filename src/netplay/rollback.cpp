@@ -142,8 +142,8 @@ bool Rollback::Advance(FrameEvents& events) {
   return true;
 }
 
-std::vector<SideInput> Rollback::LocalInputsFrom(uint32_t from) const {
+std::vector<SideInput> Rollback::LocalInputsFrom(uint32_t from, uint32_t most) const {
   std::vector<SideInput> out;
-  for (uint32_t f = from; f < localKnown_; ++f) out.push_back(localOf(f));
+  for (uint32_t f = from; f < localKnown_ && out.size() < most; ++f) out.push_back(localOf(f));
   return out;
 }

@@ -73,8 +73,9 @@ class Rollback {
   // Both sides' true input of every frame from the start for which both are known here (this
   // may run past the frames run so far), in order: the battle's replay.
   const std::vector<FrameInput>& KnownInputs() const { return known_; }
-  // The local inputs from frame `from` on (for packets that resend what the peer may lack).
-  std::vector<SideInput> LocalInputsFrom(uint32_t from) const;
+  // The local inputs from frame `from` on, at most `most` of them (for packets that resend what
+  // the peer may lack).
+  std::vector<SideInput> LocalInputsFrom(uint32_t from, uint32_t most = UINT32_MAX) const;
 
   // How far inputs are held ahead of KnownInputs(): the peer's inputs for frames up to the
   // prediction window past our inputs, ours up to the window and the delay past theirs.

@@ -281,19 +281,13 @@ TEST_F(BattleTest, ModeSwitchFailureEndsTheBattle) {
   EXPECT_FALSE(logLines().empty());
 }
 
-// What a computer fighter has chosen, its six timers apart.
-ComputerChoices choicesOf(const Warrior& w) {
-  return {w.ai_move,   w.ai_guard,  w.ai_attack,   w.ai_special_ok,
-          w.ai_bka_ok, w.ai_charge, w.ai_meteo_ok, w.ai_last_facing};
-}
-
 // Only the computer's timers start again with a fight: its other choices are the last fight's,
 // so the next battle's first movement choice differs from the last one of the previous battle,
 // and a replay of that battle starts from them too.
 TEST_F(BattleTest, TheNextBattleStartsWithTheComputersChoicesOfTheLast) {
   ComputerChoices ended[2];
   onFrame = [&](BattleState& v) {
-    for (int side = 0; side < 2; ++side) ended[side] = choicesOf(v.warriors[side]);
+    for (int side = 0; side < 2; ++side) ended[side] = KeptChoices(v, side);
   };
   ASSERT_NE(RunBattle(2, 5, 0, fights), 0);
   ASSERT_TRUE(ended[0] != ComputerChoices{} || ended[1] != ComputerChoices{});
@@ -305,7 +299,7 @@ TEST_F(BattleTest, TheNextBattleStartsWithTheComputersChoicesOfTheLast) {
     for (int side = 0; side < 2; ++side) {
       const Warrior& w = v.warriors[side];
       if (first) {
-        EXPECT_EQ(choicesOf(w), ended[side]) << "side " << side;
+        EXPECT_EQ(KeptChoices(v, side), ended[side]) << "side " << side;
         for (int32_t t : {w.ai_move_timer, w.ai_attack_timer, w.ai_special_timer, w.ai_bka_timer,
                           w.ai_meteo_timer, w.ai_charge_timer})
           EXPECT_EQ(t, 0);

@@ -12,6 +12,7 @@
 
 #include "battle/fight.h"
 #include "netplay/net_match.h"
+#include "netplay/plain_peer.h"
 #include "support/kit_data.h"
 
 namespace {
@@ -44,40 +45,10 @@ class HostilePeerTest : public KitGameTest {
   }
   // Up to the battle: the peer's hello, the picks; false when the host could not listen.
   bool startBattle() {
-    std::string error;
-    MatchConfig c;
-    c.host = true;
-    c.fingerprint = 1;
-    c.seed = 5;
-    bool listening = false;
-    for (int tries = 0; tries < 10 && !listening; ++tries) {
-      c.port = uint16_t(20000 + (getpid() * 29 + tries * 1567) % 40000);
-      listening = host.Start(c, error);
-    }
-    if (!listening || !peer.Join("127.0.0.1", c.port, error)) return false;
-    bool helloSent = false;
-    for (int i = 0; i < 400 && host.phase() != NetMatch::Phase::Picking; ++i) {
-      host.Poll(now(), 2);
-      Message m;
-      if (peer.Service(2, m) == EnetLink::Event::Connected && !helloSent) {
-        Message hello;
-        hello.kind = MessageKind::Hello;
-        hello.fingerprint = 1;
-        helloSent = peer.Send(hello, true);
-      }
-    }
-    if (host.phase() != NetMatch::Phase::Picking) return false;
-    Message pick;
-    pick.kind = MessageKind::Pick;
-    pick.character = 5;
-    peer.Send(pick, true);
-    host.Pick(2);
     int32_t l = -1, r = -1;
-    for (int i = 0; i < 400 && !host.Picks(l, r); ++i) {
-      host.Poll(now(), 2);
-      listen();
-    }
-    if (!host.Picks(l, r) || !fight->Start(l, r, host.seed(), 3)) return false;
+    if (!JoinPlainPeer(host, peer, 0, 2, 5, [this] { return now(); }) || !host.Picks(l, r) ||
+        !fight->Start(l, r, host.seed(), 3))
+      return false;
     host.BeginBattle(fight->state, [this](BattleState& s, const FrameInput& in, FrameEvents& ev) {
       return fight->StepState(s, in, ev);
     });

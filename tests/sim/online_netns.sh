@@ -6,6 +6,7 @@
 # Skipped (exit 77), saying why, where namespaces cannot be made.
 # Usage: online_netns.sh SIM DATA NETNS_WIRE_SCRIPT
 set -u
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 SIM=$(realpath "$1")
 kit=$(realpath "$2")
 WIRE=$(realpath "$3")
@@ -22,21 +23,9 @@ if ! "$WIRE" up "$name" 10 >"$work/wire.log" 2>&1; then
   exit 77
 fi
 cd "$work" || exit 1
-mkdir data
-for e in "$kit"/*; do
-  case ${e##*/} in player1.key | player2.key | replays) ;; *) ln -s "$e" data/ ;; esac
-done
-# Host walks in and punches; the joiner crouches and kicks on its own rhythm.
-{
-  echo "@100 D down"
-  echo "@170 D up"
-  for ((f = 180; f < 9000; f += 24)); do echo "@$f 1 down"; echo "@$((f + 4)) 1 up"; done
-} >host.keys
-{
-  for ((f = 200; f < 9000; f += 90)); do
-    echo "@$f X down"; echo "@$((f + 20)) X up"; echo "@$((f + 40)) 2 down"; echo "@$((f + 44)) 2 up"
-  done
-} >join.keys
+source "$here/online_common.sh"
+link_data "$kit" data
+key_scripts 9000
 
 failures=0
 fail() {

@@ -9,29 +9,17 @@
 # hosts is told so.
 # Usage: online_sims.sh SIM DATA
 set -u
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 SIM=$(realpath "$1")
 kit=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 # The players' folder: the kit's data linked in, so what the game writes (key files) stays here.
+source "$here/online_common.sh"
 DATA=$work/data
-mkdir "$DATA"
-for e in "$kit"/*; do
-  case ${e##*/} in player1.key | player2.key | replays) ;; *) ln -s "$e" "$DATA"/ ;; esac
-done
-
-# Host walks in and punches; the joiner crouches and kicks on its own rhythm.
-{
-  echo "@100 D down"
-  echo "@170 D up"
-  for ((f = 180; f < 4000; f += 24)); do echo "@$f 1 down"; echo "@$((f + 4)) 1 up"; done
-} >host.keys
-{
-  for ((f = 200; f < 4000; f += 90)); do
-    echo "@$f X down"; echo "@$((f + 20)) X up"; echo "@$((f + 40)) 2 down"; echo "@$((f + 44)) 2 up"
-  done
-} >join.keys
+link_data "$kit" "$DATA"
+key_scripts 4000
 
 failures=0
 fail() {

@@ -1,0 +1,25 @@
+# Sourced by the online tests: what their two vantorel-sim processes play from.
+# link_data KIT DEST: a players' folder of links to the kit's data, so that what the game writes
+# (key files, replays) stays in DEST.
+link_data() {
+  mkdir "$2"
+  local e
+  for e in "$1"/*; do
+    case ${e##*/} in player1.key | player2.key | replays) ;; *) ln -s "$e" "$2"/ ;; esac
+  done
+}
+# key_scripts UNTIL: host.keys (walks in and punches) and join.keys (crouches and kicks on its
+# own rhythm), up to frame UNTIL.
+key_scripts() {
+  local f
+  {
+    echo "@100 D down"
+    echo "@170 D up"
+    for ((f = 180; f < $1; f += 24)); do echo "@$f 1 down"; echo "@$((f + 4)) 1 up"; done
+  } >host.keys
+  {
+    for ((f = 200; f < $1; f += 90)); do
+      echo "@$f X down"; echo "@$((f + 20)) X up"; echo "@$((f + 40)) 2 down"; echo "@$((f + 44)) 2 up"
+    done
+  } >join.keys
+}
