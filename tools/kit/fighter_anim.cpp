@@ -31,9 +31,12 @@ void Builder::basicRows() {
   std::reverse(back.begin(), back.end());
   row(3, back, 3);
   int c = sprite(crouch());
+  standOpen_ = openSprite(overreached(), s[0]);
+  crouchOpen_ = openSprite(overreachedLow(), c);
   row(4, {plain(c, 0, 0, 1), plain(c, 0, 0, 1)}, 4);
   // Jumps rise and fall by the same amount, so they land where they took off.
   int t1 = sprite(tuck());
+  airOpen_ = openSprite(overreachedAir(), t1);
   Pose rise = stance(0);
   rise.legF = 0.2, rise.legB = -0.1, rise.kneeF = rise.kneeB = 0.1, rise.armF = 2.4, rise.elbowF = 0.5;
   int t0 = sprite(rise);
@@ -78,7 +81,7 @@ void Builder::basicRows() {
   row(15,
       recovering({lead(p0), lead(p0), lead(p2), hit(p1, 1, 0, 'M', 'A', power), plain(p1),
                   plain(p1), plain(p1), plain(p1), plain(p2), plain(p2), plain(p2), plain(p0),
-                  plain(p0), plain(p0), plain(s[0])}),
+                  plain(p0), plain(p0), plain(standOpen_)}),
       1);
   cue(15, 1, {"swing"});
   int k0 = sprite(kick(0, f_.kickHeight)), k1 = sprite(kick(1, f_.kickHeight));
@@ -86,7 +89,7 @@ void Builder::basicRows() {
   row(16,
       recovering({lead(k0), lead(k0), lead(kh), hit(k1, 1, 0, 'M', 'B', power + 3), plain(k1),
                   plain(k1), plain(k1), plain(k1), plain(kh), plain(kh), plain(kh), plain(k0),
-                  plain(k0), plain(k0), plain(s[0])}),
+                  plain(k0), plain(k0), plain(standOpen_)}),
       1);
   cue(16, 2, {"swing"});
   // Ki shot: a ball gathered in the hand, then thrown.
@@ -118,24 +121,26 @@ void Builder::basicRows() {
     row(17 + level, {plain(a, 0, 0, 1), plain(a, 0, 0, 1), plain(b, 0, 0, 1), plain(b, 0, 0, 1)}, 17 + level);
     cue(17 + level, 0, {"charge"});
   }
-  // Crouching strikes return to the crouch.
+  // Crouching strikes settle back into the crouch for seven frames.
+  auto settling = [&](std::vector<int> v) {
+    for (int i = 0; i < 7; ++i) v.push_back(plain(crouchOpen_));
+    return recovering(std::move(v));
+  };
   Pose cp = crouch();
   cp.armF = 1.6, cp.elbowF = 0.05, cp.fistF = true;
   int cps = sprite(cp);
   const int light = f_.firstOpponent ? kLightLowStrike : 0;
   row(21,
-      recovering({lead(c), lead(c), lead(c), hit(cps, 1, 0, 'L', 'C', power - 2 - light), plain(cps),
-                  plain(cps), plain(cps), plain(cps), plain(c), plain(c), plain(c), plain(c),
-                  plain(c), plain(c), plain(c)}),
+      settling({lead(c), lead(c), lead(c), hit(cps, 1, 0, 'L', 'C', power - 2 - light), plain(cps),
+                plain(cps), plain(cps), plain(cps)}),
       4);
   cue(21, 1, {"swing"});
   Pose sweep = crouch();
   sweep.legF = 1.5, sweep.kneeF = 0.05, sweep.lean = f_.lean + 0.1;
   int sw = sprite(sweep);
   row(22,
-      recovering({lead(c), lead(c), lead(c), hit(sw, 0, 0, 'L', 'E', power - light), plain(sw), plain(sw),
-                  plain(sw), plain(sw), plain(c), plain(c), plain(c), plain(c), plain(c), plain(c),
-                  plain(c)}),
+      settling({lead(c), lead(c), lead(c), hit(sw, 0, 0, 'L', 'E', power - light), plain(sw), plain(sw),
+                plain(sw), plain(sw)}),
       4);
   cue(22, 1, {"swing"});
   // Air strikes, played over the jump.
@@ -144,7 +149,7 @@ void Builder::basicRows() {
   int jps = sprite(jp);
   row(23,
       {lead(t1), lead(t1), lead(jps), hit(jps, 0, 0, 'H', 'A', power), plain(jps), plain(jps),
-       plain(jps), plain(t1)},
+       plain(jps), plain(airOpen_)},
       1);
   cue(23, 1, {"swing"});
   Pose jk = tuck();
@@ -152,7 +157,7 @@ void Builder::basicRows() {
   int jks = sprite(jk);
   row(24,
       {lead(t1), lead(t1), lead(jks), hit(jks, 0, 0, 'M', 'B', power + 2), plain(jks), plain(jks),
-       plain(jks), plain(t1)},
+       plain(jks), plain(airOpen_)},
       1);
   cue(24, 1, {"swing"});
   // Fist+Foot stance: a show of strength.

@@ -25,7 +25,8 @@ struct SpriteSpec {
   int number;
   SpriteKind kind;
   Pose pose;
-  int variant;  // ball and burst sizes
+  int variant;     // ball and burst sizes
+  int boxOf = -1;  // a sprite listed before it whose picture's size and place this one keeps
 };
 
 // One entry of the attack file, and a line of the move table.

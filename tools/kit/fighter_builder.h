@@ -32,6 +32,17 @@ class Builder {
     content.sprites.push_back({nextSprite_, SpriteKind::kFigure, p, 0});
     return nextSprite_++;
   }
+  // A pose drawn in the picture of an earlier sprite, of the same size at the same place: a
+  // frame may show it instead without moving the fighter's box by a pixel.
+  int sprite(const Pose& p, int boxOf) {
+    content.sprites.push_back({nextSprite_, SpriteKind::kFigure, p, 0, boxOf});
+    return nextSprite_++;
+  }
+  // What a first opponent's strikes show while they leave it open: its own off-balance pose in
+  // the box of the still picture it stands for; everyone else's just that still picture.
+  int openSprite(const Pose& p, int still) { return f_.firstOpponent ? sprite(p, still) : still; }
+  // A move's own crouch, as a strike ending in it shows it.
+  int crouchedOpen(int own) const { return f_.firstOpponent ? crouchOpen_ : own; }
   int extra(SpriteKind kind, int variant) {
     content.sprites.push_back({nextSprite_, kind, Pose{}, variant});
     return nextSprite_++;
@@ -207,6 +218,36 @@ class Builder {
     p.elbowB = 0.6;
     return p;
   }
+  // Off balance after a blow, open: leaning in, head down, the guard dropped (the front arm hangs
+  // where the blow left it, the back one behind), the knees giving.
+  Pose overreached() const {
+    Pose p = stance(0);
+    p.lean = f_.lean + 0.2;
+    p.headTilt = 0.3;
+    p.armF = -0.15, p.elbowF = 0.35;
+    p.armB = -0.2, p.elbowB = 0.5;
+    p.legB += 0.15;
+    p.kneeF = 0.75, p.kneeB = 0.5;
+    p.dropHips = 2 * u_;
+    return p;
+  }
+  // The same in a crouch: hunched over, head down, both arms hanging.
+  Pose overreachedLow() const {
+    Pose p = crouch();
+    p.headTilt = 0.35;
+    p.armF = -0.2, p.elbowF = 0.3;
+    p.armB = -0.3, p.elbowB = 0.5;
+    return p;
+  }
+  // Carried past the blow in the air: hunched over the knees, the arms hanging open.
+  Pose overreachedAir() const {
+    Pose p = tuck();
+    p.lean = f_.lean + 0.2;
+    p.headTilt = 0.3;
+    p.armF = -0.1, p.elbowF = 0.2;
+    p.armB = -0.3, p.elbowB = 0.4;
+    return p;
+  }
   Pose lying() const {
     Pose p;
     p.spin = -kPi / 2;
@@ -250,6 +291,8 @@ class Builder {
   int nextFrame_ = 0;
   int nextRow_ = kFirstMoveRow;
   int stanceSprite_ = 0;
+  // The pictures a strike shows while the striker cannot act yet: standing, crouching, in the air.
+  int standOpen_ = 0, crouchOpen_ = 0, airOpen_ = 0;
   std::map<int, int> shotSprites_;
   std::vector<std::pair<std::string, std::string>> topFormLines_;  // frame line, its stand-in
   int nextReactionFrame_ = 200;

@@ -22,6 +22,8 @@ struct FightStyle {
   // kick are light and the rising kick can be stopped as it crouches into it, while its ki shot
   // needs room: harmless for its first frames of flight, then three times as hard. A player who
   // walks in and fights up close meets the light side, another fighter at range the hard one.
+  // For as long as a strike leaves it unable to act it shows an open, off-balance pose, never its
+  // plain stance, crouch or jump, so the opening can be seen.
   bool firstOpponent = false;
 };
 

@@ -77,6 +77,16 @@ Sprite shotSprite(SpriteKind kind, int variant, uint32_t colour, double height) 
   return s;
 }
 
+// A drawn figure placed in another's picture: the same size at the same place from the foot
+// point, whatever of the figure lies outside it cut away.
+Sprite inBoxOf(const Sprite& figure, const Sprite& box) {
+  Sprite s = box;
+  s.image = Image(box.image.width, box.image.height, kMagenta);
+  s.image.blitKeyed(figure.image, figure.offsetX - box.offsetX,
+                    box.image.height - figure.image.height + box.above - figure.above, kMagenta);
+  return s;
+}
+
 }  // namespace
 
 WrittenFighter writeFighter(Output& out, const FighterDef& def) {
@@ -93,10 +103,13 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def) {
     std::string sheet = "255 0 255\n=image=\n";
     std::string sprites = "=sprite=\n";
     std::string folder = dir + "/form" + std::to_string(form);
+    std::map<int, Sprite> drawn;  // by sprite number
     for (size_t i = 0; i < content.sprites.size(); ++i) {
       const SpriteSpec& wanted = content.sprites[i];
       Sprite s = wanted.kind == SpriteKind::kFigure ? drawFigure(style, wanted.pose)
                                                    : shotSprite(wanted.kind, wanted.variant, form == 0 ? def.shotColour : style.aura, style.height);
+      if (wanted.boxOf >= 0) s = inBoxOf(s, drawn.at(wanted.boxOf));
+      drawn[wanted.number] = s;
       std::string path = folder + "/" + std::to_string(i) + ".bmp";
       out.bmp(path, s.image);
       sheet += gamePath(path) + "\n";

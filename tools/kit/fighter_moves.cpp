@@ -66,7 +66,8 @@ void Builder::specialMove(MoveKind k) {
       row(r,
           {lead(a, 0, 0, crouching), lead(a, 0, 0, crouching), lead(a, 0, 0, crouching),
            strike(b, 2, -8, 'A', 'H', 'E', damage, 'P'), plain(b, 2, -6, 0, 'P'),
-           plain(b, 1, -3, 0, 'P'), plain(b, 0, 3), plain(b, 0, 6), plain(a, 0, 8), plain(a)},
+           plain(b, 1, -3, 0, 'P'), plain(b, 0, 3), plain(b, 0, 6), plain(crouchedOpen(a), 0, 8),
+           plain(crouchedOpen(a))},
           1);
       break;
     }
@@ -78,7 +79,7 @@ void Builder::specialMove(MoveKind k) {
       row(r,
           {lead(a, 1), lead(a, 1), lead(a, 1), hit(b, 3, 0, 'M', 'B', p + 2), lead(a, 3), lead(a),
            hit(b, 3, 0, 'M', 'D', p + 3), plain(b, 1), plain(a), plain(a), plain(a),
-           plain(stanceSprite_)},
+           plain(standOpen_)},
           1);
       break;
     }
@@ -128,10 +129,10 @@ void Builder::specialMove(MoveKind k) {
       int a = sprite(reach), l = sprite(lift), d = sprite(down);
       row(r,
           {lead(a, 2), lead(a, 2), lead(a, 2), strike(a, 1, 0, 'H', 'M', 'B', 4), slam, plain(a),
-           plain(a), plain(a), plain(a), plain(stanceSprite_)},
+           plain(a), plain(a), plain(a), plain(standOpen_)},
           1);
       row(slam, {plain(l, 0, 0, 0, 'x'), plain(l, 0, 0, 0, 'x'), plain(l, 0, 0, 0, 'x'), hit(d, 2, 0, 'L', 'E', p + 10),
-                 plain(d), plain(d), plain(stanceSprite_)}, 1);
+                 plain(d), plain(d), plain(standOpen_)}, 1);
       cue(slam, 3, {"hit", "hit2"});
       break;
     }
@@ -144,7 +145,7 @@ void Builder::specialMove(MoveKind k) {
       int branch = frame(false, -1, high, low, "RNv", "0");
       row(r,
           {lead(j0), lead(j0), lead(j0), jab, lead(j0), lead(j0), jab, lead(j0), lead(j0), jab,
-           branch, plain(stanceSprite_)},
+           branch, plain(standOpen_)},
           1);
       int k0 = sprite(kick(0.3, 2.4)), k1 = sprite(kick(1, 2.4));
       row(high,
@@ -155,7 +156,8 @@ void Builder::specialMove(MoveKind k) {
       sweep.legF = 1.5, sweep.kneeF = 0.05;
       int c = sprite(crouch()), sw = sprite(sweep);
       row(low,
-          {lead(c), lead(c), hit(sw, 2, 0, 'L', 'E', p), plain(sw), plain(sw), plain(c), plain(c)},
+          {lead(c), lead(c), hit(sw, 2, 0, 'L', 'E', p), plain(sw), plain(sw), plain(crouchedOpen(c)),
+           plain(crouchedOpen(c))},
           1);
       break;
     }
@@ -204,7 +206,7 @@ void Builder::specialMove(MoveKind k) {
       row(r,
           {lead(c, 2, 0, 'P'), lead(s, 4, 0, 'P'), lead(s, 4, 0, 'P'),
            strike(s, 6, 0, 'A', 'L', 'E', p + 4, 'P'), plain(s, 5, 0, 0, 'P'), plain(s, 3),
-           plain(c), plain(c)},
+           plain(crouchedOpen(c)), plain(crouchedOpen(c))},
           4);
       break;
     }
@@ -324,10 +326,10 @@ void Builder::meteoMove(MoveKind k) {
       Pose upper = punch(1);
       upper.armF = 2.7, upper.lean = -0.2;
       int d = sprite(dash), j = sprite(punch(1)), j0 = sprite(punch(0.4)), u = sprite(upper);
-      row(r, {plain(d, 8), plain(d, 8), strike(j, 4, 0, 'H', 'M', 'B', 8), chain, plain(j, 2), plain(j0), plain(stanceSprite_)}, 1);
+      row(r, {plain(d, 8), plain(d, 8), strike(j, 4, 0, 'H', 'M', 'B', 8), chain, plain(j, 2), plain(j0), plain(standOpen_)}, 1);
       int blow = hit(j, 2, 0, 'M', 'A', 6);
       row(chain, {plain(j0, 0, 0, 0, 'x'), blow, plain(j0, 1, 0, 0, 'x'), blow, plain(j0, 1, 0, 0, 'x'), blow, plain(j0, 1, 0, 0, 'x'),
-                  blow, plain(j0), hit(u, 2, -2, 'H', 'E', p + 8), plain(u, 0, 2), plain(stanceSprite_)}, 1);
+                  blow, plain(j0), hit(u, 2, -2, 'H', 'E', p + 8), plain(u, 0, 2), plain(standOpen_)}, 1);
       cue(chain, 9, {"hit", "hit2"});
       break;
     }
@@ -369,7 +371,7 @@ void Builder::meteoMove(MoveKind k) {
       for (int i = 0; i < 10; ++i) v.push_back(i % 2 ? h2 : h1);
       v.push_back(hit(a, 3, 0, 'M', 'D', p + 4));
       v.push_back(plain(a));
-      v.push_back(plain(stanceSprite_));
+      v.push_back(plain(standOpen_));
       row(r, v, 1);
       break;
     }
@@ -382,7 +384,7 @@ void Builder::meteoMove(MoveKind k) {
       down.armF = 1.3, down.elbowF = 0.1, down.fistF = true;
       int u = sprite(up), d = sprite(down);
       row(r, {plain(u, 2, -6, 0, 'P'), plain(u, 2, -5, 0, 'P'), plain(u, 1, -3, 0, 'P'), plain(u, 1, 3), plain(d, 1, 5),
-              hit(d, 0, 6, 'L', 'E', 2 * p + 4), hit(d, 0, 0, 'L', 'E', p + 4), plain(d), plain(d), plain(stanceSprite_)}, 1);
+              hit(d, 0, 6, 'L', 'E', 2 * p + 4), hit(d, 0, 0, 'L', 'E', p + 4), plain(d), plain(d), plain(standOpen_)}, 1);
       cue(r, 5, {"blast"});
       break;
     }
