@@ -59,8 +59,8 @@ Locked lockedAfterABlow(const LoadedForm& form) {
         continue;
       }
       if ((f.event == 'A' || f.event == 'H') && f.hit_class != 'x') struck = true;
-      const bool shown = f.sprite >= 0 && f.event != '@' && f.event != 'R' && f.event != 'p' &&
-                         f.event != 'l';
+      const bool shown =
+          f.sprite >= 0 && f.event != '@' && f.event != 'R' && f.event != 'p' && f.event != 'l';
       if (struck && shown && f.control == 0) {
         ++locked.frames[r];
         if (still.count(picture(form.sheet, f.sprite))) locked.still[r].push_back(p);
