@@ -84,8 +84,8 @@ TextFontRead Get_TextFont(TextFont& font, const char* path) {
     if (f.empty()) continue;
     if (!keyRead) {
       int32_t rgb[3];
-      if (f.size() != 4 || f[0] != "key" || !component(f[1], rgb[0]) ||
-          !component(f[2], rgb[1]) || !component(f[3], rgb[2]))
+      if (f.size() != 4 || f[0] != "key" || !component(f[1], rgb[0]) || !component(f[2], rgb[1]) ||
+          !component(f[3], rgb[2]))
         return bad(font, path, lineName(number) + " is not \"key\" and three numbers 0 to 255");
       key = uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16;
       keyRead = true;

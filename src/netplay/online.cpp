@@ -92,7 +92,8 @@ struct Online {
   // Waiting for the peer and the handshake; false when it ended (message shown) or Escape.
   bool wait() {
     if (!DDSwitchMode(800, 600, ModeSwitchCaller::Menu)) return false;
-    const std::vector<std::string> doing = WaitingLines(options.host, options.address, options.port);
+    const std::vector<std::string> doing =
+        WaitingLines(options.host, options.address, options.port);
     while (match.phase() == NetMatch::Phase::Connecting ||
            match.phase() == NetMatch::Phase::Handshake) {
       BeginFrame();

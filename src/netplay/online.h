@@ -47,9 +47,9 @@ enum OnlineText {
   kOnlineTextCount
 };
 constexpr const char* kOnlineTexts[kOnlineTextCount] = {
-    "WAITING FOR",    "AN OPPONENT ON",  "CONNECTING TO",          "ESCAPE GIVES UP",
-    "WAITING FOR THE", "OPPONENT'S PICK", "ESCAPE LEAVES",         "CONNECTION INTERRUPTED",
-    "PRESS A KEY",    "LEAVE THE MATCH? Y N"};
+    "WAITING FOR",     "AN OPPONENT ON",      "CONNECTING TO", "ESCAPE GIVES UP",
+    "WAITING FOR THE", "OPPONENT'S PICK",     "ESCAPE LEAVES", "CONNECTION INTERRUPTED",
+    "PRESS A KEY",     "LEAVE THE MATCH? Y N"};
 // The texts the screens make: the waiting screen's lines (the host's port, or the address and
 // port joined), the interrupted match's countdown ("GIVING UP IN 3", whole seconds rounded up)
 // and a message cut into capital lines that fit the screen.

@@ -80,9 +80,9 @@ TEST_F(TextFontTest, AGoodListGivesEachCharacterItsPictureAndLowerCaseTheCapital
   EXPECT_EQ(at(35, 10), native(0x00FF00));
   EXPECT_EQ(at(35, 18), native(0x00FF00));  // the digit's ninth row
   EXPECT_EQ(at(39, 10), native(0x0000FF));
-  EXPECT_EQ(at(45, 10), 0);                  // the blank
+  EXPECT_EQ(at(45, 10), 0);  // the blank
   EXPECT_EQ(at(50, 10), native(0xFFFFFF));
-  EXPECT_EQ(at(51, 17), 0);                  // the key pixel
+  EXPECT_EQ(at(51, 17), 0);  // the key pixel
   DDClearSurface(display.back);
   Put_Text(40, 10, "a7", 'r', font);
   EXPECT_EQ(at(30, 10), native(0xFF0000));
@@ -162,9 +162,9 @@ TEST_F(TextFontTest, TheBitmapFontsLettersStandInForAMissingOrBadList) {
   // Bad: its line, then the letters all the same.
   testenv::writeFile("fonts/t.lst", "key 255 0 255\nA glyphs\\gone.bmp\n");
   ASSERT_TRUE(LoadTextFont(font, "fonts\\t.lst", "fonts\\design.dat"));
-  EXPECT_EQ(logLines(), std::vector<std::string>{
-                            "fonts\\t.lst line 2 names a picture that does not load: "
-                            "glyphs\\gone.bmp."});
+  EXPECT_EQ(logLines(),
+            std::vector<std::string>{"fonts\\t.lst line 2 names a picture that does not load: "
+                                     "glyphs\\gone.bmp."});
   EXPECT_NE(TextGlyph(font, 'A'), nullptr);
 
   // Neither: false, with the bitmap font's own line.
