@@ -128,3 +128,17 @@ TEST_F(OwnTextsTest, TheTextFontsLettersAreTheBitmapFontsLetters) {
     Free_TextFont(font);
   }
 }
+
+// The online screens' made lines carry their numbers in digits: the port, the address as given,
+// and the seconds left of an interruption, rounded up.
+TEST(OnlineLines, TheMadeLinesCarryTheirNumbersInDigits) {
+  EXPECT_EQ(WaitingLines(true, "", 7777),
+            (std::vector<std::string>{"WAITING FOR", "AN OPPONENT ON", "PORT 7777"}));
+  EXPECT_EQ(WaitingLines(false, "127.0.0.1", 47301),
+            (std::vector<std::string>{"CONNECTING TO", "127.0.0.1", "PORT 47301"}));
+  const std::pair<uint32_t, const char*> seconds[] = {
+      {0, "GIVING UP IN 0"},    {1, "GIVING UP IN 1"},    {1000, "GIVING UP IN 1"},
+      {1001, "GIVING UP IN 2"}, {4250, "GIVING UP IN 5"}, {12000, "GIVING UP IN 12"}};
+  for (const auto& [ms, line] : seconds) EXPECT_EQ(GivingUpLine(ms), line) << ms;
+  EXPECT_EQ(MessageLines("desync at frame 600"), std::vector<std::string>{"DESYNC AT FRAME 600"});
+}
