@@ -19,7 +19,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 declare -A kit_files=(
   [roster]="clist.cfg" [identity]="*.id" [sprite_sheet]="chars/*.dat effects/*.dat"
   [animation]="*.ani *.mov" [attack]="*.atk" [vtl]="*.vtl" [forms_list]="*.frm"
-  [sound_list]="*.sfx" [key]="" [font]="fonts/*.dat" [bmp]="face/*.bmp stages/*.bmp"
+  [sound_list]="*.sfx" [key]="" [font]="fonts/*.dat" [text_font]="fonts/*.lst"
+  [bmp]="face/*.bmp stages/*.bmp"
   [wav]="*.wav" [replay]="" [packet]="")
 declare -A corpus_dirs=([bmp]="bmp" [wav]="wav")
 

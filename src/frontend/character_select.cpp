@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "frontend/title_menu.h"
 #include "graphics/display.h"
+#include "graphics/text_font.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "platform/gdi.h"
@@ -62,6 +65,13 @@ struct SelectScreen {
 
 SelectScreen screen;
 
+// The countdown's font, read when the count first shows, released with the screen.
+struct Countdown {
+  TextFont font;
+  bool tried;
+};
+Countdown countdown;
+
 // How a stage of the screen ends: go on, or leave with 0 (a failure or a closed window).
 enum class Step { Go, Stop };
 
@@ -104,6 +114,8 @@ void releaseAll() {
     if (screen.voices[c] != nullptr) screen.voices[c]->Release();
     screen.voices[c] = nullptr;
   }
+  Free_TextFont(countdown.font);
+  countdown.tried = false;
 }
 
 // The keys a side uses here when its file gives fewer than five are its default ones.
@@ -213,6 +225,18 @@ bool drawMarkers() {
   return true;
 }
 
+// The count of the picking's last seconds, in the corner the pictures leave free.
+void drawCountdown() {
+  const char* text = PickCountdownText(screen.pickFrames);
+  if (text == nullptr) return;
+  if (!countdown.tried) {
+    countdown.tried = true;
+    LoadTextFont(countdown.font, kMenuTextFontPath, kMenuFontPath);
+  }
+  Put_Text(kCountdownRight, kCountdownBottom - countdown.font.max_height, text, 'r',
+           countdown.font);
+}
+
 // Flip and frame wait; Stop when the flip failed or the window was closed.
 Step endFrame() {
   if (!flip()) return Step::Stop;
@@ -259,6 +283,7 @@ Step pick() {
     if (!copy(kBoxPanelX, kBoxPanelY, screen.boxes, nullptr, false)) return Step::Stop;
     if (++screen.blink > kBlinkCycle) screen.blink = 0;
     if (!drawMarkers()) return Step::Stop;
+    drawCountdown();
     if (endFrame() == Step::Stop) return Step::Stop;
     HResult r = DIReadKeys();
     if (r != kOk) {
@@ -357,6 +382,16 @@ bool start(int32_t humans, const int32_t* startOn) {
 }
 
 }  // namespace
+
+const char* PickCountdownText(int32_t pickFrames) {
+  static const char* const kCounts[] = {"1", "2", "3"};
+  static_assert(std::size(kCounts) == kCountdownSeconds);
+  // The frames still to show, this one included, and the time they take.
+  const int32_t left = kPickFrameLimit - pickFrames + 1;
+  const int64_t ms = int64_t(left) * kFrameMs;
+  if (left < 1 || ms > kCountdownSeconds * 1000) return nullptr;
+  return kCounts[(ms + 999) / 1000 - 1];
+}
 
 int GetPortrait(RosterEntry& entry, const char* path) {
   Picture& p = entry.portrait;

@@ -10,6 +10,14 @@ constexpr int kGridCharacters = 8;        // characters 0 to 7 have a box
 constexpr int32_t kHiddenCharacter = 8;   // no box, no name, no voice
 constexpr int32_t kPickFrameLimit = 500;  // picking ends by itself after this many frames
 constexpr const char* kSelectMusicPath = "music\\cselect.mid";
+// The picking's last seconds are counted in the screen's bottom right corner, in the menu text
+// font: "3", "2", "1", the frame the picking ends by itself still showing "1".
+constexpr int32_t kCountdownSeconds = 3;
+constexpr int32_t kCountdownRight = 788;  // the count's right edge
+constexpr int32_t kCountdownBottom = 592;
+
+// The count shown on the frame that makes pickFrames (1 to kPickFrameLimit); none before.
+const char* PickCountdownText(int32_t pickFrames);
 
 // The mode drivers: with humans 1, 2 or 3 those sides pick, then (skip 0) the versus
 // presentation; with humans 0 only the presentation of character1 against character2. Writes

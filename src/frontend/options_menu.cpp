@@ -9,6 +9,7 @@
 #include "frontend/title_menu.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "graphics/text_font.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "platform/paths.h"
@@ -75,7 +76,8 @@ void restoreKeyFile(const char* path, bool existed, const std::string& contents)
   }
 }
 
-bool drawMenu(const char (&entries)[kEntryCount][kEntryText], int choice, const Font& font) {
+bool drawMenu(const char (&entries)[kEntryCount][kEntryText], int choice, const Font& font,
+              const TextFont& hintFont) {
   int32_t h = font.max_height;
   platform::Rect r;
   r.left = 0;
@@ -93,12 +95,12 @@ bool drawMenu(const char (&entries)[kEntryCount][kEntryText], int choice, const 
   Put_Text(kTitleCentreX, 0, "Options Menu", 'c', font);
   for (int i = 0; i < kEntryCount; ++i) Put_Text(0, (i + 1) * h, entries[i], 'l', font);
   // Below the menu, apart from it: the key of the pad set-up.
-  Put_Text(kTitleCentreX, display.height - h, kPadSetupHint, 'c', font);
+  Put_Text(kTitleCentreX, display.height - hintFont.max_height, kPadSetupHint, 'c', hintFont);
   return true;
 }
 
 // The menu's frames until the user leaves (true) or something fails (false).
-bool runMenu(const Font& font) {
+bool runMenu(const Font& font, const TextFont& hintFont) {
   static const char* const kTexts[kEntryCount] = {"Set Left Keys", "Set Right Keys",
                                                   "Save and Exit"};
   char entries[kEntryCount][kEntryText];
@@ -107,7 +109,7 @@ bool runMenu(const Font& font) {
   makeOptionsFile();
   for (;;) {
     BeginFrame();
-    if (!drawMenu(entries, choice, font)) return false;
+    if (!drawMenu(entries, choice, font, hintFont)) return false;
     if (!flip()) {
       LogError("attract mode flip failed.");
       return false;
@@ -147,6 +149,12 @@ bool GetMenuFont(Font& font, const char* failure) {
   if (Get_Font(font, kMenuFontPath)) return true;
   LogError(failure);
   Free_Font(font);  // the letters read before the failure
+  return false;
+}
+
+bool GetMenuTextFont(TextFont& font, const char* failure) {
+  if (LoadTextFont(font, kMenuTextFontPath, kMenuFontPath)) return true;
+  LogError(failure);
   return false;
 }
 
@@ -195,7 +203,11 @@ bool OptionsMenu() {
     Free_Font(font);
     return false;
   }
-  bool result = runMenu(font);
+  static TextFont hintFont;
+  // Without it the menu goes on, only without its hint.
+  LoadTextFont(hintFont, kMenuTextFontPath, kMenuFontPath);
+  bool result = runMenu(font, hintFont);
+  Free_TextFont(hintFont);
   Free_Font(font);
   return result;
 }

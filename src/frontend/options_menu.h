@@ -3,6 +3,7 @@
 #pragma once
 
 struct Font;
+struct TextFont;
 
 constexpr const char* kOptionsFilePath = "options.cfg";
 
@@ -15,3 +16,5 @@ void KeyConfig(const char* path);
 // The options screen and the screens it opens, on start: loads the menu font into font; on
 // failure logs the font's problem and then failure, frees what was read and gives false.
 bool GetMenuFont(Font& font, const char* failure);
+// The same for the menu text font, with the menu font's letters where it is missing.
+bool GetMenuTextFont(TextFont& font, const char* failure);

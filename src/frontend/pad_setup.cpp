@@ -2,10 +2,11 @@
 #include "frontend/pad_setup.h"
 
 #include <bit>
+#include <iterator>
 
 #include "frontend/options_menu.h"
 #include "graphics/display.h"
-#include "graphics/font.h"
+#include "graphics/text_font.h"
 #include "input/keyboard.h"
 #include "input/pad_buttons.h"
 #include "shell/error_log.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-constexpr const char* kPrompts[kPadActions] = {"PRESS FIST STRIKE", "PRESS FOOT STRIKE",
-                                               "PRESS KI SHOT",     "PRESS KI POWERUP",
-                                               "PRESS TRAVEL",      "PRESS FLICKSTEP"};
+static_assert(std::size(kPadPrompts) == kPadActions);
 
 struct Setup {
   int32_t pad = 0;            // 1 or 2 once chosen
@@ -38,19 +37,20 @@ void readPads(Setup& s, uint32_t (&pressedNow)[kPads]) {
   }
 }
 
-void draw(const Setup& s, const Font& font) {
+void draw(const Setup& s, const TextFont& font) {
   const int32_t h = font.max_height;
+  auto line = [&font](int32_t y, PadSetupText t) { Put_Text(0, y, kPadSetupTexts[t], 'l', font); };
   if (s.pad == 0) {
-    Put_Text(0, 0, "PRESS A BUTTON", 'l', font);
-    Put_Text(0, h, "ON THE PAD TO SET UP", 'l', font);
-    if (!s.plugged[0] && !s.plugged[1]) Put_Text(0, 3 * h, "NO GAMEPAD IS PLUGGED IN", 'l', font);
+    line(0, kPressAButton);
+    line(h, kOnThePad);
+    if (!s.plugged[0] && !s.plugged[1]) line(3 * h, kNoGamepad);
   } else {
-    Put_Text(0, 0, kPrompts[s.action], 'l', font);
-    Put_Text(0, h, s.pad == 1 ? "ON THE LEFT PAD" : "ON THE RIGHT PAD", 'l', font);
-    if (s.refused) Put_Text(0, 2 * h, "THAT BUTTON IS TAKEN", 'l', font);
-    if (!s.plugged[s.pad - 1]) Put_Text(0, 3 * h, "THE PAD IS NOT PLUGGED IN", 'l', font);
+    Put_Text(0, 0, kPadPrompts[s.action], 'l', font);
+    line(h, s.pad == 1 ? kOnTheLeftPad : kOnTheRightPad);
+    if (s.refused) line(2 * h, kButtonTaken);
+    if (!s.plugged[s.pad - 1]) line(3 * h, kPadUnplugged);
   }
-  Put_Text(0, display.height - h, "ESCAPE CANCELS", 'l', font);
+  line(display.height - h, kEscapeCancels);
 }
 
 // True once the six buttons are given.
@@ -74,7 +74,7 @@ bool takeButtons(Setup& s, const uint32_t (&pressedNow)[kPads]) {
 
 // The screen's frames; true when the six buttons were given, false when cancelled or the window
 // was closed (quit true).
-bool runSetup(Setup& s, const Font& font, bool& quit) {
+bool runSetup(Setup& s, const TextFont& font, bool& quit) {
   uint32_t pressedNow[kPads];
   readPads(s, pressedNow);  // buttons already down when the screen opens answer nothing
   for (;;) {
@@ -104,8 +104,8 @@ bool runSetup(Setup& s, const Font& font, bool& quit) {
 }  // namespace
 
 void PadSetup() {
-  static Font font;
-  if (!GetMenuFont(font, "Unable to get pad set-up font.")) return;
+  static TextFont font;
+  if (!GetMenuTextFont(font, "Unable to get pad set-up font.")) return;
   // The G that opened the screen is let go first.
   WaitForNoKey();
   Setup setup;
@@ -114,7 +114,7 @@ void PadSetup() {
       WritePadButtons(kPadFiles[setup.pad - 1], setup.chosen))
     LoadPadButtons();
   DDClearSurface(display.back);
-  Free_Font(font);
+  Free_TextFont(font);
   // The Escape that cancelled must not leave the options screen too.
   if (!quit && !KeyboardFailed()) WaitForNoKey();
 }

@@ -2,7 +2,6 @@
 #include "graphics/font.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "graphics/display.h"
 #include "platform/gdi.h"
@@ -94,38 +93,22 @@ int Glyph_Index(char c) {
   }
 }
 
-bool Put_Glyph(int32_t x, int32_t y, int slot, const Font& font) {
-  if (slot < 0 || slot >= kGlyphSlots) return false;
+bool Put_GlyphSurface(int32_t x, int32_t y, platform::Surface* glyph) {
   if (x < 0 || y < 0) return false;
-  platform::Surface* glyph = font.glyphs[slot].surface;
   if (glyph == nullptr || display.back == nullptr) return false;
   return display.back->BltFast(x, y, glyph, nullptr,
                                platform::DDBLTFAST_SRCCOLORKEY | platform::DDBLTFAST_WAIT) == DD_OK;
 }
 
+bool Put_Glyph(int32_t x, int32_t y, int slot, const Font& font) {
+  if (slot < 0 || slot >= kGlyphSlots) return false;
+  return Put_GlyphSurface(x, y, font.glyphs[slot].surface);
+}
+
 bool Put_Text(int32_t x, int32_t y, const char* text, char mode, const Font& font) {
-  size_t length = std::strlen(text);
-  switch (mode) {
-    case 'c':
-      x -= Text_Width(text, font) / 2;
-      [[fallthrough]];
-    case 'l':
-      for (size_t i = 0; i < length; ++i) {
-        int slot = Glyph_Index(text[i]);
-        Put_Glyph(x, y, slot, font);
-        x += advance(slot, font);
-      }
-      break;
-    case 'r':
-      for (size_t i = length; i-- > 0;) {
-        int slot = Glyph_Index(text[i]);
-        x -= advance(slot, font);
-        Put_Glyph(x, y, slot, font);
-      }
-      break;
-    default:
-      break;
-  }
+  LayOutText(
+      x, text, mode, [&font](char c) { return advance(Glyph_Index(c), font); },
+      [&font, y](int32_t at, char c) { Put_Glyph(at, y, Glyph_Index(c), font); });
   return true;
 }
 

@@ -34,3 +34,36 @@ bool Put_Glyph(int32_t x, int32_t y, int slot, const Font& font);
 bool Put_Text(int32_t x, int32_t y, const char* text, char mode, const Font& font);
 // The advance of a whole text in pixels.
 int32_t Text_Width(const char* text, const Font& font);
+
+// One keyed picture copied to the back buffer at (x, y) as a glyph is: nothing when x or y is
+// negative or the picture is none; false when nothing was drawn.
+bool Put_GlyphSurface(int32_t x, int32_t y, platform::Surface* glyph);
+
+// The walk of Put_Text for any font: advance(c) gives a character's advance, draw(x, c) draws it.
+template <class Advance, class Draw>
+void LayOutText(int32_t x, const char* text, char mode, Advance advance, Draw draw) {
+  const char* end = text;
+  while (*end != '\0') ++end;
+  switch (mode) {
+    case 'c': {
+      int32_t width = 0;
+      for (const char* p = text; p != end; ++p) width += advance(*p);
+      x -= width / 2;
+    }
+      [[fallthrough]];
+    case 'l':
+      for (const char* p = text; p != end; ++p) {
+        draw(x, *p);
+        x += advance(*p);
+      }
+      break;
+    case 'r':
+      for (const char* p = end; p-- != text;) {
+        x -= advance(*p);
+        draw(x, *p);
+      }
+      break;
+    default:
+      break;
+  }
+}

@@ -21,7 +21,7 @@
 #include "frontend/character_select.h"
 #include "frontend/title_menu.h"
 #include "graphics/display.h"
-#include "graphics/font.h"
+#include "graphics/text_font.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "netplay/net_match.h"
@@ -53,7 +53,7 @@ bool flip() {
 }
 
 // A screen of a few centred lines in the menu's mode and font; false when it cannot be shown.
-bool showLines(const std::vector<std::string>& lines, const Font& font) {
+bool showLines(const std::vector<std::string>& lines, const TextFont& font) {
   DDClearSurface(display.back);
   int32_t y = 200;
   for (const std::string& l : lines) {
@@ -63,40 +63,14 @@ bool showLines(const std::vector<std::string>& lines, const Font& font) {
   return flip();
 }
 
-// The countdown of an interrupted match in words (the battle's font has letters only).
-const char* secondsLeft(uint32_t ms) {
-  static const char* const words[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"};
-  return words[std::min<uint32_t>((ms + 999) / 1000, 6)];
-}
-
 bool keyDown(uint8_t code) {
   return (input.keyState[code] & 0x80) != 0;
 }
 
-// A message in capitals, cut into lines that fit the screen.
-std::vector<std::string> wrapped(const std::string& message) {
-  std::vector<std::string> lines;
-  std::string line, word;
-  for (size_t i = 0; i <= message.size(); ++i) {
-    if (i < message.size() && message[i] != ' ') {
-      word += char(std::toupper(static_cast<unsigned char>(message[i])));
-      continue;
-    }
-    if (!line.empty() && line.size() + 1 + word.size() > 22) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    word.clear();
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // Shows a message, cut into lines that fit, until a key is pressed (or a few seconds pass).
-void tell(const std::string& message, const Font& font) {
-  std::vector<std::string> lines = wrapped(message);
-  lines.push_back("PRESS A KEY");
+void tell(const std::string& message, const TextFont& font) {
+  std::vector<std::string> lines = MessageLines(message);
+  lines.push_back(kOnlineTexts[kPressAKey]);
   int32_t code = 0;
   for (int32_t i = 0; i < 400; ++i) {
     BeginFrame();
@@ -110,7 +84,8 @@ void tell(const std::string& message, const Font& font) {
 struct Online {
   OnlineOptions options;
   NetMatch match;
-  Font menuFont = {};
+  TextFont menuFont = {};
+  TextFont battleFont = {};  // over the fight
   int32_t exitCode = 0;
   bool closed = false;
 
@@ -118,17 +93,14 @@ struct Online {
   bool wait() {
     if (!DDSwitchMode(800, 600, ModeSwitchCaller::Menu)) return false;
     const std::vector<std::string> doing =
-        options.host ? std::vector<std::string>{"WAITING FOR", "AN OPPONENT ON",
-                                                "PORT " + std::to_string(options.port)}
-                     : std::vector<std::string>{"CONNECTING TO", options.address,
-                                                "PORT " + std::to_string(options.port)};
+        WaitingLines(options.host, options.address, options.port);
     while (match.phase() == NetMatch::Phase::Connecting ||
            match.phase() == NetMatch::Phase::Handshake) {
       BeginFrame();
       std::vector<std::string> lines = doing;
-      lines.push_back("ESCAPE GIVES UP");
+      lines.push_back(kOnlineTexts[kEscapeGivesUp]);
       // The last joiner refused, and why, under the waiting text (as much as fits).
-      std::vector<std::string> note = wrapped(match.waitingNote());
+      std::vector<std::string> note = MessageLines(match.waitingNote());
       if (note.size() > 4) {
         note.resize(4);
         note.back() += "...";
@@ -169,12 +141,13 @@ struct Online {
       if (match.phase() == NetMatch::Phase::Ended) return false;
       BeginFrame();
       if (match.interrupted())
-        showLines({"CONNECTION INTERRUPTED", std::string("GIVING UP IN ") + secondsLeft(
-                                                 match.lostInMs(now())),
-                   "ESCAPE LEAVES"},
+        showLines({kOnlineTexts[kConnectionInterrupted], GivingUpLine(match.lostInMs(now())),
+                   kOnlineTexts[kEscapeLeaves]},
                   menuFont);
       else
-        showLines({"WAITING FOR THE", "OPPONENT'S PICK", "ESCAPE LEAVES"}, menuFont);
+        showLines({kOnlineTexts[kWaitingForThe], kOnlineTexts[kOpponentsPick],
+                   kOnlineTexts[kEscapeLeaves]},
+                  menuFont);
       if (!FrameWait(exitCode)) {
         closed = true;
         return false;
@@ -241,11 +214,10 @@ struct Online {
       const BattleState& s = match.rollback()->state();
       if (stepped) PlayFrameEvents(events, s);
       if (fights.draw && !fight->Draw(s)) break;
-      if (asking) Put_Text(160, 60, "LEAVE THE MATCH? Y N", 'c', fight->TextFont());
+      if (asking) Put_Text(160, 60, kOnlineTexts[kLeaveTheMatch], 'c', battleFont);
       if (match.interrupted()) {
-        Put_Text(160, 90, "CONNECTION INTERRUPTED", 'c', fight->TextFont());
-        Put_Text(160, 110, (std::string("GIVING UP IN ") + secondsLeft(match.lostInMs(now())))
-                               .c_str(), 'c', fight->TextFont());
+        Put_Text(160, 90, kOnlineTexts[kConnectionInterrupted], 'c', battleFont);
+        Put_Text(160, 110, GivingUpLine(match.lostInMs(now())).c_str(), 'c', battleFont);
       }
       if (!flip()) break;
       if (!FrameWait(exitCode)) {
@@ -316,11 +288,45 @@ bool matchConfig(const OnlineOptions& options, MatchConfig& config, std::string&
 
 }  // namespace
 
+std::vector<std::string> WaitingLines(bool host, const std::string& address, uint16_t port) {
+  const std::string portLine = "PORT " + std::to_string(port);
+  if (host) return {kOnlineTexts[kWaitingFor], kOnlineTexts[kAnOpponentOn], portLine};
+  return {kOnlineTexts[kConnectingTo], address, portLine};
+}
+
+std::string GivingUpLine(uint32_t ms) {
+  return "GIVING UP IN " + std::to_string(ms / 1000 + (ms % 1000 != 0 ? 1 : 0));
+}
+
+// A message in capitals, cut into lines that fit the screen.
+std::vector<std::string> MessageLines(const std::string& message) {
+  std::vector<std::string> lines;
+  std::string line, word;
+  for (size_t i = 0; i <= message.size(); ++i) {
+    if (i < message.size() && message[i] != ' ') {
+      word += char(std::toupper(static_cast<unsigned char>(message[i])));
+      continue;
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > 22) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 int RunOnline(const OnlineOptions& options) {
   if (!StartUp()) return 1;
   auto online = std::make_unique<Online>();
   online->options = options;
-  if (!Get_Font(online->menuFont, kMenuFontPath)) {
+  // Both read before any fight loads, so neither is a file a fight's replay stands on. The
+  // battle's is only for texts over the fight: without it they are not shown.
+  LoadTextFont(online->battleFont, kBattleTextFontPath, kBattleFontPath);
+  if (!LoadTextFont(online->menuFont, kMenuTextFontPath, kMenuFontPath)) {
+    Free_TextFont(online->battleFont);
     ShutDown();
     std::fprintf(stderr, "vantorel: the menu font could not be read\n");
     return 1;
@@ -328,7 +334,8 @@ int RunOnline(const OnlineOptions& options) {
   std::string error;
   MatchConfig config;
   if (!matchConfig(options, config, error) || !online->match.Start(config, error)) {
-    Free_Font(online->menuFont);
+    Free_TextFont(online->menuFont);
+    Free_TextFont(online->battleFont);
     ShutDown();
     std::fprintf(stderr, "vantorel: %s\n", error.c_str());
     return 1;
@@ -350,7 +357,8 @@ int RunOnline(const OnlineOptions& options) {
   if (!online->closed && !message.empty() && DDSwitchMode(800, 600, ModeSwitchCaller::Menu))
     tell(message, online->menuFont);
   if (!message.empty()) std::fprintf(stderr, "vantorel: %s\n", message.c_str());
-  Free_Font(online->menuFont);
+  Free_TextFont(online->menuFont);
+  Free_TextFont(online->battleFont);
   if (online->closed) {
     ShutDown();
     return online->exitCode;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "netplay/enet_link.h"
 
@@ -29,6 +30,32 @@ struct OnlineBattleResult {
   int32_t interruptions = 0;  // times the peer fell silent and the battle held
   std::string message;        // why the match ended early, if it did
 };
+
+// Every fixed text of the online screens, in the text fonts: the 800 by 600 screens' in the
+// menu's, those over the fight (the question, the interruption) in the battle's.
+enum OnlineText {
+  kWaitingFor,
+  kAnOpponentOn,
+  kConnectingTo,
+  kEscapeGivesUp,
+  kWaitingForThe,
+  kOpponentsPick,
+  kEscapeLeaves,
+  kConnectionInterrupted,
+  kPressAKey,
+  kLeaveTheMatch,
+  kOnlineTextCount
+};
+constexpr const char* kOnlineTexts[kOnlineTextCount] = {
+    "WAITING FOR",     "AN OPPONENT ON",      "CONNECTING TO", "ESCAPE GIVES UP",
+    "WAITING FOR THE", "OPPONENT'S PICK",     "ESCAPE LEAVES", "CONNECTION INTERRUPTED",
+    "PRESS A KEY",     "LEAVE THE MATCH? Y N"};
+// The texts the screens make: the waiting screen's lines (the host's port, or the address and
+// port joined), the interrupted match's countdown ("GIVING UP IN 3", whole seconds rounded up)
+// and a message cut into capital lines that fit the screen.
+std::vector<std::string> WaitingLines(bool host, const std::string& address, uint16_t port);
+std::string GivingUpLine(uint32_t ms);
+std::vector<std::string> MessageLines(const std::string& message);
 
 // How long a headless side waits for its peer to connect, and then for the fighters.
 constexpr uint32_t kConnectWaitMs = 20000;

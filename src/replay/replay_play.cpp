@@ -10,7 +10,7 @@
 #include "battle/fight.h"
 #include "content/roster.h"
 #include "graphics/display.h"
-#include "graphics/font.h"
+#include "graphics/text_font.h"
 #include "input/keyboard.h"
 #include "platform/paths.h"
 #include "replay/replay_record.h"
@@ -39,6 +39,10 @@ struct ViewerKeys {
 };
 
 }  // namespace
+
+const char* ReplayModeText(bool paused, bool fast, bool slow) {
+  return kReplayModeTexts[paused ? 1 : fast ? 2 : slow ? 3 : 0];
+}
 
 bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -83,9 +87,15 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   setup.computer[1] = h.computer[1];
   setup.controls = false;
   auto fight = std::make_unique<Fight>();
+  // The viewer's font is read before the fight begins loading, so it is none of the files the
+  // fight stands on. Without it the viewer shows no line.
+  static TextFont viewerFont;
+  if (view.present && view.viewerKeys)
+    LoadTextFont(viewerFont, kBattleTextFontPath, kBattleFontPath);
   bool soundsHeld = false;  // by the viewer's pause
   auto finish = [&](bool ok) {
     if (soundsHeld) DSPauseSounds(false);
+    Free_TextFont(viewerFont);
     fight->Release();
     keep.inView = nullptr;
     return ok;
@@ -95,7 +105,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
       break;
     case FightStart::Mode:
       error = "the display mode could not be set";
-      return false;
+      return finish(false);
     case FightStart::Font:
       error = "the battle font could not be read";
       return finish(false);
@@ -178,10 +188,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
       error = "a picture could not be drawn";
       return finish(false);
     }
-    if (view.viewerKeys) {
-      const char* mode = paused ? "PAUSED" : fast ? "REPLAY FAST" : slow ? "REPLAY SLOW" : "REPLAY";
-      Put_Text(160, 186, mode, 'c', fight->TextFont());
-    }
+    if (view.viewerKeys) Put_Text(160, 186, ReplayModeText(paused, fast, slow), 'c', viewerFont);
     if (!FlipOrLog()) {
       error = "the screen could not be flipped";
       return finish(false);

@@ -25,6 +25,11 @@ struct ReplayOutcome {
   bool left = false;        // the viewer left before the end
 };
 
+// The viewer's line over the battle, in the battle text font: REPLAY, PAUSED, then fast and
+// slow motion.
+constexpr const char* kReplayModeTexts[] = {"REPLAY", "PAUSED", "REPLAY FAST", "REPLAY SLOW"};
+const char* ReplayModeText(bool paused, bool fast, bool slow);
+
 struct ReplayView {
   bool present = true;      // draw, play and flip each frame
   bool viewerKeys = false;  // pause, step, fast and slow motion, Escape to leave

@@ -219,6 +219,44 @@ TEST_F(SelectTest, PickingEndsByItselfAfterFiveHundredFrames) {
   EXPECT_EQ(character1, 0);
 }
 
+// The last three seconds of the picking (14 ms frames) are counted in the bottom right corner
+// in the menu text font; the limit stays 500 frames, and a pick by hand ends the count with it.
+TEST_F(SelectTest, TheLastThreeSecondsOfThePickingAreCountedInTheCorner) {
+  const uint32_t kDigit[4] = {0, 0x30D030, 0xD0D030, 0xD03030};
+  std::string list = "key 255 0 255\n";
+  for (int d = 1; d <= 3; ++d) {
+    writeSolidBmp("digits/" + std::to_string(d) + ".bmp", 10, 12, kDigit[d]);
+    list += std::to_string(d) + " digits\\" + std::to_string(d) + ".bmp\n";
+  }
+  testenv::writeFile("fonts/menutext.lst", list);
+  // What the corner shows on each frame of the picking.
+  std::vector<int> shown;
+  int32_t presented = 0;
+  screen.onFrame = [&](const platform::Frame& f) {
+    if (++presented <= 64) return;
+    int digit = 0;
+    for (int d = 1; d <= 3; ++d)
+      if (f.at(kCountdownRight - 5, kCountdownBottom - 6) == pixel(kDigit[d])) digit = d;
+    shown.push_back(digit);
+  };
+  EXPECT_EQ(CharacterSelect(1, 1), 1);
+  ASSERT_EQ(shown.size(), size_t(kPickFrameLimit));
+  // 214 frames are the last 2996 ms: 72 frames of 3, then 71 each of 2 and 1.
+  std::vector<int> expected(286, 0);
+  expected.insert(expected.end(), 72, 3);
+  expected.insert(expected.end(), 71, 2);
+  expected.insert(expected.end(), 71, 1);
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(logLines().empty());
+
+  shown.clear();
+  presented = 0;
+  const uint32_t base = elapsed();
+  hold(DIK_RETURN, base + kPicking, base + kPicking + 100);
+  EXPECT_EQ(CharacterSelect(1, 1), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), int64_t(shown.size()));
+}
+
 // The online screen starts each joined side's cursor on its last pick: a player whose time runs
 // out keeps it, a key moves on from it; the side that is not joined is chosen as before, and a
 // start that is no box is box 0.

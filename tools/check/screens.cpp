@@ -6,6 +6,7 @@
 #include "battle/effects.h"
 #include "content.h"
 #include "graphics/font.h"
+#include "graphics/text_font.h"
 #include "shell/token_reader.h"
 
 namespace check {
@@ -110,11 +111,28 @@ void checkFont(Context& ctx, const char* path, bool battle, const std::vector<st
   Free_Font(font);
 }
 
+// A text font list of the game's own screens. Without one the bitmap font's letters stand in,
+// so only a list that is there is checked: it must read whole.
+void checkTextFont(Context& ctx, const char* path) {
+  if (!fileExists(path)) return;
+  static TextFont font;
+  font = {};
+  TextFontRead read;
+  {
+    Reading reading(ctx.report, path);
+    read = Get_TextFont(font, path);
+  }
+  if (read != TextFontRead::Read) ctx.report.add(path, "does not load as a text font");
+  Free_TextFont(font);
+}
+
 }  // namespace
 
 void checkFonts(Context& ctx, const std::vector<std::string>& names) {
   checkFont(ctx, kMenuFont, false, names);
   checkFont(ctx, kBattleFont, true, names);
+  checkTextFont(ctx, kMenuTextFontPath);
+  checkTextFont(ctx, kBattleTextFontPath);
 }
 
 void checkScreenPictures(Context& ctx) {

@@ -1,4 +1,6 @@
-// The two bitmap fonts: a large outlined menu font and a small battle font.
+// The two bitmap fonts (a large outlined menu font and a small battle font), and the two text
+// fonts in the same styles that add digits and marks, listed character by character.
+#include <cstdio>
 #include <string>
 
 #include "letters.h"
@@ -15,6 +17,23 @@ bool writeFont(Output& out, const std::string& folder, const std::string& file,
     std::string path = folder + "/" + std::string(1, char(c - 'A' + 'a')) + ".bmp";
     ok = out.bmp(path, letterImage(c, style, kMagenta)) && ok;
     list += gamePath(path) + "\n";
+  }
+  return out.text(file, list) && ok;
+}
+
+// A text font: "key R G B", then one line for each printable character but the blank, the
+// character and its picture. Letters come in capitals only; the game draws lower case with them.
+bool writeTextFont(Output& out, const std::string& folder, const std::string& file,
+                   const LetterStyle& style) {
+  std::string list = "key 255 0 255\n";
+  bool ok = true;
+  for (int c = '!'; c <= '~'; ++c) {
+    if (c >= 'a' && c <= 'z') continue;
+    char name[8];
+    std::snprintf(name, sizeof name, "%02x.bmp", c);
+    const std::string path = folder + "/" + name;
+    ok = out.bmp(path, glyphImage(char(c), style, kMagenta)) && ok;
+    list += std::string(1, char(c)) + " " + gamePath(path) + "\n";
   }
   return out.text(file, list) && ok;
 }
@@ -48,7 +67,9 @@ LetterStyle battleFontStyle() {
 
 bool makeFonts(Output& out) {
   bool ok = writeFont(out, "fonts/menu", "fonts/menufont.dat", menuFontStyle());
-  return writeFont(out, "fonts/battle", "fonts/battlefont.dat", battleFontStyle()) && ok;
+  ok = writeFont(out, "fonts/battle", "fonts/battlefont.dat", battleFontStyle()) && ok;
+  ok = writeTextFont(out, "fonts/menutext", "fonts/menutext.lst", menuFontStyle()) && ok;
+  return writeTextFont(out, "fonts/battletext", "fonts/battletext.lst", battleFontStyle()) && ok;
 }
 
 }  // namespace kit

@@ -36,24 +36,76 @@ const char* const kShapes[26][kLetterRows] = {
     {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"},  // Z
 };
 
-}  // namespace
+// Digits and marks in the letters' manner, for the text fonts: every printable character.
+struct Shape {
+  char c;
+  const char* rows[kLetterRows];
+};
+const Shape kMarks[] = {
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "#....", "####.", "....#", "....#", "####."}},
+    {'6', {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
+    {'!', {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."}},
+    {'"', {".#.#.", ".#.#.", ".....", ".....", ".....", ".....", "....."}},
+    {'#', {".#.#.", ".#.#.", "#####", ".#.#.", "#####", ".#.#.", ".#.#."}},
+    {'$', {"..#..", ".####", "#.#..", ".###.", "..#.#", "####.", "..#.."}},
+    {'%', {"##..#", "##..#", "...#.", "..#..", ".#...", "#..##", "#..##"}},
+    {'&', {".##..", "#..#.", "#.#..", ".#...", "#.#.#", "#..#.", ".##.#"}},
+    {'\'', {"..#..", "..#..", ".....", ".....", ".....", ".....", "....."}},
+    {'(', {"...#.", "..#..", ".#...", ".#...", ".#...", "..#..", "...#."}},
+    {')', {".#...", "..#..", "...#.", "...#.", "...#.", "..#..", ".#..."}},
+    {'*', {".....", "#.#.#", ".###.", "#####", ".###.", "#.#.#", "....."}},
+    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
+    {',', {".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+    {'/', {"....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."}},
+    {':', {".....", ".##..", ".##..", ".....", ".##..", ".##..", "....."}},
+    {';', {".....", ".##..", ".##..", ".....", ".##..", "..#..", ".#..."}},
+    {'<', {"...#.", "..#..", ".#...", "#....", ".#...", "..#..", "...#."}},
+    {'=', {".....", ".....", "#####", ".....", "#####", ".....", "....."}},
+    {'>', {".#...", "..#..", "...#.", "....#", "...#.", "..#..", ".#..."}},
+    {'?', {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."}},
+    {'@', {".###.", "#...#", "#.###", "#.#.#", "#.###", "#....", ".####"}},
+    {'[', {".###.", ".#...", ".#...", ".#...", ".#...", ".#...", ".###."}},
+    {'\\', {"#....", "#....", ".#...", "..#..", "...#.", "....#", "....#"}},
+    {']', {".###.", "...#.", "...#.", "...#.", "...#.", "...#.", ".###."}},
+    {'^', {"..#..", ".#.#.", "#...#", ".....", ".....", ".....", "....."}},
+    {'_', {".....", ".....", ".....", ".....", ".....", ".....", "#####"}},
+    {'`', {".#...", "..#..", ".....", ".....", ".....", ".....", "....."}},
+    {'{', {"...##", "..#..", "..#..", ".#...", "..#..", "..#..", "...##"}},
+    {'|', {"..#..", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'}', {"##...", "..#..", "..#..", "...#.", "..#..", "..#..", "##..."}},
+    {'~', {".....", ".....", ".#...", "#.#.#", "...#.", ".....", "....."}},
+};
 
-bool letterCell(char letter, int column, int row) {
-  int c = std::toupper(static_cast<unsigned char>(letter));
-  if (c < 'A' || c > 'Z' || column < 0 || row < 0 || column >= kLetterColumns || row >= kLetterRows)
-    return false;
-  return kShapes[c - 'A'][row][column] == '#';
+const char* const* shapeOf(char c) {
+  const int u = std::toupper(static_cast<unsigned char>(c));
+  if (u >= 'A' && u <= 'Z') return kShapes[u - 'A'];
+  for (const Shape& s : kMarks)
+    if (s.c == c) return s.rows;
+  return nullptr;
 }
 
-int letterWidth(const LetterStyle& s) { return kLetterColumns * s.scale + 2 * s.edgeWidth + s.gap; }
-int letterHeight(const LetterStyle& s) { return kLetterRows * s.scale + 2 * s.edgeWidth; }
+bool filled(const char* const* rows, int column, int row) {
+  return rows != nullptr && column >= 0 && row >= 0 && column < kLetterColumns &&
+         row < kLetterRows && rows[row][column] == '#';
+}
 
-Image letterImage(char letter, const LetterStyle& s, uint32_t key) {
+// A picture of cells, a two-tone face and an outline that hugs the shape.
+Image cellImage(const char* const* rows, const LetterStyle& s, uint32_t key) {
   Image img(letterWidth(s), letterHeight(s), key);
   int half = kLetterRows * s.scale / 2;
   for (int row = 0; row < kLetterRows; ++row)
     for (int col = 0; col < kLetterColumns; ++col) {
-      if (!letterCell(letter, col, row)) continue;
+      if (!filled(rows, col, row)) continue;
       for (int j = 0; j < s.scale; ++j) {
         int y = row * s.scale + j;
         img.fillRect(s.edgeWidth + col * s.scale, s.edgeWidth + y, s.scale, 1,
@@ -63,6 +115,30 @@ Image letterImage(char letter, const LetterStyle& s, uint32_t key) {
   // Thicken the outline one ring at a time so it hugs the letter's shape.
   for (int i = 0; i < s.edgeWidth; ++i) img.outline(key, s.edge);
   return img;
+}
+
+}  // namespace
+
+bool letterCell(char letter, int column, int row) {
+  int c = std::toupper(static_cast<unsigned char>(letter));
+  if (c < 'A' || c > 'Z') return false;
+  return filled(kShapes[c - 'A'], column, row);
+}
+
+bool glyphCell(char c, int column, int row) {
+  return filled(shapeOf(c), column, row);
+}
+
+int letterWidth(const LetterStyle& s) { return kLetterColumns * s.scale + 2 * s.edgeWidth + s.gap; }
+int letterHeight(const LetterStyle& s) { return kLetterRows * s.scale + 2 * s.edgeWidth; }
+
+Image letterImage(char letter, const LetterStyle& s, uint32_t key) {
+  const int c = std::toupper(static_cast<unsigned char>(letter));
+  return cellImage(c >= 'A' && c <= 'Z' ? kShapes[c - 'A'] : nullptr, s, key);
+}
+
+Image glyphImage(char c, const LetterStyle& s, uint32_t key) {
+  return cellImage(shapeOf(c), s, key);
 }
 
 int textWidth(const std::string& text, const LetterStyle& s) {

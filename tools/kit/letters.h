@@ -1,4 +1,5 @@
-// The kit's own letter shapes (5 by 7 cells, A to Z) and drawing text with them into pictures.
+// The kit's own letter shapes (5 by 7 cells, A to Z), digits and marks in the same manner, and
+// drawing text with them into pictures.
 #pragma once
 
 #include <string>
@@ -12,6 +13,8 @@ constexpr int kLetterRows = 7;
 
 // True when cell (column, row) of the letter is filled; letters other than A to Z are empty.
 bool letterCell(char letter, int column, int row);
+// The same for every printable character but the blank: letters (either case), digits, marks.
+bool glyphCell(char c, int column, int row);
 
 struct LetterStyle {
   int scale = 1;          // pixels per cell
@@ -27,6 +30,8 @@ int letterWidth(const LetterStyle& s);
 int letterHeight(const LetterStyle& s);
 // One letter on a key-coloured picture; the gap and the outline margin stay key.
 Image letterImage(char letter, const LetterStyle& s, uint32_t key);
+// The same for any character glyphCell draws (an empty picture for others).
+Image glyphImage(char c, const LetterStyle& s, uint32_t key);
 // Width of a text in the style; blanks advance one letter width.
 int textWidth(const std::string& text, const LetterStyle& s);
 // Draws a text with its top left at (x, y).

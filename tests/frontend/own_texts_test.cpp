@@ -1,0 +1,144 @@
+// The texts of the game's own screens and overlays, drawn in the kit's text fonts: every text
+// the screens can show (their tables and the texts they make, digits and all) draws a glyph for
+// each of its characters and fits its screen.
+#include <string>
+#include <vector>
+
+#include "frontend/character_select.h"
+#include "frontend/pad_setup.h"
+#include "graphics/display.h"
+#include "graphics/text_font.h"
+#include "netplay/net_match.h"
+#include "netplay/online.h"
+#include "replay/replay_play.h"
+#include "support/kit_data.h"
+
+namespace {
+
+std::vector<std::string> menuTexts() {
+  std::vector<std::string> texts(std::begin(kPadSetupTexts), std::end(kPadSetupTexts));
+  texts.insert(texts.end(), std::begin(kPadPrompts), std::end(kPadPrompts));
+  texts.push_back(kPadSetupHint);
+  texts.insert(texts.end(), std::begin(kOnlineTexts), std::end(kOnlineTexts));
+  for (bool host : {true, false})
+    for (uint16_t port : {uint16_t(0), uint16_t(7777), uint16_t(65535)})
+      for (const std::string& l : WaitingLines(host, "127.0.0.1", port)) texts.push_back(l);
+  for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
+  // What ends a match or refuses a joiner, as the screens show it.
+  for (const std::string& message :
+       {std::string(kConnectionLost), std::string(kPeerLeft), std::string("desync at frame 600"),
+        std::string("nobody answered at 127.0.0.1:47301"), std::string("you left the match"),
+        std::string("the host does not know the match word (--key)"),
+        std::string("refused 127.0.0.1:47302: it has other content (chars/k/k.atk differs, "
+                    "stages/x_1.bmp missing)")})
+    for (const std::string& l : MessageLines(message)) texts.push_back(l);
+  for (int32_t frames = 1; frames <= kPickFrameLimit; ++frames)
+    if (const char* count = PickCountdownText(frames)) texts.push_back(count);
+  return texts;
+}
+
+std::vector<std::string> battleTexts() {
+  std::vector<std::string> texts(std::begin(kReplayModeTexts), std::end(kReplayModeTexts));
+  texts.push_back(kOnlineTexts[kLeaveTheMatch]);
+  texts.push_back(kOnlineTexts[kConnectionInterrupted]);
+  for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
+  return texts;
+}
+
+std::string printable() {
+  std::string all;
+  for (int c = ' '; c <= '~'; ++c) all += char(c);
+  return all;
+}
+
+}  // namespace
+
+class OwnTextsTest : public KitGameTest {
+ protected:
+  void TearDown() override {
+    Free_TextFont(font);
+    KitGameTest::TearDown();
+  }
+  // The characters of a text, drawn from the screen's top left, whose cells got no ink.
+  std::string undrawn(const std::string& text) {
+    DDClearSurface(display.back);
+    Put_Text(0, 0, text.c_str(), 'l', font);
+    std::string missing;
+    int32_t x = 0;
+    for (char c : text) {
+      const Glyph* g = TextGlyph(font, c);
+      const int32_t w = g != nullptr ? g->width : font.max_width;
+      bool ink = false;
+      for (int32_t y = 0; y < font.max_height && !ink; ++y)
+        for (int32_t i = x; i < x + w && i < display.width && !ink; ++i)
+          ink = display.back->row(y)[i] != 0;
+      if (c != ' ' && !ink) missing += c;
+      x += w;
+    }
+    return missing;
+  }
+  void checkTexts(const char* path, int32_t width, int32_t height,
+                  const std::vector<std::string>& texts) {
+    ASSERT_TRUE(DDSwitchMode(width, height, ModeSwitchCaller::Menu));
+    ASSERT_EQ(Get_TextFont(font, path), TextFontRead::Read) << path;
+    ASSERT_FALSE(texts.empty());
+    for (const std::string& text : texts) {
+      EXPECT_EQ(MissingGlyphs(text.c_str(), font), 0) << path << ": \"" << text << "\"";
+      EXPECT_EQ(undrawn(text), "") << path << ": \"" << text << "\"";
+      EXPECT_LE(Text_Width(text.c_str(), font), width) << path << ": \"" << text << "\"";
+    }
+    // Lower case is drawn with the capitals; every other printable character has its own glyph,
+    // so a text made from a name, an address or a path shows whole too.
+    EXPECT_EQ(MissingGlyphs(printable().c_str(), font), 0) << path;
+    for (size_t at = 0; at < printable().size(); at += 20)
+      EXPECT_EQ(undrawn(printable().substr(at, 20)), "") << path;
+    Free_TextFont(font);
+  }
+  TextFont font = {};
+};
+
+TEST_F(OwnTextsTest, EveryTextOfTheMenuScreensDrawsWholeInTheMenuTextFont) {
+  checkTexts(kMenuTextFontPath, 800, 600, menuTexts());
+}
+
+TEST_F(OwnTextsTest, EveryTextOverTheFightDrawsWholeInTheBattleTextFont) {
+  checkTexts(kBattleTextFontPath, 320, 200, battleTexts());
+}
+
+// The design's letters, in the text fonts, are the bitmap fonts' letters pixel for pixel.
+TEST_F(OwnTextsTest, TheTextFontsLettersAreTheBitmapFontsLetters) {
+  for (const auto& [list, letters] : {std::pair{kMenuTextFontPath, "fonts\\menufont.dat"},
+                                      std::pair{kBattleTextFontPath, "fonts\\battlefont.dat"}}) {
+    ASSERT_TRUE(DDSwitchMode(800, 600, ModeSwitchCaller::Menu));
+    ASSERT_EQ(Get_TextFont(font, list), TextFontRead::Read);
+    static Font design;
+    design = {};
+    ASSERT_TRUE(Get_Font(design, letters));
+    const char* word = "THE QUICK BROWN FOX JUMPS OVER A LAZY DOG";
+    DDClearSurface(display.back);
+    Put_Text(0, 0, word, 'l', font);
+    Put_Text(0, 100, word, 'l', design);
+    EXPECT_EQ(Text_Width(word, font), Text_Width(word, design)) << list;
+    int32_t differing = 0;
+    for (int32_t y = 0; y < font.max_height; ++y)
+      for (int32_t x = 0; x < display.width; ++x)
+        differing += display.back->row(y)[x] != display.back->row(100 + y)[x];
+    EXPECT_EQ(differing, 0) << list;
+    Free_Font(design);
+    Free_TextFont(font);
+  }
+}
+
+// The online screens' made lines carry their numbers in digits: the port, the address as given,
+// and the seconds left of an interruption, rounded up.
+TEST(OnlineLines, TheMadeLinesCarryTheirNumbersInDigits) {
+  EXPECT_EQ(WaitingLines(true, "", 7777),
+            (std::vector<std::string>{"WAITING FOR", "AN OPPONENT ON", "PORT 7777"}));
+  EXPECT_EQ(WaitingLines(false, "127.0.0.1", 47301),
+            (std::vector<std::string>{"CONNECTING TO", "127.0.0.1", "PORT 47301"}));
+  const std::pair<uint32_t, const char*> seconds[] = {
+      {0, "GIVING UP IN 0"},    {1, "GIVING UP IN 1"},    {1000, "GIVING UP IN 1"},
+      {1001, "GIVING UP IN 2"}, {4250, "GIVING UP IN 5"}, {12000, "GIVING UP IN 12"}};
+  for (const auto& [ms, line] : seconds) EXPECT_EQ(GivingUpLine(ms), line) << ms;
+  EXPECT_EQ(MessageLines("desync at frame 600"), std::vector<std::string>{"DESYNC AT FRAME 600"});
+}
