@@ -149,30 +149,6 @@ void drawInputs(OverlayCanvas& c, const SideView& v, int32_t x, bool human) {
   panel(c, x, kPanelTop, lines, kWhite);
 }
 
-std::vector<std::string> frameDataLines(const FrameData& fd) {
-  if (!fd.started) return {"FRAMES: NO MOVE YET"};
-  std::vector<std::string> lines;
-  lines.push_back("FRAMES ROW " + std::to_string(fd.row));
-  if (!fd.hits) {
-    lines.push_back("NO HIT FRAME");
-  } else {
-    lines.push_back("START " + std::to_string(fd.startup));
-    lines.push_back((fd.fires ? "FIRES " : "ACTIVE ") + std::to_string(fd.active));
-    if (fd.cancelled) {
-      lines.push_back("CUT BY A HIT");
-    } else if (fd.ended) {
-      lines.push_back("RECOVER " + std::to_string(fd.recovery));
-    }
-  }
-  if (fd.outcome != FrameData::Outcome::None) {
-    const char* on = fd.outcome == FrameData::Outcome::Hit ? "ON HIT " : "ON GUARD ";
-    lines.push_back(on + (fd.advantageKnown ? signedNumber(fd.advantage) : std::string("...")));
-  } else if (fd.ended && fd.hits && !fd.cancelled) {
-    lines.push_back("MISSED");
-  }
-  return lines;
-}
-
 std::vector<std::string> damageLines(const DamageReadout& d) {
   if (d.comboHits == 0) return {"DAMAGE: NO HIT YET"};
   return {"HIT " + std::to_string(d.last) + (d.lastGuarded ? " GUARDED" : ""),
@@ -196,6 +172,54 @@ std::string stateLine(const TrainingSwitches& sw, const TrainingSettings& s, boo
 }
 
 }  // namespace
+
+namespace {
+
+const char* shotText(ShotResult r) {
+  switch (r) {
+    case ShotResult::Flying:
+      return "SHOT FLYING";
+    case ShotResult::Hit:
+      return "SHOT HIT";
+    case ShotResult::Guarded:
+      return "SHOT GUARDED";
+    case ShotResult::PutOut:
+      return "SHOT PUT OUT";
+    case ShotResult::Missed:
+      return "SHOT MISSED";
+    case ShotResult::Unsettled:
+      return "SHOT STILL OUT";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FrameDataLines(const FrameData& fd) {
+  if (!fd.started) return {"FRAMES: NO MOVE YET"};
+  std::vector<std::string> lines;
+  lines.push_back("FRAMES ROW " + std::to_string(fd.row));
+  if (!fd.hits) {
+    lines.push_back("NO HIT FRAME");
+  } else {
+    lines.push_back("START " + std::to_string(fd.startup));
+    lines.push_back((fd.fires ? "FIRES " : "ACTIVE ") + std::to_string(fd.active));
+    if (fd.cancelled) {
+      lines.push_back("CUT BY A HIT");
+    } else if (fd.ended) {
+      lines.push_back("RECOVER " + std::to_string(fd.recovery));
+    }
+  }
+  if (fd.shot != ShotResult::None) lines.push_back(shotText(fd.shot));
+  if (fd.outcome != FrameData::Outcome::None) {
+    const char* on = fd.outcome == FrameData::Outcome::Hit ? "ON HIT " : "ON GUARD ";
+    lines.push_back(on + (fd.advantageKnown ? signedNumber(fd.advantage) : std::string("...")));
+  } else if (fd.ended && fd.hits && !fd.cancelled && fd.shot == ShotResult::None) {
+    lines.push_back("MISSED");
+  }
+  return lines;
+}
 
 const char* DummyModeName(DummyMode mode) {
   const int32_t i = int32_t(mode);
@@ -463,7 +487,7 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
     const SideView& v = observer_.side(s);
     if (settings_.inputs && !v.lastMove.empty()) lines.push_back(v.lastMove);
     if (settings_.frameData)
-      for (const std::string& l : frameDataLines(v.frames)) lines.push_back(l);
+      for (const std::string& l : FrameDataLines(v.frames)) lines.push_back(l);
     if (settings_.damage)
       for (const std::string& l : damageLines(v.damage)) lines.push_back(l);
     const int32_t x = s == 0 ? 70 : 166;

@@ -101,6 +101,9 @@ class TrainingTools {
   int32_t moveListPage_ = 0;
 };
 
+// The frame data panel's lines for a move.
+std::vector<std::string> FrameDataLines(const FrameData& fd);
+
 // The move list's lines for a fighter: a title, then each special, big ki attack and Meteo combo
 // with its command (for its facing), where it can be used and its ki price.
 std::vector<std::string> MoveListLines(const Warrior& w);
