@@ -27,6 +27,7 @@ constexpr Switch kSwitches[] = {
     {"move_list", &TrainingSettings::moveList},
     {"lines", &TrainingSettings::lines},
     {"loop", &TrainingSettings::loop},
+    {"hint", &TrainingSettings::hint},
 };
 
 constexpr const char* kDummyNames[] = {"player_two", "stand",    "crouch",   "jump",
@@ -48,10 +49,7 @@ constexpr uint16_t kRed = Rgb565(255, 90, 80);
 constexpr uint16_t kGreen = Rgb565(110, 255, 120);
 
 // The overlay's places on the 320 by 200 fight, between the gauges above and below.
-constexpr int32_t kStateY = 44;
 constexpr int32_t kHelpY = 50;
-constexpr int32_t kPanelTop = 58;
-constexpr int32_t kInputColumnWidth = 64;
 
 constexpr uint16_t kBindBit(int b) {
   return uint16_t(1u << b);
@@ -136,7 +134,7 @@ void panel(OverlayCanvas& c, int32_t x, int32_t y, const std::vector<std::string
 void drawInputs(OverlayCanvas& c, const SideView& v, int32_t x, bool human) {
   std::vector<std::string> lines;
   lines.push_back(human ? "INPUT" : "INPUT: COMPUTER");
-  for (int32_t i = 0; i < v.inputCount && human; ++i) {
+  for (int32_t i = 0; i < std::min(v.inputCount, kInputLinesShown) && human; ++i) {
     const InputEntry& e = v.inputs[i];
     std::string line = std::to_string(std::min(e.frames, 999));
     line.insert(0, 3 - std::min<size_t>(line.size(), 3), ' ');
@@ -277,10 +275,12 @@ void TrainingTools::save() const {
 }
 
 bool TrainingTools::HandleKeys(const uint8_t* keyState, const BattleState& state) {
+  bool used = false;
   auto pressed = [&](uint8_t code) {
     const bool down = (keyState[code] & 0x80) != 0;
     const bool was = held_[code] != 0;
     held_[code] = down ? 1 : 0;
+    used = used || (down && !was);
     return down && !was;
   };
   bool changed = false, places = false;
@@ -329,6 +329,11 @@ bool TrainingTools::HandleKeys(const uint8_t* keyState, const BattleState& state
   }
   if (pressed(kKeyF10)) flip(settings_.loop);
   if (pressed(kKeyF11)) flip(settings_.lines);
+  // The first tool key used: the hint has done its work.
+  if (used && settings_.hint) {
+    settings_.hint = false;
+    changed = true;
+  }
   if (changed) save();
   return places;
 }
@@ -456,10 +461,31 @@ std::vector<std::string> MoveListPage(const std::vector<std::string>& lines, int
   return shown;
 }
 
+std::vector<std::string> HelpLines(const TrainingSettings& s) {
+  auto onOff = [](bool b) { return b ? std::string("  ON") : std::string("  OFF"); };
+  return {"TRAINING TOOLS",
+          "F1  BOXES" + onOff(s.boxes),
+          "F2  INPUTS" + onOff(s.inputs),
+          "F3  FRAME DATA" + onOff(s.frameData),
+          "F4  DAMAGE" + onOff(s.damage),
+          "F5  MOVE LIST, AGAIN FOR ITS NEXT PAGE" + onOff(s.moveList),
+          "F6  RECORD PLAYER TWO ON YOUR KEYS",
+          "F7  PLAY THE RECORDING",
+          "F8  BACK TO THE STARTING PLACES",
+          std::string("F9  PLAYER TWO: ") + DummyModeName(s.dummy),
+          "F10 PLAY THE RECORDING IN A LOOP" + onOff(s.loop),
+          "F11 THIS HELP" + onOff(s.lines)};
+}
+
 void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switches) const {
-  if (!settings_.anyShown() && !recording_) return;
+  if (!settings_.anyShown() && !recording_ && !settings_.hint) return;
   OverlayCanvas c(display.back);
   if (!c.ok()) return;
+  if (!settings_.anyShown() && !recording_) {
+    // Above the fighters, below the gauges, where the state line goes once a tool is on.
+    panel(c, 2, kStateY, {kToolsHint}, kGrey);
+    return;
+  }
   if (settings_.boxes)
     for (const Warrior& w : state.warriors) drawBoxes(c, w);
   if (settings_.anyShown() || recording_) {
@@ -480,9 +506,9 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
     const std::vector<std::string> all = MoveListLines(state.warriors[0]);
     const std::vector<std::string> shown = MoveListPage(all, moveListPage_);
     panel(c, 70, kPanelTop, shown, kWhite);
-    return;  // the list covers the middle, where the numbers go
   }
-  for (int32_t s = 0; s < 2; ++s) {
+  // The list covers the middle, where the numbers go.
+  for (int32_t s = 0; s < 2 && !settings_.moveList; ++s) {
     std::vector<std::string> lines;
     const SideView& v = observer_.side(s);
     if (settings_.inputs && !v.lastMove.empty()) lines.push_back(v.lastMove);
@@ -493,4 +519,6 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
     const int32_t x = s == 0 ? 70 : 166;
     panel(c, x, kPanelTop, lines, s == 0 ? kGreen : kYellow);
   }
+  // The help goes over whatever else is on, until F11 again.
+  if (settings_.lines) panel(c, 70, kPanelTop, HelpLines(settings_), kWhite);
 }

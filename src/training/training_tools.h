@@ -2,7 +2,8 @@
 // readout and a move list drawn over the fight; a dummy for the second side (stand, crouch, jump,
 // guard all, the computer, or a recording the player made on the first side's keys); a key back
 // to the starting places. Each is a function key; the choices are kept in "training.cfg" from one
-// training fight to the next. With every tool off, training is as before.
+// training fight to the next. With every tool off, training is as before, but for a line that
+// names the keys until one of them is used.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@ struct TrainingSettings {
   bool frameData = false;                  // F3
   bool damage = false;                     // F4
   bool moveList = false;                   // F5
-  bool lines = false;                      // F11: the state and help lines
+  bool lines = false;                      // F11: the help panel of the keys
+  bool hint = true;  // the line naming the tools, shown with every tool off until a tool key
   DummyMode dummy = DummyMode::PlayerTwo;  // F9 goes through them
   bool loop = false;                       // F10: the recording plays again when it ends
   // Something of ours is drawn over the fight.
@@ -103,6 +105,18 @@ class TrainingTools {
 
 // The frame data panel's lines for a move.
 std::vector<std::string> FrameDataLines(const FrameData& fd);
+
+// The help panel's lines (F11): each key, what it does and, for a switch, whether it is on.
+std::vector<std::string> HelpLines(const TrainingSettings& settings);
+// The line shown with every tool off until a tool key is used.
+constexpr const char* kToolsHint = "F1-F10 TRAINING TOOLS  F11 HELP";
+// The overlay's places on the 320 by 200 fight, below the gauges: the state line (or the hint),
+// then the panels; the input panels take a column at each side.
+constexpr int32_t kStateY = 44;
+constexpr int32_t kPanelTop = 58;
+constexpr int32_t kInputColumnWidth = 64;
+// How many of a side's inputs its panel shows, newest first: the panel keeps to its corner.
+constexpr int32_t kInputLinesShown = 7;
 
 // The move list's lines for a fighter: a title, then each special, big ki attack and Meteo combo
 // with its command (for its facing), where it can be used and its ki price.
