@@ -2,6 +2,7 @@
 #include "training/training_tools.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -267,7 +268,22 @@ void TrainingTools::Begin(const std::string& settingsPath) {
   playing_ = settings_.dummy == DummyMode::Recording && !recorded_.empty();
   playAt_ = 0;
   moveListPage_ = 0;
+  names_.clear();
   std::fill(std::begin(held_), std::end(held_), uint8_t(0));
+}
+
+const MoveNames& TrainingTools::namesFor(const Warrior& w) const {
+  static const MoveNames kNone;
+  if (w.content == nullptr || w.attacks_form < 0 || w.attacks_form >= kFormRows)
+    return kNone;
+  const std::string attacks = w.content->forms[size_t(w.attacks_form)].files.attacks;
+  auto found = names_.find(attacks);
+  if (found == names_.end()) {
+    MoveNames names;
+    ReadMoveNames(attacks, names);
+    found = names_.emplace(attacks, std::move(names)).first;
+  }
+  return found->second;
 }
 
 void TrainingTools::save() const {
@@ -394,7 +410,7 @@ void TrainingTools::Adjust(const BattleState& state, StepRules& rules, FrameInpu
   }
 }
 
-std::vector<std::string> MoveListLines(const Warrior& w) {
+std::vector<std::string> MoveListLines(const Warrior& w, const MoveNames& names) {
   std::vector<std::string> lines;
   if (w.content == nullptr) return lines;
   lines.push_back(std::string(w.status.name) + " MOVES");
@@ -423,21 +439,29 @@ std::vector<std::string> MoveListLines(const Warrior& w) {
   auto command = [&](const char* seq, int32_t len, size_t room) {
     return CommandText(seq, std::clamp<int32_t>(len, 0, int32_t(room) - 1), left);
   };
+  // The move's name when the names file gives one, else its list and number.
+  auto title = [](const std::vector<std::string>& list, int32_t i, const char* kind) {
+    std::string name = MoveName(list, i);
+    if (name.empty()) return kind + std::to_string(i + 1) + ": ";
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return char(std::toupper(ch)); });
+    return name + ": ";
+  };
   for (int32_t i = 0; i < t.special_count && i < kMaxSpecials; ++i) {
     const SpecialEntry& e = t.specials[i];
-    lines.push_back("SPECIAL " + std::to_string(i + 1) + ": " +
-                    command(e.seq, e.len, sizeof e.seq) + "  " + where(e.kind));
+    lines.push_back(title(names.specials, i, "SPECIAL ") + command(e.seq, e.len, sizeof e.seq) +
+                    "  " + where(e.kind));
   }
   for (int32_t i = 0; i < t.bigkiattack_count && i < kMaxBigKiAttacks; ++i) {
     const bigkiattack& e = t.bigkiattacks[i];
-    lines.push_back("BIG KI " + std::to_string(i + 1) + ": " + command(e.seq, e.len, sizeof e.seq) +
+    lines.push_back(title(names.bigKiAttacks, i, "BIG KI ") + command(e.seq, e.len, sizeof e.seq) +
                     "  " + where(e.kind) + "  " +
                     (e.kind == 'C' ? std::string("ALL KI")
                                    : std::to_string(std::max(0, 100 * e.cost - 5)) + " KI"));
   }
   for (int32_t i = 0; i < t.meteo_count && i < kMaxMeteos; ++i) {
     const MeteoEntry& e = t.meteos[i];
-    lines.push_back("METEO " + std::to_string(i + 1) + ": " + command(e.seq, e.len, sizeof e.seq) +
+    lines.push_back(title(names.meteos, i, "METEO ") + command(e.seq, e.len, sizeof e.seq) +
                     "  " + where(e.kind) + "  FULL METEO");
   }
   if (lines.size() == 1) lines.push_back("NO LISTED MOVES");
@@ -477,6 +501,11 @@ std::vector<std::string> HelpLines(const TrainingSettings& s) {
           "F11 THIS HELP" + onOff(s.lines)};
 }
 
+std::vector<std::string> TrainingTools::MoveListShown(const BattleState& state) const {
+  const Warrior& w = state.warriors[0];
+  return MoveListPage(MoveListLines(w, namesFor(w)), moveListPage_);
+}
+
 void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switches) const {
   if (!settings_.anyShown() && !recording_ && !settings_.hint) return;
   OverlayCanvas c(display.back);
@@ -503,9 +532,7 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
       drawInputs(c, observer_.side(1), 320 - kInputColumnWidth, human2 || recording_);
   }
   if (settings_.moveList) {
-    const std::vector<std::string> all = MoveListLines(state.warriors[0]);
-    const std::vector<std::string> shown = MoveListPage(all, moveListPage_);
-    panel(c, 70, kPanelTop, shown, kWhite);
+    panel(c, 70, kPanelTop, MoveListShown(state), kWhite);
   }
   // The list covers the middle, where the numbers go.
   for (int32_t s = 0; s < 2 && !settings_.moveList; ++s) {

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "battle/battle_state.h"
 #include "battle/fight_steps.h"
+#include "content/move_names.h"
 #include "input/frame_input.h"
 #include "shell/frame_pacing.h"
 #include "training/training_observer.h"
@@ -81,6 +83,10 @@ class TrainingTools {
   // The tools that are on, over the drawn fight in the back buffer.
   void Draw(const BattleState& state, const TrainingSwitches& switches) const;
 
+  // The move list's page as F5 shows it: the first side's moves, named by the names file of
+  // its attack file in play when there is one.
+  std::vector<std::string> MoveListShown(const BattleState& state) const;
+
   const TrainingSettings& settings() const { return settings_; }
   const TrainingObserver& observer() const { return observer_; }
   bool recording() const { return recording_; }
@@ -91,6 +97,8 @@ class TrainingTools {
  private:
   void save() const;
   SideInput dummyInput(const BattleState& state) const;
+  // The names file of the fighter's attack file in play, read once a training fight.
+  const MoveNames& namesFor(const Warrior& w) const;
 
   std::string path_;
   TrainingSettings settings_;
@@ -101,6 +109,7 @@ class TrainingTools {
   size_t playAt_ = 0;
   std::vector<SideInput> recorded_;  // as the second side faces at the start (left)
   int32_t moveListPage_ = 0;
+  mutable std::map<std::string, MoveNames> names_;  // by attack file
 };
 
 // The frame data panel's lines for a move.
@@ -119,8 +128,9 @@ constexpr int32_t kInputColumnWidth = 64;
 constexpr int32_t kInputLinesShown = 7;
 
 // The move list's lines for a fighter: a title, then each special, big ki attack and Meteo combo
-// with its command (for its facing), where it can be used and its ki price.
-std::vector<std::string> MoveListLines(const Warrior& w);
+// by its name (from names, or its list and number when it has none) with its command (for its
+// facing), where it can be used and its ki price.
+std::vector<std::string> MoveListLines(const Warrior& w, const MoveNames& names = {});
 // The pages the move list takes, and the lines of one (the title first).
 constexpr int32_t kMoveListPageLines = 18;
 int32_t MoveListPages(const std::vector<std::string>& lines);
