@@ -531,11 +531,13 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
     if (!settings_.moveList)
       drawInputs(c, observer_.side(1), 320 - kInputColumnWidth, human2 || recording_);
   }
-  if (settings_.moveList) {
+  // The middle takes one thing: the help, else the move list, else the numbers.
+  if (settings_.lines) {
+    panel(c, 70, kPanelTop, HelpLines(settings_), kWhite);
+  } else if (settings_.moveList) {
     panel(c, 70, kPanelTop, MoveListShown(state), kWhite);
   }
-  // The list covers the middle, where the numbers go.
-  for (int32_t s = 0; s < 2 && !settings_.moveList; ++s) {
+  for (int32_t s = 0; s < 2 && !settings_.moveList && !settings_.lines; ++s) {
     std::vector<std::string> lines;
     const SideView& v = observer_.side(s);
     if (settings_.inputs && !v.lastMove.empty()) lines.push_back(v.lastMove);
@@ -546,6 +548,4 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
     const int32_t x = s == 0 ? 70 : 166;
     panel(c, x, kPanelTop, lines, s == 0 ? kGreen : kYellow);
   }
-  // The help goes over whatever else is on, until F11 again.
-  if (settings_.lines) panel(c, 70, kPanelTop, HelpLines(settings_), kWhite);
 }
