@@ -41,7 +41,8 @@ std::string readLine(const std::string& line, MoveNames& names) {
   const List* list = nullptr;
   for (const List& l : kLists)
     if (word == l.word) list = &l;
-  if (list == nullptr) return "starts with \"" + word.substr(0, 20) + "\", not special, bigki or meteo";
+  if (list == nullptr)
+    return "starts with \"" + word.substr(0, 20) + "\", not special, bigki or meteo";
   std::string number;
   words >> number;
   if (number.empty() || number.size() > 2 ||
@@ -59,7 +60,8 @@ std::string readLine(const std::string& line, MoveNames& names) {
     return "gives a name with a character that is not printable";
   std::vector<std::string>& into = names.*(list->names);
   if (int32_t(into.size()) < n) into.resize(size_t(n));
-  if (!into[size_t(n - 1)].empty()) return "names " + std::string(list->word) + " " + number + " again";
+  if (!into[size_t(n - 1)].empty())
+    return "names " + std::string(list->word) + " " + number + " again";
   into[size_t(n - 1)] = name;
   return "";
 }

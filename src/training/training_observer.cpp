@@ -264,43 +264,34 @@ void TrainingObserver::observeMove(int32_t s, const Warrior& w, const Warrior& o
   const bool rowChanged = w.shown_anim != t.shownAnim;
   t.shownAnim = w.shown_anim;
 
-  if (rowChanged && !beingHit(w) && (!t.inMove || t.wasFree) && RowAttacks(w, w.shown_anim)) {
-    const int32_t nextShot = t.nextShot;
-    const Track kept = t;
-    t = Track();
-    t.shownAnim = kept.shownAnim;
-    t.attackKind = kept.attackKind;
-    t.lifeBefore = kept.lifeBefore;
-    t.stateBefore = kept.stateBefore;
-    t.defenderRecovered = kept.defenderRecovered;
-    std::copy(std::begin(kept.shotsBefore), std::end(kept.shotsBefore), t.shotsBefore);
-    t.nextShot = nextShot;
+  if (rowChanged && !beingHit(w) && (!t.move.inMove || t.wasFree) && RowAttacks(w, w.shown_anim)) {
+    t.move = Move();
     fd = FrameData();
     fd.started = true;
     fd.row = w.shown_anim;
-    t.inMove = true;
-    t.following = true;
+    t.move.inMove = true;
+    t.move.following = true;
   }
-  if (t.following) {
-    ++t.moveFrame;
+  if (t.move.following) {
+    ++t.move.frame;
     bool connected = false;
     int32_t firedFrom = -1;
-    if (t.inMove && beingHit(w)) {
+    if (t.move.inMove && beingHit(w)) {
       fd.cancelled = fd.ended = true;
-      t.inMove = false;
-    } else if (t.inMove) {
+      t.move.inMove = false;
+    } else if (t.move.inMove) {
       const FrameRecord& f = w.status.current_frame;
       // A firing frame is never shown: the shots it fires leave on the tick of the frame after
       // it.
       const bool fired = w.next_shot != t.nextShot;
       if (fired) firedFrom = t.nextShot;
       if (hitting(f) || fired) {
-        if (t.firstHit == 0) t.firstHit = t.moveFrame;
-        t.lastHit = t.moveFrame;
+        if (t.move.firstHit == 0) t.move.firstHit = t.move.frame;
+        t.move.lastHit = t.move.frame;
         fd.hits = true;
         fd.fires = fd.fires || fired;
-        fd.startup = t.firstHit - 1;
-        fd.active = t.lastHit - t.firstHit + 1;
+        fd.startup = t.move.firstHit - 1;
+        fd.active = t.move.lastHit - t.move.firstHit + 1;
       }
       // A blow of the move landed: the defender was hit, or guarded, this frame.
       const bool lostLife = other.status.life < t.lifeBefore;
@@ -312,37 +303,37 @@ void TrainingObserver::observeMove(int32_t s, const Warrior& w, const Warrior& o
     if (connected) {
       fd.outcome = other.status.state == kStateBlocking ? FrameData::Outcome::Guarded
                                                         : FrameData::Outcome::Hit;
-      t.hitAt = t.moveFrame;
-      t.defenderFreeAt = 0;
+      t.move.hitAt = t.move.frame;
+      t.move.defenderFreeAt = 0;
       fd.advantageKnown = false;
-    } else if (fd.outcome != FrameData::Outcome::None && otherFree && t.defenderFreeAt == 0) {
-      t.defenderFreeAt = t.moveFrame;
+    } else if (fd.outcome != FrameData::Outcome::None && otherFree && t.move.defenderFreeAt == 0) {
+      t.move.defenderFreeAt = t.move.frame;
     }
     // Taking commands again ends the move (a firing frame may give them at once).
-    if (t.inMove && free && t.moveFrame > 1) {
+    if (t.move.inMove && free && t.move.frame > 1) {
       fd.ended = true;
-      t.inMove = false;
-      t.freeAt = t.moveFrame;
-      fd.recovery = t.lastHit > 0 ? std::max(0, t.moveFrame - t.lastHit - 1) : 0;
+      t.move.inMove = false;
+      t.move.freeAt = t.move.frame;
+      fd.recovery = t.move.lastHit > 0 ? std::max(0, t.move.frame - t.move.lastHit - 1) : 0;
     }
     // The attacker counts as free from the later of its recovery and the hit: a shot may land
     // long after the attacker could act again.
-    if (!t.inMove && !fd.cancelled && fd.outcome != FrameData::Outcome::None &&
-        t.defenderFreeAt > 0 && !fd.advantageKnown) {
+    if (!t.move.inMove && !fd.cancelled && fd.outcome != FrameData::Outcome::None &&
+        t.move.defenderFreeAt > 0 && !fd.advantageKnown) {
       fd.advantageKnown = true;
-      fd.advantage = t.defenderFreeAt - std::max(t.freeAt, t.hitAt);
+      fd.advantage = t.move.defenderFreeAt - std::max(t.move.freeAt, t.move.hitAt);
     }
     const bool shotsOut = fd.shotsOut;
     const bool advantageDue =
         fd.outcome != FrameData::Outcome::None && !fd.advantageKnown && !fd.cancelled;
-    if (!t.inMove && !shotsOut && !advantageDue) t.following = false;
-    if (t.following && t.moveFrame >= kFollowFrames) {
-      t.following = false;
+    if (!t.move.inMove && !shotsOut && !advantageDue) t.move.following = false;
+    if (t.move.following && t.move.frame >= kFollowFrames) {
+      t.move.following = false;
       if (fd.shot == ShotResult::Flying) fd.shot = ShotResult::Unsettled;
       fd.shotsOut = false;
     }
   }
-  fd.following = t.following;
+  fd.following = t.move.following;
   t.wasFree = free;
   t.nextShot = w.next_shot;
 }
@@ -351,9 +342,9 @@ namespace {
 
 // What one of the move's shots did this frame.
 struct ShotTurn {
-  bool struck = false;   // it hit the opponent, or was guarded
-  bool ended = false;    // it is no longer out
-  bool putOut = false;   // a shot of the opponent's put it out
+  bool struck = false;  // it hit the opponent, or was guarded
+  bool ended = false;   // it is no longer out
+  bool putOut = false;  // a shot of the opponent's put it out
 };
 
 bool sendsOn(const Shot& s) {
@@ -421,12 +412,12 @@ ShotResult settled(ShotResult a, ShotResult b) {
 
 }  // namespace
 
-bool TrainingObserver::followShots(Track& t, FrameData& fd, const Warrior& w,
-                                   const Warrior& other, int32_t firedFrom) {
+bool TrainingObserver::followShots(Track& t, FrameData& fd, const Warrior& w, const Warrior& other,
+                                   int32_t firedFrom) {
   bool fresh[kShots] = {};
   if (firedFrom >= 0)
     for (int32_t i = firedFrom % kShots; i != w.next_shot % kShots; i = (i + 1) % kShots) {
-      t.watch[i] = ShotWatch{true, ShotResult::None};
+      t.move.watch[i] = ShotWatch{true, ShotResult::None};
       fresh[i] = true;
     }
   bool connected = false;
@@ -435,13 +426,13 @@ bool TrainingObserver::followShots(Track& t, FrameData& fd, const Warrior& w,
   // The opponent's move holds the shots still: nothing they did is new.
   const bool held = other.status.freeze_opponent != 0;
   for (int32_t i = 0; i < kShots; ++i) {
-    ShotWatch& sw = t.watch[i];
+    ShotWatch& sw = t.move.watch[i];
     if (sw.out && !held) {
       const ShotTurn turn = turnOf(w, t.shotsBefore[i], fresh[i], w.status.shots[i], other);
       if (turn.struck) {
         connected = true;
         sw.result = settled(sw.result, other.status.state == kStateBlocking ? ShotResult::Guarded
-                                                                             : ShotResult::Hit);
+                                                                            : ShotResult::Hit);
       }
       if (turn.ended) {
         sw.out = false;

@@ -103,25 +103,28 @@ class TrainingObserver {
     bool out = false;  // still followed
     ShotResult result = ShotResult::None;
   };
+  // The move followed, from its first frame.
+  struct Move {
+    bool inMove = false;     // the attacker has not taken commands again (nor been hit)
+    bool following = false;  // in the move, its shots out or the defender's recovery due
+    int32_t frame = 0;       // frames of the move shown so far
+    int32_t firstHit = 0;    // its frame of the first hitting frame (0: none yet)
+    int32_t lastHit = 0;
+    int32_t freeAt = 0;  // the frame the attacker took commands again
+    int32_t hitAt = 0;   // the frame of its last hit (or guarded hit)
+    int32_t defenderFreeAt = 0;
+    ShotWatch watch[kShots];
+  };
   struct Track {
     int32_t shownAnim = -1;
     int32_t attackKind = 0;
     bool wasFree = true;
-    bool inMove = false;
-    int32_t moveFrame = 0;  // frames of the move shown so far
-    int32_t firstHit = 0;   // its frame of the first hitting frame (0: none yet)
-    int32_t lastHit = 0;
-    int32_t freeAt = 0;  // the frame the attacker took commands again
-    int32_t defenderFreeAt = 0;
-    bool waitingDefender = false;
     int32_t lifeBefore = 0;
     int32_t stateBefore = 0;
     bool defenderRecovered = true;  // since this side's last hit on it
     int32_t nextShot = 0;           // the fighter's next shot slot after the last frame
-    bool following = false;         // in the move, its shots out or the defender's recovery due
-    int32_t hitAt = 0;              // the move's frame of its last hit (or guarded hit)
-    ShotWatch watch[kShots];
-    Shot shotsBefore[kShots];  // the fighter's shots before the step
+    Shot shotsBefore[kShots];       // the fighter's shots before the step
+    Move move;
   };
   bool followShots(Track& t, FrameData& fd, const Warrior& w, const Warrior& other,
                    int32_t firedFrom);

@@ -274,8 +274,7 @@ void TrainingTools::Begin(const std::string& settingsPath) {
 
 const MoveNames& TrainingTools::namesFor(const Warrior& w) const {
   static const MoveNames kNone;
-  if (w.content == nullptr || w.attacks_form < 0 || w.attacks_form >= kFormRows)
-    return kNone;
+  if (w.content == nullptr || w.attacks_form < 0 || w.attacks_form >= kFormRows) return kNone;
   const std::string attacks = w.content->forms[size_t(w.attacks_form)].files.attacks;
   auto found = names_.find(attacks);
   if (found == names_.end()) {
@@ -461,8 +460,8 @@ std::vector<std::string> MoveListLines(const Warrior& w, const MoveNames& names)
   }
   for (int32_t i = 0; i < t.meteo_count && i < kMaxMeteos; ++i) {
     const MeteoEntry& e = t.meteos[i];
-    lines.push_back(title(names.meteos, i, "METEO ") + command(e.seq, e.len, sizeof e.seq) +
-                    "  " + where(e.kind) + "  FULL METEO");
+    lines.push_back(title(names.meteos, i, "METEO ") + command(e.seq, e.len, sizeof e.seq) + "  " +
+                    where(e.kind) + "  FULL METEO");
   }
   if (lines.size() == 1) lines.push_back("NO LISTED MOVES");
   return lines;

@@ -32,13 +32,13 @@ enum class DummyMode : int32_t {
 const char* DummyModeName(DummyMode mode);
 
 struct TrainingSettings {
-  bool boxes = false;                      // F1
-  bool inputs = false;                     // F2
-  bool frameData = false;                  // F3
-  bool damage = false;                     // F4
-  bool moveList = false;                   // F5
-  bool lines = false;                      // F11: the help panel of the keys
-  bool hint = true;  // the line naming the tools, shown with every tool off until a tool key
+  bool boxes = false;      // F1
+  bool inputs = false;     // F2
+  bool frameData = false;  // F3
+  bool damage = false;     // F4
+  bool moveList = false;   // F5
+  bool lines = false;      // F11: the help panel of the keys
+  bool hint = true;        // the line naming the tools, shown with every tool off until a tool key
   DummyMode dummy = DummyMode::PlayerTwo;  // F9 goes through them
   bool loop = false;                       // F10: the recording plays again when it ends
   // Something of ours is drawn over the fight.

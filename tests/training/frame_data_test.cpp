@@ -274,8 +274,7 @@ TEST_F(FrameDataTest, AKiShotIsFollowedUntilItSettles) {
     if (c.result == ShotResult::Hit || c.result == ShotResult::Guarded) {
       ASSERT_GT(hitAt, korrinFreeAt) << "the shot lands after Korrin can act again";
       EXPECT_EQ(guarded, c.result == ShotResult::Guarded);
-      EXPECT_EQ(fd.outcome,
-                guarded ? FrameData::Outcome::Guarded : FrameData::Outcome::Hit);
+      EXPECT_EQ(fd.outcome, guarded ? FrameData::Outcome::Guarded : FrameData::Outcome::Hit);
       ASSERT_TRUE(fd.advantageKnown);
       ASSERT_GT(vessaFreeAt, hitAt);
       // Korrin was free when the shot landed: the advantage is Vessa's frames to freedom from it.

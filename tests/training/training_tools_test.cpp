@@ -135,16 +135,16 @@ TEST_F(TrainingToolsRunTest, HintHelpAndInputPanelsKeepTheirPlaces) {
   const TrainingRun quiet = train(fightScript(), "quiet", "hint off\n");
   const TrainingRun hinted = train(fightScript(), "hinted");
   EXPECT_TRUE(ReadTrainingSettings("training.cfg").hint) << "no tool key was used";
-  const TrainingRun tools = train(fightScript() + keyPress(120, "F2") + keyPress(140, "F3") +
-                                      keyPress(350, "F11"),
-                                  "tools");
+  const TrainingRun tools = train(
+      fightScript() + keyPress(120, "F2") + keyPress(140, "F3") + keyPress(350, "F11"), "tools");
   EXPECT_FALSE(ReadTrainingSettings("training.cfg").hint);
   EXPECT_EQ(quiet.checksums, hinted.checksums);
   EXPECT_EQ(quiet.checksums, tools.checksums);
 
   // The hint: one line where the state line goes, clear of the gauges above and the fighters.
   for (const char* frame : {"/frame000100.bmp", "/frame000500.bmp"}) {
-    const platform::Rect hint = differing(std::string("quiet") + frame, std::string("hinted") + frame);
+    const platform::Rect hint =
+        differing(std::string("quiet") + frame, std::string("hinted") + frame);
     EXPECT_GE(hint.top, kStateY - 1);
     EXPECT_LE(hint.bottom, kStateY + kTextLine);
     EXPECT_LE(hint.right, OverlayCanvas::TextWidth(kToolsHint) + 3);

@@ -10,8 +10,8 @@
 #include "characters_rules.h"
 #include "content.h"
 #include "content/forms_list.h"
-#include "content/move_names.h"
 #include "content/image_cache.h"
+#include "content/move_names.h"
 #include "content/roster.h"
 #include "fighter/warrior.h"
 
