@@ -20,7 +20,7 @@ declare -A kit_files=(
   [roster]="clist.cfg" [identity]="*.id" [sprite_sheet]="chars/*.dat effects/*.dat"
   [animation]="*.ani *.mov" [attack]="*.atk" [vtl]="*.vtl" [forms_list]="*.frm"
   [sound_list]="*.sfx" [key]="" [font]="fonts/*.dat" [bmp]="face/*.bmp stages/*.bmp"
-  [wav]="*.wav" [replay]="" [packet]="")
+  [wav]="*.wav" [replay]="" [packet]="" [move_names]="*.names")
 declare -A corpus_dirs=([bmp]="bmp" [wav]="wav")
 
 mkdir -p "$build/fuzz-findings"
