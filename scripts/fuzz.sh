@@ -21,7 +21,7 @@ declare -A kit_files=(
   [animation]="*.ani *.mov" [attack]="*.atk" [vtl]="*.vtl" [forms_list]="*.frm"
   [sound_list]="*.sfx" [key]="" [font]="fonts/*.dat" [text_font]="fonts/*.lst"
   [bmp]="face/*.bmp stages/*.bmp"
-  [wav]="*.wav" [replay]="" [packet]="")
+  [wav]="*.wav" [replay]="" [packet]="" [move_names]="*.names")
 declare -A corpus_dirs=([bmp]="bmp" [wav]="wav")
 
 mkdir -p "$build/fuzz-findings"

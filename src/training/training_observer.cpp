@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr int32_t kScreenWidth = 320;
+constexpr int32_t kScreenHeight = 200;
+
 bool hitting(const FrameRecord& f) {
   return (f.event == 'A' || f.event == 'H') && f.hit_class != 'x';
 }
@@ -191,6 +194,8 @@ void TrainingObserver::Reset() {
 
 void TrainingObserver::Before(const BattleState& state) {
   for (int32_t s = 0; s < 2; ++s) {
+    std::copy(std::begin(state.warriors[s].status.shots), std::end(state.warriors[s].status.shots),
+              track_[s].shotsBefore);
     track_[s].lifeBefore = state.warriors[1 - s].status.life;
     track_[s].stateBefore = state.warriors[1 - s].status.state;
   }
@@ -259,74 +264,191 @@ void TrainingObserver::observeMove(int32_t s, const Warrior& w, const Warrior& o
   const bool rowChanged = w.shown_anim != t.shownAnim;
   t.shownAnim = w.shown_anim;
 
-  // The defender's recovery after the move connected, once the attacker's is known.
-  if (t.waitingDefender) {
-    ++t.moveFrame;
-    if (otherFree) {
-      fd.advantageKnown = true;
-      fd.advantage = t.moveFrame - t.freeAt;
-      t.waitingDefender = false;
-    }
-  }
-  if (rowChanged && !beingHit(w) && (!t.inMove || t.wasFree) && RowAttacks(w, w.shown_anim)) {
+  if (rowChanged && !beingHit(w) && (!t.move.inMove || t.wasFree) && RowAttacks(w, w.shown_anim)) {
+    t.move = Move();
     fd = FrameData();
     fd.started = true;
     fd.row = w.shown_anim;
-    t.inMove = true;
-    t.waitingDefender = false;
-    t.moveFrame = 0;
-    t.firstHit = t.lastHit = 0;
-    t.defenderFreeAt = 0;
+    t.move.inMove = true;
+    t.move.following = true;
   }
-  if (t.inMove) {
-    ++t.moveFrame;
-    const FrameRecord& f = w.status.current_frame;
-    if (beingHit(w)) {
+  if (t.move.following) {
+    ++t.move.frame;
+    bool connected = false;
+    int32_t firedFrom = -1;
+    if (t.move.inMove && beingHit(w)) {
       fd.cancelled = fd.ended = true;
-      t.inMove = false;
-      t.wasFree = free;
-      t.nextShot = w.next_shot;
-      return;
+      t.move.inMove = false;
+    } else if (t.move.inMove) {
+      const FrameRecord& f = w.status.current_frame;
+      // A firing frame is never shown: the shots it fires leave on the tick of the frame after
+      // it.
+      const bool fired = w.next_shot != t.nextShot;
+      if (fired) firedFrom = t.nextShot;
+      if (hitting(f) || fired) {
+        if (t.move.firstHit == 0) t.move.firstHit = t.move.frame;
+        t.move.lastHit = t.move.frame;
+        fd.hits = true;
+        fd.fires = fd.fires || fired;
+        fd.startup = t.move.firstHit - 1;
+        fd.active = t.move.lastHit - t.move.firstHit + 1;
+      }
+      // A blow of the move landed: the defender was hit, or guarded, this frame.
+      const bool lostLife = other.status.life < t.lifeBefore;
+      const bool newlyGuarding =
+          other.status.state == kStateBlocking && t.stateBefore != kStateBlocking;
+      connected = w.status.hit_landed != 0 || lostLife || newlyGuarding;
     }
-    // A firing frame is never shown: the shots it fires leave on the tick of the frame after it.
-    const bool fired = w.next_shot != t.nextShot;
-    if (hitting(f) || fired) {
-      if (t.firstHit == 0) t.firstHit = t.moveFrame;
-      t.lastHit = t.moveFrame;
-      fd.hits = true;
-      fd.fires = fd.fires || fired;
-      fd.startup = t.firstHit - 1;
-      fd.active = t.lastHit - t.firstHit + 1;
-    }
-    // The move connected: the defender was hit, or guarded, this frame.
-    const bool lostLife = other.status.life < t.lifeBefore;
-    const bool newlyGuarding =
-        other.status.state == kStateBlocking && t.stateBefore != kStateBlocking;
-    if (w.status.hit_landed != 0 || lostLife || newlyGuarding) {
+    if (followShots(t, fd, w, other, firedFrom)) connected = true;
+    if (connected) {
       fd.outcome = other.status.state == kStateBlocking ? FrameData::Outcome::Guarded
                                                         : FrameData::Outcome::Hit;
-      t.defenderFreeAt = 0;
-    } else if (fd.outcome != FrameData::Outcome::None && otherFree && t.defenderFreeAt == 0) {
-      t.defenderFreeAt = t.moveFrame;
+      t.move.hitAt = t.move.frame;
+      t.move.defenderFreeAt = 0;
+      fd.advantageKnown = false;
+    } else if (fd.outcome != FrameData::Outcome::None && otherFree && t.move.defenderFreeAt == 0) {
+      t.move.defenderFreeAt = t.move.frame;
     }
     // Taking commands again ends the move (a firing frame may give them at once).
-    if (free && t.moveFrame > 1) {
+    if (t.move.inMove && free && t.move.frame > 1) {
       fd.ended = true;
-      t.inMove = false;
-      t.freeAt = t.moveFrame;
-      fd.recovery = t.lastHit > 0 ? std::max(0, t.moveFrame - t.lastHit - 1) : 0;
-      if (fd.outcome != FrameData::Outcome::None) {
-        if (t.defenderFreeAt > 0) {
-          fd.advantageKnown = true;
-          fd.advantage = t.defenderFreeAt - t.freeAt;
-        } else {
-          t.waitingDefender = true;
-        }
-      }
+      t.move.inMove = false;
+      t.move.freeAt = t.move.frame;
+      fd.recovery = t.move.lastHit > 0 ? std::max(0, t.move.frame - t.move.lastHit - 1) : 0;
+    }
+    // The attacker counts as free from the later of its recovery and the hit: a shot may land
+    // long after the attacker could act again.
+    if (!t.move.inMove && !fd.cancelled && fd.outcome != FrameData::Outcome::None &&
+        t.move.defenderFreeAt > 0 && !fd.advantageKnown) {
+      fd.advantageKnown = true;
+      fd.advantage = t.move.defenderFreeAt - std::max(t.move.freeAt, t.move.hitAt);
+    }
+    const bool shotsOut = fd.shotsOut;
+    const bool advantageDue =
+        fd.outcome != FrameData::Outcome::None && !fd.advantageKnown && !fd.cancelled;
+    if (!t.move.inMove && !shotsOut && !advantageDue) t.move.following = false;
+    if (t.move.following && t.move.frame >= kFollowFrames) {
+      t.move.following = false;
+      if (fd.shot == ShotResult::Flying) fd.shot = ShotResult::Unsettled;
+      fd.shotsOut = false;
     }
   }
+  fd.following = t.move.following;
   t.wasFree = free;
   t.nextShot = w.next_shot;
+}
+
+namespace {
+
+// What one of the move's shots did this frame.
+struct ShotTurn {
+  bool struck = false;  // it hit the opponent, or was guarded
+  bool ended = false;   // it is no longer out
+  bool putOut = false;  // a shot of the opponent's put it out
+};
+
+bool sendsOn(const Shot& s) {
+  return s.active != 0 && s.pos == -1;
+}
+
+const FrameRecord* shotFrame(const Warrior& w, const Shot& s) {
+  if (s.anim < 0 || s.anim >= kMaxAnimations || s.pos < 0 || s.pos >= kRowValues) return nullptr;
+  return w.Frame_Number(w.Row(s.anim).steps[s.pos]);
+}
+
+// A shot is wholly off the screen: placed beyond a side, or above (placing clips a shot only
+// at the first edge it lies wholly beyond).
+bool offScreen(const Shot& s) {
+  const platform::Rect& d = s.dst_rect;
+  return d.left >= kScreenWidth || d.right <= 0 || d.bottom <= 0 || d.top >= kScreenHeight;
+}
+
+// The shot as it was before the step (a slot fired this step starts afresh) against how it is
+// after: a hit sends it on to its next row (position -1), disarms it or cuts it at the
+// opponent; a hit that ends it leaves it touching the struck opponent.
+ShotTurn turnOf(const Warrior& w, const Shot& before, bool justFired, const Shot& now,
+                const Warrior& other) {
+  ShotTurn turn;
+  const WarriorStatus& o = other.status;
+  const bool opponentStruck =
+      (o.anim_pos == -1 && (o.state == kStateHit || o.state == kStateBlocking));
+  if (now.active != 0) {
+    const bool disarmed = now.live == 0 && (justFired || before.live != 0);
+    const bool cut = now.clip_x != -1 && (justFired || now.clip_x != before.clip_x);
+    turn.struck = sendsOn(now) || disarmed || cut;
+    const FrameRecord* f = shotFrame(w, now);
+    if (f != nullptr && f->sprite >= 0 && offScreen(now)) turn.ended = true;
+    return turn;
+  }
+  turn.ended = true;
+  const AnimationRow& row = w.Row(now.anim);
+  if (now.pos > row.last || now.dst_rect.top > kScreenHeight) return turn;  // ended or fell
+  if (opponentStruck && Rects_Touch(now.dst_rect, o.dst_rect)) {
+    turn.struck = true;
+  } else {
+    turn.putOut = true;
+  }
+  return turn;
+}
+
+ShotResult settled(ShotResult a, ShotResult b) {
+  // The one that says most: a hit, then a guarded hit, then a shot put out, then a miss.
+  auto rank = [](ShotResult r) {
+    switch (r) {
+      case ShotResult::Hit:
+        return 4;
+      case ShotResult::Guarded:
+        return 3;
+      case ShotResult::PutOut:
+        return 2;
+      case ShotResult::Missed:
+        return 1;
+      default:
+        return 0;
+    }
+  };
+  return rank(a) >= rank(b) ? a : b;
+}
+
+}  // namespace
+
+bool TrainingObserver::followShots(Track& t, FrameData& fd, const Warrior& w, const Warrior& other,
+                                   int32_t firedFrom) {
+  bool fresh[kShots] = {};
+  if (firedFrom >= 0)
+    for (int32_t i = firedFrom % kShots; i != w.next_shot % kShots; i = (i + 1) % kShots) {
+      t.move.watch[i] = ShotWatch{true, ShotResult::None};
+      fresh[i] = true;
+    }
+  bool connected = false;
+  bool any = false, out = false;
+  ShotResult result = ShotResult::None;
+  // The opponent's move holds the shots still: nothing they did is new.
+  const bool held = other.status.freeze_opponent != 0;
+  for (int32_t i = 0; i < kShots; ++i) {
+    ShotWatch& sw = t.move.watch[i];
+    if (sw.out && !held) {
+      const ShotTurn turn = turnOf(w, t.shotsBefore[i], fresh[i], w.status.shots[i], other);
+      if (turn.struck) {
+        connected = true;
+        sw.result = settled(sw.result, other.status.state == kStateBlocking ? ShotResult::Guarded
+                                                                            : ShotResult::Hit);
+      }
+      if (turn.ended) {
+        sw.out = false;
+        if (sw.result == ShotResult::None)
+          sw.result = turn.putOut ? ShotResult::PutOut : ShotResult::Missed;
+      }
+    }
+    if (!sw.out && sw.result == ShotResult::None) continue;
+    any = true;
+    out = out || sw.out;
+    result = settled(result, sw.result);
+  }
+  // What the shots did so far, the shots still out kept followed.
+  if (any) fd.shot = result == ShotResult::None ? ShotResult::Flying : result;
+  fd.shotsOut = out;
+  return connected;
 }
 
 void TrainingObserver::observeDamage(int32_t s, const Warrior& defender) {

@@ -34,7 +34,22 @@ struct InputEntry {
 // frame; recovery: from there until the fighter takes commands again. The advantages: how many
 // frames the attacker takes commands before the defender, after a hit or a guarded hit.
 // A firing frame is an event, never shown: its shots leave on the tick of the frame after it,
-// which counts as the active frame.
+// which counts as the active frame. A move that fires is followed on after the attacker takes
+// commands again, until each of its shots has hit, been guarded, been put out by a shot of the
+// opponent's or left the screen (or vanished); its advantage is counted from its last hit, the
+// attacker then counting as free from the later of its own recovery and that hit.
+enum class ShotResult {
+  None,       // no shot fired
+  Flying,     // one is still out
+  Hit,        // one hit the opponent
+  Guarded,    // one was guarded (and none hit)
+  PutOut,     // met a shot of the opponent's (and none connected)
+  Missed,     // each left the screen or ended without touching anyone
+  Unsettled,  // still out when the observer stopped following it
+};
+// How long a move is followed at most, from its first frame.
+constexpr int32_t kFollowFrames = 1200;
+
 struct FrameData {
   bool started = false;
   bool ended = false;      // the attacker takes commands again (or was hit)
@@ -46,6 +61,9 @@ struct FrameData {
   enum class Outcome { None, Hit, Guarded } outcome = Outcome::None;
   bool advantageKnown = false;
   int32_t advantage = 0;
+  ShotResult shot = ShotResult::None;
+  bool shotsOut = false;   // a shot of the move is still followed
+  bool following = false;  // the observer still follows the move or its shots
 };
 
 // The hits a side landed on the other.
@@ -80,22 +98,36 @@ class TrainingObserver {
   const SideView& side(int32_t s) const { return view_[s]; }
 
  private:
+  // One of the move's shots, by its slot.
+  struct ShotWatch {
+    bool out = false;  // still followed
+    ShotResult result = ShotResult::None;
+  };
+  // The move followed, from its first frame.
+  struct Move {
+    bool inMove = false;     // the attacker has not taken commands again (nor been hit)
+    bool following = false;  // in the move, its shots out or the defender's recovery due
+    int32_t frame = 0;       // frames of the move shown so far
+    int32_t firstHit = 0;    // its frame of the first hitting frame (0: none yet)
+    int32_t lastHit = 0;
+    int32_t freeAt = 0;  // the frame the attacker took commands again
+    int32_t hitAt = 0;   // the frame of its last hit (or guarded hit)
+    int32_t defenderFreeAt = 0;
+    ShotWatch watch[kShots];
+  };
   struct Track {
     int32_t shownAnim = -1;
     int32_t attackKind = 0;
     bool wasFree = true;
-    bool inMove = false;
-    int32_t moveFrame = 0;  // frames of the move shown so far
-    int32_t firstHit = 0;   // its frame of the first hitting frame (0: none yet)
-    int32_t lastHit = 0;
-    int32_t freeAt = 0;  // the frame the attacker took commands again
-    int32_t defenderFreeAt = 0;
-    bool waitingDefender = false;
     int32_t lifeBefore = 0;
     int32_t stateBefore = 0;
     bool defenderRecovered = true;  // since this side's last hit on it
     int32_t nextShot = 0;           // the fighter's next shot slot after the last frame
+    Shot shotsBefore[kShots];       // the fighter's shots before the step
+    Move move;
   };
+  bool followShots(Track& t, FrameData& fd, const Warrior& w, const Warrior& other,
+                   int32_t firedFrom);
   void observeInputs(int32_t s, const Warrior& w);
   void observeMove(int32_t s, const Warrior& w, const Warrior& other);
   void observeDamage(int32_t s, const Warrior& defender);

@@ -2,6 +2,7 @@
 #include "training/training_tools.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,7 @@ constexpr Switch kSwitches[] = {
     {"move_list", &TrainingSettings::moveList},
     {"lines", &TrainingSettings::lines},
     {"loop", &TrainingSettings::loop},
+    {"hint", &TrainingSettings::hint},
 };
 
 constexpr const char* kDummyNames[] = {"player_two", "stand",    "crouch",   "jump",
@@ -48,10 +50,7 @@ constexpr uint16_t kRed = Rgb565(255, 90, 80);
 constexpr uint16_t kGreen = Rgb565(110, 255, 120);
 
 // The overlay's places on the 320 by 200 fight, between the gauges above and below.
-constexpr int32_t kStateY = 44;
 constexpr int32_t kHelpY = 50;
-constexpr int32_t kPanelTop = 58;
-constexpr int32_t kInputColumnWidth = 64;
 
 constexpr uint16_t kBindBit(int b) {
   return uint16_t(1u << b);
@@ -136,7 +135,7 @@ void panel(OverlayCanvas& c, int32_t x, int32_t y, const std::vector<std::string
 void drawInputs(OverlayCanvas& c, const SideView& v, int32_t x, bool human) {
   std::vector<std::string> lines;
   lines.push_back(human ? "INPUT" : "INPUT: COMPUTER");
-  for (int32_t i = 0; i < v.inputCount && human; ++i) {
+  for (int32_t i = 0; i < std::min(v.inputCount, kInputLinesShown) && human; ++i) {
     const InputEntry& e = v.inputs[i];
     std::string line = std::to_string(std::min(e.frames, 999));
     line.insert(0, 3 - std::min<size_t>(line.size(), 3), ' ');
@@ -147,30 +146,6 @@ void drawInputs(OverlayCanvas& c, const SideView& v, int32_t x, bool human) {
     lines.push_back(line);
   }
   panel(c, x, kPanelTop, lines, kWhite);
-}
-
-std::vector<std::string> frameDataLines(const FrameData& fd) {
-  if (!fd.started) return {"FRAMES: NO MOVE YET"};
-  std::vector<std::string> lines;
-  lines.push_back("FRAMES ROW " + std::to_string(fd.row));
-  if (!fd.hits) {
-    lines.push_back("NO HIT FRAME");
-  } else {
-    lines.push_back("START " + std::to_string(fd.startup));
-    lines.push_back((fd.fires ? "FIRES " : "ACTIVE ") + std::to_string(fd.active));
-    if (fd.cancelled) {
-      lines.push_back("CUT BY A HIT");
-    } else if (fd.ended) {
-      lines.push_back("RECOVER " + std::to_string(fd.recovery));
-    }
-  }
-  if (fd.outcome != FrameData::Outcome::None) {
-    const char* on = fd.outcome == FrameData::Outcome::Hit ? "ON HIT " : "ON GUARD ";
-    lines.push_back(on + (fd.advantageKnown ? signedNumber(fd.advantage) : std::string("...")));
-  } else if (fd.ended && fd.hits && !fd.cancelled) {
-    lines.push_back("MISSED");
-  }
-  return lines;
 }
 
 std::vector<std::string> damageLines(const DamageReadout& d) {
@@ -196,6 +171,54 @@ std::string stateLine(const TrainingSwitches& sw, const TrainingSettings& s, boo
 }
 
 }  // namespace
+
+namespace {
+
+const char* shotText(ShotResult r) {
+  switch (r) {
+    case ShotResult::Flying:
+      return "SHOT FLYING";
+    case ShotResult::Hit:
+      return "SHOT HIT";
+    case ShotResult::Guarded:
+      return "SHOT GUARDED";
+    case ShotResult::PutOut:
+      return "SHOT PUT OUT";
+    case ShotResult::Missed:
+      return "SHOT MISSED";
+    case ShotResult::Unsettled:
+      return "SHOT STILL OUT";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FrameDataLines(const FrameData& fd) {
+  if (!fd.started) return {"FRAMES: NO MOVE YET"};
+  std::vector<std::string> lines;
+  lines.push_back("FRAMES ROW " + std::to_string(fd.row));
+  if (!fd.hits) {
+    lines.push_back("NO HIT FRAME");
+  } else {
+    lines.push_back("START " + std::to_string(fd.startup));
+    lines.push_back((fd.fires ? "FIRES " : "ACTIVE ") + std::to_string(fd.active));
+    if (fd.cancelled) {
+      lines.push_back("CUT BY A HIT");
+    } else if (fd.ended) {
+      lines.push_back("RECOVER " + std::to_string(fd.recovery));
+    }
+  }
+  if (fd.shot != ShotResult::None) lines.push_back(shotText(fd.shot));
+  if (fd.outcome != FrameData::Outcome::None) {
+    const char* on = fd.outcome == FrameData::Outcome::Hit ? "ON HIT " : "ON GUARD ";
+    lines.push_back(on + (fd.advantageKnown ? signedNumber(fd.advantage) : std::string("...")));
+  } else if (fd.ended && fd.hits && !fd.cancelled && fd.shot == ShotResult::None) {
+    lines.push_back("MISSED");
+  }
+  return lines;
+}
 
 const char* DummyModeName(DummyMode mode) {
   const int32_t i = int32_t(mode);
@@ -245,7 +268,21 @@ void TrainingTools::Begin(const std::string& settingsPath) {
   playing_ = settings_.dummy == DummyMode::Recording && !recorded_.empty();
   playAt_ = 0;
   moveListPage_ = 0;
+  names_.clear();
   std::fill(std::begin(held_), std::end(held_), uint8_t(0));
+}
+
+const MoveNames& TrainingTools::namesFor(const Warrior& w) const {
+  static const MoveNames kNone;
+  if (w.content == nullptr || w.attacks_form < 0 || w.attacks_form >= kFormRows) return kNone;
+  const std::string attacks = w.content->forms[size_t(w.attacks_form)].files.attacks;
+  auto found = names_.find(attacks);
+  if (found == names_.end()) {
+    MoveNames names;
+    ReadMoveNames(attacks, names);
+    found = names_.emplace(attacks, std::move(names)).first;
+  }
+  return found->second;
 }
 
 void TrainingTools::save() const {
@@ -253,10 +290,12 @@ void TrainingTools::save() const {
 }
 
 bool TrainingTools::HandleKeys(const uint8_t* keyState, const BattleState& state) {
+  bool used = false;
   auto pressed = [&](uint8_t code) {
     const bool down = (keyState[code] & 0x80) != 0;
     const bool was = held_[code] != 0;
     held_[code] = down ? 1 : 0;
+    used = used || (down && !was);
     return down && !was;
   };
   bool changed = false, places = false;
@@ -305,6 +344,11 @@ bool TrainingTools::HandleKeys(const uint8_t* keyState, const BattleState& state
   }
   if (pressed(kKeyF10)) flip(settings_.loop);
   if (pressed(kKeyF11)) flip(settings_.lines);
+  // The first tool key used: the hint has done its work.
+  if (used && settings_.hint) {
+    settings_.hint = false;
+    changed = true;
+  }
   if (changed) save();
   return places;
 }
@@ -365,7 +409,7 @@ void TrainingTools::Adjust(const BattleState& state, StepRules& rules, FrameInpu
   }
 }
 
-std::vector<std::string> MoveListLines(const Warrior& w) {
+std::vector<std::string> MoveListLines(const Warrior& w, const MoveNames& names) {
   std::vector<std::string> lines;
   if (w.content == nullptr) return lines;
   lines.push_back(std::string(w.status.name) + " MOVES");
@@ -394,22 +438,30 @@ std::vector<std::string> MoveListLines(const Warrior& w) {
   auto command = [&](const char* seq, int32_t len, size_t room) {
     return CommandText(seq, std::clamp<int32_t>(len, 0, int32_t(room) - 1), left);
   };
+  // The move's name when the names file gives one, else its list and number.
+  auto title = [](const std::vector<std::string>& list, int32_t i, const char* kind) {
+    std::string name = MoveName(list, i);
+    if (name.empty()) return kind + std::to_string(i + 1) + ": ";
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return char(std::toupper(ch)); });
+    return name + ": ";
+  };
   for (int32_t i = 0; i < t.special_count && i < kMaxSpecials; ++i) {
     const SpecialEntry& e = t.specials[i];
-    lines.push_back("SPECIAL " + std::to_string(i + 1) + ": " +
-                    command(e.seq, e.len, sizeof e.seq) + "  " + where(e.kind));
+    lines.push_back(title(names.specials, i, "SPECIAL ") + command(e.seq, e.len, sizeof e.seq) +
+                    "  " + where(e.kind));
   }
   for (int32_t i = 0; i < t.bigkiattack_count && i < kMaxBigKiAttacks; ++i) {
     const bigkiattack& e = t.bigkiattacks[i];
-    lines.push_back("BIG KI " + std::to_string(i + 1) + ": " + command(e.seq, e.len, sizeof e.seq) +
+    lines.push_back(title(names.bigKiAttacks, i, "BIG KI ") + command(e.seq, e.len, sizeof e.seq) +
                     "  " + where(e.kind) + "  " +
                     (e.kind == 'C' ? std::string("ALL KI")
                                    : std::to_string(std::max(0, 100 * e.cost - 5)) + " KI"));
   }
   for (int32_t i = 0; i < t.meteo_count && i < kMaxMeteos; ++i) {
     const MeteoEntry& e = t.meteos[i];
-    lines.push_back("METEO " + std::to_string(i + 1) + ": " + command(e.seq, e.len, sizeof e.seq) +
-                    "  " + where(e.kind) + "  FULL METEO");
+    lines.push_back(title(names.meteos, i, "METEO ") + command(e.seq, e.len, sizeof e.seq) + "  " +
+                    where(e.kind) + "  FULL METEO");
   }
   if (lines.size() == 1) lines.push_back("NO LISTED MOVES");
   return lines;
@@ -432,10 +484,36 @@ std::vector<std::string> MoveListPage(const std::vector<std::string>& lines, int
   return shown;
 }
 
+std::vector<std::string> HelpLines(const TrainingSettings& s) {
+  auto onOff = [](bool b) { return b ? std::string("  ON") : std::string("  OFF"); };
+  return {"TRAINING TOOLS",
+          "F1  BOXES" + onOff(s.boxes),
+          "F2  INPUTS" + onOff(s.inputs),
+          "F3  FRAME DATA" + onOff(s.frameData),
+          "F4  DAMAGE" + onOff(s.damage),
+          "F5  MOVE LIST, AGAIN FOR ITS NEXT PAGE" + onOff(s.moveList),
+          "F6  RECORD PLAYER TWO ON YOUR KEYS",
+          "F7  PLAY THE RECORDING",
+          "F8  BACK TO THE STARTING PLACES",
+          std::string("F9  PLAYER TWO: ") + DummyModeName(s.dummy),
+          "F10 PLAY THE RECORDING IN A LOOP" + onOff(s.loop),
+          "F11 THIS HELP" + onOff(s.lines)};
+}
+
+std::vector<std::string> TrainingTools::MoveListShown(const BattleState& state) const {
+  const Warrior& w = state.warriors[0];
+  return MoveListPage(MoveListLines(w, namesFor(w)), moveListPage_);
+}
+
 void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switches) const {
-  if (!settings_.anyShown() && !recording_) return;
+  if (!settings_.anyShown() && !recording_ && !settings_.hint) return;
   OverlayCanvas c(display.back);
   if (!c.ok()) return;
+  if (!settings_.anyShown() && !recording_) {
+    // Above the fighters, below the gauges, where the state line goes once a tool is on.
+    panel(c, 2, kStateY, {kToolsHint}, kGrey);
+    return;
+  }
   if (settings_.boxes)
     for (const Warrior& w : state.warriors) drawBoxes(c, w);
   if (settings_.anyShown() || recording_) {
@@ -452,18 +530,18 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
     if (!settings_.moveList)
       drawInputs(c, observer_.side(1), 320 - kInputColumnWidth, human2 || recording_);
   }
-  if (settings_.moveList) {
-    const std::vector<std::string> all = MoveListLines(state.warriors[0]);
-    const std::vector<std::string> shown = MoveListPage(all, moveListPage_);
-    panel(c, 70, kPanelTop, shown, kWhite);
-    return;  // the list covers the middle, where the numbers go
+  // The middle takes one thing: the help, else the move list, else the numbers.
+  if (settings_.lines) {
+    panel(c, 70, kPanelTop, HelpLines(settings_), kWhite);
+  } else if (settings_.moveList) {
+    panel(c, 70, kPanelTop, MoveListShown(state), kWhite);
   }
-  for (int32_t s = 0; s < 2; ++s) {
+  for (int32_t s = 0; s < 2 && !settings_.moveList && !settings_.lines; ++s) {
     std::vector<std::string> lines;
     const SideView& v = observer_.side(s);
     if (settings_.inputs && !v.lastMove.empty()) lines.push_back(v.lastMove);
     if (settings_.frameData)
-      for (const std::string& l : frameDataLines(v.frames)) lines.push_back(l);
+      for (const std::string& l : FrameDataLines(v.frames)) lines.push_back(l);
     if (settings_.damage)
       for (const std::string& l : damageLines(v.damage)) lines.push_back(l);
     const int32_t x = s == 0 ? 70 : 166;

@@ -2,15 +2,18 @@
 // readout and a move list drawn over the fight; a dummy for the second side (stand, crouch, jump,
 // guard all, the computer, or a recording the player made on the first side's keys); a key back
 // to the starting places. Each is a function key; the choices are kept in "training.cfg" from one
-// training fight to the next. With every tool off, training is as before.
+// training fight to the next. With every tool off, training is as before, but for a line that
+// names the keys until one of them is used.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "battle/battle_state.h"
 #include "battle/fight_steps.h"
+#include "content/move_names.h"
 #include "input/frame_input.h"
 #include "shell/frame_pacing.h"
 #include "training/training_observer.h"
@@ -29,12 +32,13 @@ enum class DummyMode : int32_t {
 const char* DummyModeName(DummyMode mode);
 
 struct TrainingSettings {
-  bool boxes = false;                      // F1
-  bool inputs = false;                     // F2
-  bool frameData = false;                  // F3
-  bool damage = false;                     // F4
-  bool moveList = false;                   // F5
-  bool lines = false;                      // F11: the state and help lines
+  bool boxes = false;      // F1
+  bool inputs = false;     // F2
+  bool frameData = false;  // F3
+  bool damage = false;     // F4
+  bool moveList = false;   // F5
+  bool lines = false;      // F11: the help panel of the keys
+  bool hint = true;        // the line naming the tools, shown with every tool off until a tool key
   DummyMode dummy = DummyMode::PlayerTwo;  // F9 goes through them
   bool loop = false;                       // F10: the recording plays again when it ends
   // Something of ours is drawn over the fight.
@@ -79,6 +83,10 @@ class TrainingTools {
   // The tools that are on, over the drawn fight in the back buffer.
   void Draw(const BattleState& state, const TrainingSwitches& switches) const;
 
+  // The move list's page as F5 shows it: the first side's moves, named by the names file of
+  // its attack file in play when there is one.
+  std::vector<std::string> MoveListShown(const BattleState& state) const;
+
   const TrainingSettings& settings() const { return settings_; }
   const TrainingObserver& observer() const { return observer_; }
   bool recording() const { return recording_; }
@@ -89,6 +97,8 @@ class TrainingTools {
  private:
   void save() const;
   SideInput dummyInput(const BattleState& state) const;
+  // The names file of the fighter's attack file in play, read once a training fight.
+  const MoveNames& namesFor(const Warrior& w) const;
 
   std::string path_;
   TrainingSettings settings_;
@@ -99,11 +109,28 @@ class TrainingTools {
   size_t playAt_ = 0;
   std::vector<SideInput> recorded_;  // as the second side faces at the start (left)
   int32_t moveListPage_ = 0;
+  mutable std::map<std::string, MoveNames> names_;  // by attack file
 };
 
+// The frame data panel's lines for a move.
+std::vector<std::string> FrameDataLines(const FrameData& fd);
+
+// The help panel's lines (F11): each key, what it does and, for a switch, whether it is on.
+std::vector<std::string> HelpLines(const TrainingSettings& settings);
+// The line shown with every tool off until a tool key is used.
+constexpr const char* kToolsHint = "F1-F10 TRAINING TOOLS  F11 HELP";
+// The overlay's places on the 320 by 200 fight, below the gauges: the state line (or the hint),
+// then the panels; the input panels take a column at each side.
+constexpr int32_t kStateY = 44;
+constexpr int32_t kPanelTop = 58;
+constexpr int32_t kInputColumnWidth = 64;
+// How many of a side's inputs its panel shows, newest first: the panel keeps to its corner.
+constexpr int32_t kInputLinesShown = 7;
+
 // The move list's lines for a fighter: a title, then each special, big ki attack and Meteo combo
-// with its command (for its facing), where it can be used and its ki price.
-std::vector<std::string> MoveListLines(const Warrior& w);
+// by its name (from names, or its list and number when it has none) with its command (for its
+// facing), where it can be used and its ki price.
+std::vector<std::string> MoveListLines(const Warrior& w, const MoveNames& names = {});
 // The pages the move list takes, and the lines of one (the title first).
 constexpr int32_t kMoveListPageLines = 18;
 int32_t MoveListPages(const std::vector<std::string>& lines);

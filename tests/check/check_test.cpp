@@ -225,6 +225,11 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
           [](Damage& d) { d.replace("chars\\korrin\\korrin.atk", "1fd 42 N", "1fd 655 N"); },
           "chars\\korrin\\korrin.atk",
           "special move '1fd' starts row 655, which chars\\korrin\\korrin.ani does not define"},
+      DamageCase{"BadMoveName",
+                 [](Damage& d) {
+                   d.replace("chars\\korrin\\korrin.names", "special 1 ", "special one ");
+                 },
+                 "chars\\korrin\\korrin.names", "line 2 has no move number; the line is skipped"},
       DamageCase{"ChargeRowUndefined",
                  [](Damage& d) {
                    d.replace("chars\\korrin\\korrin.atk", "3fdb 44 N 1", "3fdb 44 C 1 44 656 44");

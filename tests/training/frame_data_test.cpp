@@ -12,6 +12,7 @@
 #include "fighter/warrior.h"
 #include "support/kit_data.h"
 #include "training/training_observer.h"
+#include "training/training_tools.h"
 
 namespace {
 
@@ -205,4 +206,90 @@ TEST_F(FrameDataTest, AMoveCutByAHitSaysSo) {
   EXPECT_EQ(d.comboHits, 1);
   EXPECT_EQ(d.last, life - fight.state.warriors[0].status.life);
   EXPECT_GT(d.last, 0);
+}
+
+// A ki shot from across the stage is followed until it settles, long after Korrin can act again:
+// hit, guarded (Vessa walking back), missed (fired point-blank, its first frames pass through
+// Vessa and it flies off the screen) and put out by Vessa's own shot. The figures are set
+// against a reading of the fight frame by frame: the frame Vessa lost life or began to guard,
+// the frame Korrin took commands again, the frame Vessa did, and where Korrin's shot went.
+TEST_F(FrameDataTest, AKiShotIsFollowedUntilItSettles) {
+  struct Case {
+    const char* name;
+    bool pointBlank;
+    uint16_t second;  // Vessa's keys, held (a ki shot only for two frames)
+    ShotResult result;
+  } cases[] = {
+      {"hit", false, 0, ShotResult::Hit},
+      {"guarded", false, bit(kBindRight), ShotResult::Guarded},
+      {"missed", true, 0, ShotResult::Missed},
+      {"put out", false, bit(kBindKiShot), ShotResult::PutOut},
+  };
+  const Expected e = fromRow(korrin(), 17);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fight.Start(0, 1, 7));
+    seen.Reset();
+    if (c.pointBlank) {
+      walkIn();
+    } else {
+      idle(60);
+    }
+    fight.state.warriors[0].status.ki = fight.state.warriors[1].status.ki = 300;
+    const Warrior& korrinNow = fight.state.warriors[0];
+    const Warrior& vessaNow = fight.state.warriors[1];
+    const int32_t slot = korrinNow.next_shot;
+    int32_t hitAt = 0, korrinFreeAt = 0, vessaFreeAt = 0, settledAt = 0;
+    bool guarded = false, leftScreen = false, vanished = false;
+    for (int32_t frame = 1; frame <= 200 && settledAt == 0; ++frame) {
+      const int32_t life = vessaNow.status.life;
+      const bool wasGuarding = vessaNow.status.state == kStateBlocking;
+      const bool ki = c.second == bit(kBindKiShot);
+      step(frame <= 2 ? bit(kBindKiShot) : 0, ki ? (frame <= 2 ? c.second : 0) : c.second);
+      const Shot& shot = korrinNow.status.shots[slot];
+      const WarriorStatus& v = vessaNow.status;
+      if (hitAt == 0 && (v.life < life || (v.state == kStateBlocking && !wasGuarding))) {
+        hitAt = frame;
+        guarded = v.state == kStateBlocking;
+      }
+      if (korrinFreeAt == 0 && frame > 1 && korrinNow.status.current_frame.control == 1)
+        korrinFreeAt = frame;
+      const bool vessaFree = v.current_frame.control == 1 && v.state != kStateHit &&
+                             v.state != kStateBlocking && v.state != kStateJumping;
+      if (hitAt > 0 && vessaFreeAt == 0 && frame > hitAt && vessaFree) vessaFreeAt = frame;
+      if (frame > 3 && shot.active != 0 && shot.dst_rect.left >= 320) leftScreen = true;
+      if (frame > 3 && shot.active == 0) vanished = true;
+      if (!seen.side(0).frames.following) settledAt = frame;
+    }
+    const FrameData& fd = seen.side(0).frames;
+    ASSERT_GT(settledAt, 0) << "the move is followed to its end";
+    EXPECT_EQ(fd.row, 17);
+    EXPECT_TRUE(fd.fires);
+    EXPECT_EQ(fd.startup, e.startup);
+    EXPECT_EQ(fd.active, e.active);
+    EXPECT_EQ(fd.recovery, e.recovery);
+    EXPECT_EQ(korrinFreeAt, e.freeAt);
+    EXPECT_EQ(fd.shot, c.result);
+    const std::vector<std::string> lines = FrameDataLines(fd);
+    if (c.result == ShotResult::Hit || c.result == ShotResult::Guarded) {
+      ASSERT_GT(hitAt, korrinFreeAt) << "the shot lands after Korrin can act again";
+      EXPECT_EQ(guarded, c.result == ShotResult::Guarded);
+      EXPECT_EQ(fd.outcome, guarded ? FrameData::Outcome::Guarded : FrameData::Outcome::Hit);
+      ASSERT_TRUE(fd.advantageKnown);
+      ASSERT_GT(vessaFreeAt, hitAt);
+      // Korrin was free when the shot landed: the advantage is Vessa's frames to freedom from it.
+      EXPECT_EQ(fd.advantage, vessaFreeAt - hitAt);
+      EXPECT_EQ(settledAt, vessaFreeAt);
+      EXPECT_EQ(lines.back(), (guarded ? "ON GUARD +" : "ON HIT +") + std::to_string(fd.advantage));
+    } else {
+      EXPECT_EQ(hitAt, 0) << "Vessa was never touched";
+      EXPECT_EQ(fd.outcome, FrameData::Outcome::None);
+      EXPECT_EQ(c.result == ShotResult::Missed ? leftScreen : vanished, true);
+      EXPECT_EQ(lines.back(), c.result == ShotResult::Missed ? "SHOT MISSED" : "SHOT PUT OUT");
+    }
+    EXPECT_EQ(lines[4], c.result == ShotResult::Hit       ? "SHOT HIT"
+                        : c.result == ShotResult::Guarded ? "SHOT GUARDED"
+                        : c.result == ShotResult::Missed  ? "SHOT MISSED"
+                                                          : "SHOT PUT OUT");
+  }
 }

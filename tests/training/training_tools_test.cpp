@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "battle/battle.h"
+#include "platform/gdi.h"
 #include "shell/game_screens.h"
 #include "sim/sim_run_fixture.h"
 #include "support/test_env.h"
@@ -59,8 +60,11 @@ struct TrainingRun {
 
 class TrainingToolsRunTest : public SimRunTest {
  protected:
-  TrainingRun train(const std::string& script, const std::string& frames) {
+  // The settings file is as given (none when empty) before the run.
+  TrainingRun train(const std::string& script, const std::string& frames,
+                    const std::string& settings = "") {
     fs::remove("training.cfg");
+    if (!settings.empty()) std::ofstream("training.cfg") << settings;
     std::ofstream("keys.txt") << script;
     sim::Options o;
     std::string error;
@@ -92,6 +96,81 @@ TEST_F(TrainingToolsRunTest, ToolsLeaveTheFightAsItIs) {
   const TrainingSettings kept = ReadTrainingSettings("training.cfg");
   EXPECT_TRUE(kept.boxes && kept.inputs && kept.frameData && kept.damage && kept.lines);
   EXPECT_FALSE(kept.moveList) << "the second F5 went past Korrin's one page";
+}
+
+namespace {
+
+std::string keyPress(int frame, const char* key) {
+  return "@" + std::to_string(frame) + " " + key + " down\n@" + std::to_string(frame + 2) + " " +
+         key + " up\n";
+}
+
+// Where two pictures of the same size differ, as the smallest rectangle holding every such pixel
+// (empty when they are the same).
+platform::Rect differing(const std::string& a, const std::string& b) {
+  const auto pa = platform::loadBitmapFile(a.c_str()), pb = platform::loadBitmapFile(b.c_str());
+  platform::Rect r{0, 0, 0, 0};
+  if (!pa || !pb || pa->width != pb->width || pa->height != pb->height) {
+    ADD_FAILURE() << a << " or " << b << " did not load as pictures of one size";
+    return r;
+  }
+  bool any = false;
+  for (int32_t y = 0; y < pa->height; ++y)
+    for (int32_t x = 0; x < pa->width; ++x) {
+      if (pa->at(x, y) == pb->at(x, y)) continue;
+      r = any ? platform::Rect{std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1),
+                               std::max(r.bottom, y + 1)}
+              : platform::Rect{x, y, x + 1, y + 1};
+      any = true;
+    }
+  return r;
+}
+
+}  // namespace
+
+// What a player meets: with every tool off, one line above the fighters names the keys, and it
+// is gone for good once a tool key is used; F11's help shows over the other tools; after a long
+// run of inputs each side's input panel still keeps to its corner.
+TEST_F(TrainingToolsRunTest, HintHelpAndInputPanelsKeepTheirPlaces) {
+  const TrainingRun quiet = train(fightScript(), "quiet", "hint off\n");
+  const TrainingRun hinted = train(fightScript(), "hinted");
+  EXPECT_TRUE(ReadTrainingSettings("training.cfg").hint) << "no tool key was used";
+  const TrainingRun tools = train(
+      fightScript() + keyPress(120, "F2") + keyPress(140, "F3") + keyPress(350, "F11"), "tools");
+  EXPECT_FALSE(ReadTrainingSettings("training.cfg").hint);
+  EXPECT_EQ(quiet.checksums, hinted.checksums);
+  EXPECT_EQ(quiet.checksums, tools.checksums);
+
+  // The hint: one line where the state line goes, clear of the gauges above and the fighters.
+  for (const char* frame : {"/frame000100.bmp", "/frame000500.bmp"}) {
+    const platform::Rect hint =
+        differing(std::string("quiet") + frame, std::string("hinted") + frame);
+    EXPECT_GE(hint.top, kStateY - 1);
+    EXPECT_LE(hint.bottom, kStateY + kTextLine);
+    EXPECT_LE(hint.right, OverlayCanvas::TextWidth(kToolsHint) + 3);
+    EXPECT_GT(hint.right, 0) << "the hint is drawn";
+  }
+  // The tools run showed it too before its first key; the key put it away for the next fight.
+  EXPECT_EQ(differing("hinted/frame000100.bmp", "tools/frame000100.bmp").right, 0);
+
+  // Hundreds of inputs later, the left column ends where its lines do.
+  const int32_t panelBottom = kPanelTop + (kInputLinesShown + 1) * kTextLine;
+  const auto quietShot = platform::loadBitmapFile("quiet/frame000300.bmp");
+  const auto toolShot = platform::loadBitmapFile("tools/frame000300.bmp");
+  ASSERT_TRUE(quietShot && toolShot);
+  int32_t lowest = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < kInputColumnWidth; ++x)
+      if (quietShot->at(x, y) != toolShot->at(x, y)) lowest = y;
+  EXPECT_GT(lowest, kPanelTop) << "the input panel is drawn";
+  EXPECT_LT(lowest, panelBottom);
+  EXPECT_GE(tools.checksums.size(), 600u);
+
+  // F11 with the inputs and frame data on: its help shows over them, below their lines.
+  const platform::Rect before = differing("quiet/frame000300.bmp", "tools/frame000300.bmp");
+  const platform::Rect help = differing("quiet/frame000400.bmp", "tools/frame000400.bmp");
+  EXPECT_LT(before.bottom, kPanelTop + 10 * kTextLine);
+  EXPECT_GE(help.bottom, kPanelTop + int32_t(HelpLines(TrainingSettings()).size()) * kTextLine);
 }
 
 // The second side's input by the dummy's mode; the training menu's computer overrides them all.

@@ -11,6 +11,7 @@
 #include "content.h"
 #include "content/forms_list.h"
 #include "content/image_cache.h"
+#include "content/move_names.h"
 #include "content/roster.h"
 #include "fighter/warrior.h"
 
@@ -42,6 +43,13 @@ void readForm(Context& ctx, FormContent& form, const std::string& namedIn) {
     Reading reading(ctx.report, form.atkPath);
     form.attacksRead = Get_Atk(form.attacks, form.atkPath.c_str());
     if (!form.attacksRead) ctx.report.add(form.atkPath, "does not read as an attack file");
+    // The move names beside it, for training's move list, are optional.
+    const std::string namesPath = MoveNamesPath(form.atkPath);
+    if (fileExists(namesPath)) {
+      Reading names(ctx.report, namesPath);
+      MoveNames read;
+      ReadMoveNames(form.atkPath, read);
+    }
   }
   form.soundsRead = false;
   ClearSoundList(form.sounds);

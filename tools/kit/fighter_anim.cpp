@@ -316,7 +316,25 @@ std::string attackText(const std::vector<MoveEntry>& moves, bool topForm) {
   return out;
 }
 
+// The names file beside the attack file: each move's name by its list and place there.
+std::string namesText(const std::vector<MoveEntry>& moves, bool topForm, const std::string& attackFile) {
+  std::string out = "# The move names of " + attackFile + ", by list and place; vantorel-kit writes this file.\n";
+  const char* lists[3] = {"special", "bigki", "meteo"};
+  for (int section = 0; section < 3; ++section) {
+    int number = 0;
+    for (const MoveEntry& m : moves) {
+      if (m.section != section || (topForm && m.raisesForm)) continue;
+      out += std::string(lists[section]) + " " + std::to_string(++number) + " " + m.name + "\n";
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string moveNamesText(const FighterContent& content, bool topForm, const std::string& attackFile) {
+  return namesText(content.moves, topForm, attackFile);
+}
 
 void Builder::build() {
   basicRows();

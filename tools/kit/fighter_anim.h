@@ -56,4 +56,8 @@ struct FighterContent {
 
 FighterContent buildFighter(const FighterDef& def);
 
+// The names file written beside a form's attack file (the top form's leaves out what raises the
+// form, as its attack file does), for training's move list.
+std::string moveNamesText(const FighterContent& content, bool topForm, const std::string& attackFile);
+
 }  // namespace kit

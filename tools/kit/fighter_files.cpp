@@ -137,6 +137,7 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def) {
                     sfx = gamePath(dir + "/" + name + ".sfx");
   out.text(dir + "/" + name + ".ani", content.ani);
   out.text(dir + "/" + name + ".atk", content.atk);
+  out.text(dir + "/" + name + ".names", moveNamesText(content, false, name + ".atk"));
   // The top form has nothing above it: its own files leave out what raises the form.
   std::string topAni = ani, topAtk = atk;
   if (forms > 1 && content.aniTop != content.ani) {
@@ -146,6 +147,7 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def) {
   if (forms > 1 && content.atkTop != content.atk) {
     topAtk = gamePath(dir + "/" + name + "2.atk");
     out.text(dir + "/" + name + "2.atk", content.atkTop);
+    out.text(dir + "/" + name + "2.names", moveNamesText(content, true, name + "2.atk"));
   }
 
   // Sounds: one wave per name; cues name them by their place in the list.
