@@ -154,8 +154,9 @@ struct Online {
   bool pick(int32_t& left, int32_t& right) {
     // Each player's cursor starts on their last pick of the match (box 0 at first), so a
     // player whose time runs out keeps their fighter.
+    // The player picks with player one's keys on either side.
     const int32_t humans = options.host ? 1 : 2;
-    const int32_t result = CharacterSelectFrom(humans, 1, lastPick[0], lastPick[1]);
+    const int32_t result = CharacterSelectFrom(humans, 1, lastPick[0], lastPick[1], true);
     if (match.phase() == NetMatch::Phase::Ended) return false;
     if (result == 0) {
       match.Leave(ByeReason::Left, "you left the match");
@@ -215,10 +216,10 @@ struct Online {
                       [&played](BattleState& s, const FrameInput& in, FrameEvents& ev) {
                         return played.StepState(s, in, ev);
                       });
-    // Each player plays with the keys of their side (as on character select) and the first
-    // joystick; headless, both with player one's keys.
+    // Each player is alone at their machine: they play with player one's keys and the first
+    // joystick, whichever side their fighter is on.
     int32_t keys[kKeyBindings] = {};
-    ReadKeyCodes(kPlayerKeyFiles[options.host || headless ? 0 : 1], keys, kKeyBindings);
+    ReadKeyCodes(kPlayerKeyFiles[0], keys, kKeyBindings);
     bool asking = false, running = true;
     while (running && match.phase() == NetMatch::Phase::Battle) {
       BeginFrame();
