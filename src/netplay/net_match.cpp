@@ -154,7 +154,7 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
       // Before the handshake nobody was there; after a silence it is the network's doing (ENet
       // gave up on the peer); otherwise the peer's end closed the connection.
       if (phase_ == Phase::Connecting)
-        end("nobody answered at " + config_.address + ":" + std::to_string(config_.port));
+        end("nobody answered at " + EndpointText(config_.address, config_.port));
       else
         end(wasInterrupted ? kConnectionLost : kPeerLeft);
       return;
@@ -165,7 +165,7 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
   }
   if (!config_.host && phase_ == Phase::Connecting && nowMs - startMs_ > kConnectAnswerMs) {
     link_->Close(0);
-    end("nobody answered at " + config_.address + ":" + std::to_string(config_.port));
+    end("nobody answered at " + EndpointText(config_.address, config_.port));
     return;
   }
   if (!heardYet_ || phase_ == Phase::Connecting) return;
