@@ -352,8 +352,20 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message) {
   return Service(timeoutMs, message, from);
 }
 
+void EnetLink::countLosses() {
+  if (s_->peer == nullptr) return;
+  const uint32_t n = s_->peer->packetsLost;
+  packetsLost_ += n >= packetsLostSeen_ ? n - packetsLostSeen_ : n;
+  packetsLostSeen_ = n;
+}
+
+uint32_t EnetLink::roundTripMs() const {
+  return s_->peer != nullptr && s_->connected ? s_->peer->roundTripTime : 0;
+}
+
 EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t& from) {
   if (s_->host == nullptr) return Event::None;
+  countLosses();
   flushDue(false);
   expire();
   if (!s_->gone.empty()) {
@@ -434,6 +446,7 @@ void EnetLink::Accept(uint32_t peer) {
   s_->peer = p;
   s_->connected = true;
   s_->gone.clear();
+  packetsLostSeen_ = p->packetsLost;
   const uint64_t now = clockMs();
   for (size_t i = 0; i < s_->slots.size(); ++i) {
     ENetPeer* other = &s_->host->peers[i];

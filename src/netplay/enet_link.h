@@ -82,6 +82,10 @@ class EnetLink {
   uint32_t refused() const { return refused_; }  // connections told the host is busy
   uint32_t expired() const { return expired_; }  // connections dropped for saying nothing
   uint32_t lost() const;                         // datagrams the simulated network lost
+  // The match's peer as ENet sees it: the mean round trip in milliseconds (0 with none), and
+  // the reliable packets lost on the way to it (sent again), over the whole match.
+  uint32_t roundTripMs() const;
+  uint32_t packetsLost() const { return packetsLost_; }
   // The match's peer's address, or another's, "a.b.c.d:port" or "[IPv6]:port".
   std::string peerAddress() const;
   std::string peerAddress(uint32_t peer) const;
@@ -92,7 +96,10 @@ class EnetLink {
   uint32_t forged_ = 0;
   uint32_t refused_ = 0;
   uint32_t expired_ = 0;
+  uint32_t packetsLost_ = 0;
+  uint32_t packetsLostSeen_ = 0;  // ENet's count, which it starts again every ten seconds
   void expire();
+  void countLosses();
   void flushDue(bool all);
   void attachSimulation();
   uint32_t untilNextDue() const;

@@ -90,6 +90,14 @@ uint32_t NetMatch::lost() const {
   return link_->lost();
 }
 
+uint32_t NetMatch::roundTripMs() const {
+  return link_->roundTripMs();
+}
+
+uint32_t NetMatch::packetsLost() const {
+  return link_->packetsLost();
+}
+
 void NetMatch::end(const std::string& message) {
   if (phase_ == Phase::Ended) return;
   phase_ = Phase::Ended;

@@ -114,6 +114,12 @@ class NetMatch {
   // Leaving: says goodbye to the peer and ends the match with the message.
   void Leave(ByeReason why, const std::string& message, uint32_t frame = 0);
 
+  // The network as the players' overlay shows it: the round trip to the peer and the packets
+  // lost on the way, as ENet measures them; the battles' input delay in frames.
+  uint32_t roundTripMs() const;
+  uint32_t packetsLost() const;
+  int32_t delay() const { return config_.delay; }
+
   uint32_t dropped() const;  // malformed or changed packets dropped
   uint32_t forged() const;   // of those, packets of a keyed match whose tag did not match
   uint32_t lost() const;     // datagrams the simulated network lost on the way here

@@ -25,6 +25,7 @@
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "netplay/net_match.h"
+#include "netplay/net_overlay.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "replay/replay_play.h"
@@ -189,6 +190,10 @@ struct Online {
     return true;
   }
 
+  // The network panel (F3), kept from one battle to the next.
+  bool showNet = false;
+  bool netKeyWasDown = false;
+
   // How the last battle went, from both sides' true inputs run again from its start.
   OnlineBattleResult last;
   // The computer's choices each side keeps into the next battle.
@@ -221,9 +226,13 @@ struct Online {
     int32_t keys[kKeyBindings] = {};
     ReadKeyCodes(kPlayerKeyFiles[0], keys, kKeyBindings);
     bool asking = false, running = true;
+    RollbackSecond rolledBack;
     while (running && match.phase() == NetMatch::Phase::Battle) {
       BeginFrame();
       DIReadKeys();
+      const bool netKey = keyDown(kNetOverlayKey);
+      if (netKey && !netKeyWasDown) showNet = !showNet;
+      netKeyWasDown = netKey;
       if (!asking && keyDown(DIK_ESCAPE)) asking = true;
       if (asking && keyDown(kKeyYes)) {
         match.Leave(ByeReason::Left, "you left the match");
@@ -241,7 +250,18 @@ struct Online {
       }
       const BattleState& s = match.rollback()->state();
       if (stepped) PlayFrameEvents(events, s);
+      if (stepped) rolledBack.Frame(match.rollback()->resimulated());
       if (fights.draw && !fight->Draw(s)) break;
+      // Headless battles draw the battle alone, as its replay does.
+      if (!headless) {
+        NetFigures figures;
+        figures.roundTripMs = match.roundTripMs();
+        figures.delay = match.delay();
+        figures.rollbackFrames = rolledBack.frames();
+        figures.lost = match.packetsLost();
+        DrawNetOverlay(display.back, figures, showNet,
+                       int32_t(match.rollback()->frame()) < kNetHintFrames);
+      }
       if (asking) Put_Text(160, 60, "LEAVE THE MATCH? Y N", 'c', fight->TextFont());
       if (match.interrupted()) {
         Put_Text(160, 90, "CONNECTION INTERRUPTED", 'c', fight->TextFont());
