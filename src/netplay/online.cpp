@@ -412,6 +412,8 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
       },
       kConnectWaitMs);
   int32_t l = -1, r = -1;
+  const int32_t delay =
+      handshaken && match.phase() == NetMatch::Phase::Picking ? match.delay() : -1;
   if (handshaken && match.phase() == NetMatch::Phase::Picking) {
     if (options.host) match.Choose(left, right);
     if (waitFor([&] { return match.Picks(l, r) || match.phase() == NetMatch::Phase::Ended; },
@@ -422,6 +424,7 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
     }
   }
   result.interruptions = match.interruptions();
+  result.delay = delay;
   result.message = match.endMessage();
   if (match.phase() != NetMatch::Phase::Ended) {
     if (!handshaken)

@@ -79,6 +79,19 @@ else
   echo "SKIP over IPv6: this machine has no IPv6 loopback"
 fi
 
+# The input delay: the host's --delay, else the joiner's, else the one the round trip it measures
+# (the simulated network's delay both ways) calls for; both sides play with the host's. The host
+# stops after a few frames.
+echo "== the input delay"
+said() { sed -n 's/^vantorel-sim: input delay \([0-9]*\) frames$/\1/p' "$1"; }
+for row in "||1" "--net-sim 100,0|--net-sim 100,0|4" "--delay 3 --net-sim 100,0|--net-sim 100,0|3" \
+  "|--delay 5|5"; do
+  IFS='|' read -r hostArgs joinArgs want <<<"$row"
+  play "--max-frames 30 $hostArgs" "$joinArgs"
+  [ "$(said host.err)" = "$want" ] || fail "[$row] the host's delay: $(said host.err), not $want"
+  [ "$(said join.err)" = "$want" ] || fail "[$row] the joiner's delay: $(said join.err), not $want"
+done
+
 # The joiner's player swapped Fist and Foot and set up a pad and the window their own way: the
 # battle (the joiner kicks with the key it gave Foot) still agrees to the end, and its
 # replay plays in both folders.
