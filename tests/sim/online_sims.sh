@@ -83,7 +83,7 @@ fi
 # (the simulated network's delay both ways) calls for; both sides play with the host's. The host
 # stops after a few frames.
 echo "== the input delay"
-said() { sed -n 's/^vantorel-sim: input delay \([0-9]*\) frames$/\1/p' "$1"; }
+said() { sed -n 's/^vantorel-sim: input delay \([0-9]*\) frames\?$/\1/p' "$1"; }
 for row in "||1" "--net-sim 100,0|--net-sim 100,0|4" "--delay 3 --net-sim 100,0|--net-sim 100,0|3" \
   "|--delay 5|5"; do
   IFS='|' read -r hostArgs joinArgs want <<<"$row"
