@@ -2,6 +2,7 @@
 // presentation and the portraits the cursors stand on.
 #include "frontend/character_select.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -56,6 +57,8 @@ struct SelectScreen {
   int32_t nameWidth[kGridCharacters];
   platform::SoundBuffer* voices[kGridCharacters];
   int32_t keys[2][kSelectKeys];
+  int32_t hiddenKey[2];
+  bool sidesFixed;  // a side not joined at the start stays out
   int32_t cursor[2];
   bool joined[2];
   bool cancelled;
@@ -261,7 +264,7 @@ Step slideIn() {
 // One side's keys move its cursor; its Fist Strike key makes it join on box 0.
 void moveCursor(int side) {
   const int32_t* k = screen.keys[side];
-  if (held(k[kFist])) {
+  if (held(k[kFist]) && (screen.joined[side] || !screen.sidesFixed)) {
     screen.joined[side] = true;
     screen.cursor[side] = 0;
   }
@@ -270,7 +273,7 @@ void moveCursor(int side) {
   if (held(k[kRight])) screen.cursor[side] += 1;
   if (held(k[kDown])) screen.cursor[side] += 4;
   if (held(k[kUp])) screen.cursor[side] -= 4;
-  if (held(side == 0 ? DIK_F1 : DIK_F2)) screen.cursor[side] = kHiddenCharacter;
+  if (held(screen.hiddenKey[side])) screen.cursor[side] = kHiddenCharacter;
 }
 
 Step pick() {
@@ -356,7 +359,7 @@ Step present(int32_t humans) {
 }
 
 // Everything up to the picking; false when the screen cannot run.
-bool start(int32_t humans, const int32_t* startOn) {
+bool start(int32_t humans, const int32_t* startOn, bool playerOneKeys) {
   screen.joined[0] = humans == 1 || humans == 3;
   screen.joined[1] = humans == 2 || humans == 3;
   if (humans == 0) {
@@ -372,6 +375,13 @@ bool start(int32_t humans, const int32_t* startOn) {
         screen.cursor[side] = startOn[side];
   readSideKeys(0);
   readSideKeys(1);
+  screen.hiddenKey[0] = DIK_F1;
+  screen.hiddenKey[1] = DIK_F2;
+  screen.sidesFixed = playerOneKeys;
+  if (playerOneKeys) {
+    std::copy(screen.keys[0], screen.keys[0] + kSelectKeys, screen.keys[1]);
+    screen.hiddenKey[1] = DIK_F1;
+  }
   if (!DMStartMusic(kSelectMusicPath, 0)) return false;
   if (!DDSwitchMode(kScreenWidth, kScreenHeight, ModeSwitchCaller::Menu)) return false;
   if (!loadScreen()) return false;
@@ -422,10 +432,10 @@ int32_t CharacterSelect(int32_t humans, int32_t skipPresentation) {
 }
 
 int32_t CharacterSelectFrom(int32_t humans, int32_t skipPresentation, int32_t first,
-                            int32_t second) {
+                            int32_t second, bool playerOneKeys) {
   screen = {};
   const int32_t startOn[2] = {first, second};
-  bool ran = start(humans, startOn);
+  bool ran = start(humans, startOn, playerOneKeys);
   if (ran && humans != 0) ran = slideIn() == Step::Go && pick() == Step::Go;
   bool presentation =
       humans == 0 || (skipPresentation == 0 && !screen.cancelled &&

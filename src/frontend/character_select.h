@@ -25,9 +25,11 @@ const char* PickCountdownText(int32_t pickFrames);
 // or the window was closed; otherwise 3 when both sides played, 1 or 2 for one side, 4 for none.
 int32_t CharacterSelect(int32_t humans, int32_t skipPresentation);
 // The same, each joined side's cursor starting on its entry of first and second (the left's and
-// the right's) in place of box 0, when it is a box or the hidden character (-1: box 0).
+// the right's) in place of box 0, when it is a box or the hidden character (-1: box 0). With
+// playerOneKeys, every joined side picks with player one's keys (and F1 for the hidden
+// character): online, where the one player at this machine may be on either side.
 int32_t CharacterSelectFrom(int32_t humans, int32_t skipPresentation, int32_t first,
-                            int32_t second);
+                            int32_t second, bool playerOneKeys = false);
 
 // Character select, when a cursor first stands on a character: loads the portrait at path into
 // the entry, keyed on red; 1 when loaded, 0 after logging why not.

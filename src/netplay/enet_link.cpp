@@ -2,12 +2,16 @@
 #include "netplay/enet_link.h"
 
 #include <enet/enet.h>
+#include <netdb.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "netplay/udp_bridge.h"
 
 namespace {
 
@@ -67,6 +71,9 @@ struct EnetState {
   uint64_t lastReliableDue = 0;
   uint64_t simulatedFrom = 0;  // when Simulate() was called
   uint32_t lost = 0;
+  // IPv6: joiners heard on the host's IPv6 socket, or the IPv6 host joined, carried to and from
+  // ENet's IPv4 socket over the loopback.
+  std::unique_ptr<UdpBridge> bridge;
 
   Slot& slot(ENetPeer* p) { return slots[size_t(p - host->peers)]; }
   // The slot's number, given it on first sight.
@@ -85,8 +92,29 @@ struct EnetState {
     random = random * 6364136223846793005ull + 1442695040888963407ull;
     return below == 0 ? 0 : uint32_t((random >> 33) % below);
   }
-  static bool sendBytes(ENetHost* host, ENetPeer* to, const std::vector<uint8_t>& bytes,
-                        bool reliable) {
+  // ENet's wait for something to happen; with the bridge, the bridge's sockets are waited on
+  // too, and what ENet sends is carried on at once.
+  int service(ENetEvent* e, uint32_t timeoutMs) {
+    if (!bridge) return enet_host_service(host, e, timeoutMs);
+    const uint64_t until = clockMs() + timeoutMs;
+    for (;;) {
+      bridge->Pump(clockMs());
+      const int r = enet_host_service(host, e, 0);
+      bridge->Pump(clockMs());
+      const uint64_t now = clockMs();
+      if (r != 0 || now >= until) return r;
+      bridge->Wait(int(host->socket), uint32_t(until - now));
+    }
+  }
+  void flush() {
+    enet_host_flush(host);
+    if (bridge) bridge->Pump(clockMs());
+  }
+  // The peer's mapping on the bridge goes with it.
+  void forget(const ENetPeer* p) {
+    if (bridge) bridge->Forget(p->address.port);
+  }
+  bool sendBytes(ENetPeer* to, const std::vector<uint8_t>& bytes, bool reliable) {
     ENetPacket* p =
         enet_packet_create(bytes.data(), bytes.size(),
                            reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
@@ -95,12 +123,12 @@ struct EnetState {
       enet_packet_destroy(p);
       return false;
     }
-    enet_host_flush(host);
+    flush();
     return true;
   }
   bool sendNow(const std::vector<uint8_t>& bytes, bool reliable) {
     if (peer == nullptr || !connected) return false;
-    return sendBytes(host, peer, bytes, reliable);
+    return sendBytes(peer, bytes, reliable);
   }
   // The host has its opponent: the peer is told so and let go.
   void turnAway(ENetPeer* p, uint64_t now) {
@@ -108,10 +136,11 @@ struct EnetState {
       Message busy;
       busy.kind = MessageKind::Welcome;
       busy.refused = RefuseReason::Busy;
-      sendBytes(host, p, EncodeMessage(busy), true);
+      sendBytes(p, EncodeMessage(busy), true);
       enet_peer_disconnect_later(p, 0);
     } else {
       enet_peer_reset(p);
+      forget(p);
     }
     Slot& s = slot(p);
     s.refusing = true;
@@ -198,21 +227,46 @@ bool EnetLink::Host(uint16_t port, std::string& error) {
   s_->host->maximumWaitingData = kMaxWaitingBytes;
   s_->slots.assign(kHostPeers, {});
   attachSimulation();
-  return true;
+  // Joiners over IPv6 too, on the same port, when the machine has IPv6.
+  s_->bridge = std::make_unique<UdpBridge>();
+  switch (s_->bridge->Listen(port, port, error)) {
+    case UdpBridge::Opened::Yes:
+      return true;
+    case UdpBridge::Opened::NoIpv6:
+      s_->bridge.reset();
+      return true;
+    case UdpBridge::Opened::Failed:
+      break;
+  }
+  enet_host_destroy(s_->host);
+  s_->host = nullptr;
+  return false;
 }
 
 bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) {
   if (!startEnet(error)) return false;
-  ENetAddress address;
-  if (enet_address_set_host(&address, name.c_str()) != 0) {
+  // An IPv4 address is ENet's own; an IPv6 one (a name with none of IPv4) is reached over the
+  // bridge, ENet on the loopback.
+  sockaddr_in6 ipv6{};
+  ENetAddress address{};
+  if (!Resolve(name, address.host, ipv6)) {
     error = "cannot find the address \"" + name + "\"";
     return false;
   }
+  const bool bridged = ipv6.sin6_family == AF_INET6;
   address.port = port;
-  s_->host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  ENetAddress self{};
+  self.host = htonl(INADDR_LOOPBACK);
+  s_->host = enet_host_create(bridged ? &self : nullptr, 1, kChannels, 0, 0);
   if (s_->host == nullptr) {
     error = "cannot open a network connection";
     return false;
+  }
+  if (bridged) {
+    ipv6.sin6_port = htons(port);
+    s_->bridge = std::make_unique<UdpBridge>();
+    if (!s_->bridge->Connect(ipv6, s_->host->address.port, address.port, error)) return false;
+    address.host = htonl(INADDR_LOOPBACK);
   }
   s_->host->maximumPacketSize = kMaxWirePacket;
   s_->host->maximumWaitingData = kMaxWaitingBytes;
@@ -288,6 +342,7 @@ void EnetLink::expire() {
       enet_peer_disconnect_now(p, 0);
     else
       enet_peer_reset(p);
+    s_->forget(p);
     slot = {};
   }
 }
@@ -297,8 +352,20 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message) {
   return Service(timeoutMs, message, from);
 }
 
+void EnetLink::countLosses() {
+  if (s_->peer == nullptr) return;
+  const uint32_t n = s_->peer->packetsLost;
+  packetsLost_ += n >= packetsLostSeen_ ? n - packetsLostSeen_ : n;
+  packetsLostSeen_ = n;
+}
+
+uint32_t EnetLink::roundTripMs() const {
+  return s_->peer != nullptr && s_->connected ? s_->peer->roundTripTime : 0;
+}
+
 EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t& from) {
   if (s_->host == nullptr) return Event::None;
+  countLosses();
   flushDue(false);
   expire();
   if (!s_->gone.empty()) {
@@ -308,7 +375,7 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
   }
   timeoutMs = std::min(timeoutMs, untilNextDue());
   ENetEvent e;
-  while (enet_host_service(s_->host, &e, timeoutMs) > 0) {
+  while (s_->service(&e, timeoutMs) > 0) {
     timeoutMs = 0;  // what is already there is handled at once
     const uint64_t now = clockMs();
     from = s_->idOf(e.peer, now);
@@ -357,6 +424,7 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
       case ENET_EVENT_TYPE_DISCONNECT: {
         const bool refusing = slot.refusing;
         slot = {};
+        if (!ours) s_->forget(e.peer);
         if (ours) {
           s_->connected = false;
           s_->peer = nullptr;
@@ -378,6 +446,7 @@ void EnetLink::Accept(uint32_t peer) {
   s_->peer = p;
   s_->connected = true;
   s_->gone.clear();
+  packetsLostSeen_ = p->packetsLost;
   const uint64_t now = clockMs();
   for (size_t i = 0; i < s_->slots.size(); ++i) {
     ENetPeer* other = &s_->host->peers[i];
@@ -396,7 +465,7 @@ void EnetLink::Refuse(uint32_t peer) {
   enet_peer_disconnect_later(p, 0);
   slot.refusing = true;
   slot.sinceMs = clockMs();
-  enet_host_flush(s_->host);
+  s_->flush();
 }
 
 void EnetLink::Authenticate(const SubKey& send, const SubKey& receive) {
@@ -408,7 +477,7 @@ void EnetLink::Authenticate(const SubKey& send, const SubKey& receive) {
 bool EnetLink::SendTo(uint32_t peer, const Message& m) {
   ENetPeer* p = s_->find(peer);
   if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED || s_->slot(p).refusing) return false;
-  return EnetState::sendBytes(s_->host, p, EncodeMessage(m), true);
+  return s_->sendBytes(p, EncodeMessage(m), true);
 }
 
 bool EnetLink::Send(const Message& m, bool reliable) {
@@ -430,11 +499,12 @@ void EnetLink::Close(uint32_t timeoutMs) {
   flushDue(true);  // what the simulated network still holds goes before the goodbye
   enet_peer_disconnect_later(s_->peer, 0);  // after what is queued, the goodbye first
   ENetEvent e;
-  while (enet_host_service(s_->host, &e, timeoutMs) > 0) {
+  while (s_->service(&e, timeoutMs) > 0) {
     if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
     if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == s_->peer) break;
   }
   enet_peer_reset(s_->peer);
+  s_->forget(s_->peer);
   s_->slot(s_->peer) = {};
   s_->peer = nullptr;
   s_->connected = false;
@@ -446,8 +516,10 @@ bool EnetLink::connected() const {
 
 namespace {
 
-std::string addressOf(const ENetPeer* p) {
+std::string addressOf(const ENetPeer* p, const UdpBridge* bridge) {
   if (p == nullptr) return {};
+  const std::string bridged = bridge != nullptr ? bridge->RemoteOf(p->address.port) : "";
+  if (!bridged.empty()) return bridged;
   char name[64] = {};
   enet_address_get_host_ip(&p->address, name, sizeof name);
   return std::string(name) + ":" + std::to_string(p->address.port);
@@ -456,11 +528,11 @@ std::string addressOf(const ENetPeer* p) {
 }  // namespace
 
 std::string EnetLink::peerAddress() const {
-  return addressOf(s_->peer);
+  return addressOf(s_->peer, s_->bridge.get());
 }
 
 std::string EnetLink::peerAddress(uint32_t peer) const {
-  return addressOf(s_->find(peer));
+  return addressOf(s_->find(peer), s_->bridge.get());
 }
 
 bool ParseNetConditions(const std::string& text, NetConditions& conditions) {
@@ -490,11 +562,25 @@ bool ParseNetConditions(const std::string& text, NetConditions& conditions) {
 }
 
 bool ParseAddress(const std::string& text, std::string& host, uint16_t& port) {
-  const size_t colon = text.rfind(':');
-  host = text.substr(0, colon);
   port = kDefaultPort;
-  if (host.empty()) return false;
-  if (colon == std::string::npos) return true;
+  size_t colon = std::string::npos;
+  if (!text.empty() && text[0] == '[') {
+    // [IPv6] or [IPv6]:port
+    const size_t close = text.find(']');
+    if (close == std::string::npos || close == 1) return false;
+    host = text.substr(1, close - 1);
+    if (close + 1 == text.size()) return true;
+    if (text[close + 1] != ':') return false;
+    colon = close + 1;
+  } else if (text.find(':') != text.rfind(':')) {
+    host = text;  // an IPv6 address without brackets has no port
+    return true;
+  } else {
+    colon = text.rfind(':');
+    host = text.substr(0, colon);
+    if (host.empty()) return false;
+    if (colon == std::string::npos) return true;
+  }
   const std::string digits = text.substr(colon + 1);
   if (digits.empty() || digits.size() > 5 ||
       digits.find_first_not_of("0123456789") != std::string::npos)
@@ -503,4 +589,33 @@ bool ParseAddress(const std::string& text, std::string& host, uint16_t& port) {
   if (n < 1 || n > 65535) return false;
   port = uint16_t(n);
   return true;
+}
+
+bool Resolve(const std::string& name, uint32_t& ipv4, sockaddr_in6& ipv6) {
+  ipv6 = {};
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (name.empty() || getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return false;
+  bool any = false;
+  for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
+      ipv4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+      ipv6 = {};
+      any = true;
+      break;
+    }
+    if (a->ai_family == AF_INET6 && a->ai_addrlen >= sizeof(sockaddr_in6) && !any) {
+      std::memcpy(&ipv6, a->ai_addr, sizeof ipv6);
+      any = true;
+    }
+  }
+  freeaddrinfo(found);
+  return any;
+}
+
+std::string EndpointText(const std::string& host, uint16_t port) {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }

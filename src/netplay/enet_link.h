@@ -7,6 +7,8 @@
 // packet with the peer carries a tag, and one whose tag does not match is dropped and counted.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,9 +45,11 @@ class EnetLink {
   EnetLink(const EnetLink&) = delete;
   EnetLink& operator=(const EnetLink&) = delete;
 
-  // Listens on the port of every address (host side); false with the reason in error.
+  // Listens on the port of every address, IPv4 and IPv6 (host side); false with the reason in
+  // error.
   bool Host(uint16_t port, std::string& error);
-  // Connects to address:port (a name or dotted address); false with the reason in error.
+  // Connects to address:port (a name, an IPv4 or an IPv6 address); false with the reason in
+  // error. A name with an IPv4 address is joined over IPv4.
   bool Join(const std::string& address, uint16_t port, std::string& error);
 
   // Waits up to timeoutMs for one thing to happen, from the peer numbered `from` (numbers start
@@ -78,7 +82,11 @@ class EnetLink {
   uint32_t refused() const { return refused_; }  // connections told the host is busy
   uint32_t expired() const { return expired_; }  // connections dropped for saying nothing
   uint32_t lost() const;                         // datagrams the simulated network lost
-  // The match's peer's address, or another's, "a.b.c.d:port".
+  // The match's peer as ENet sees it: the mean round trip in milliseconds (0 with none), and
+  // the reliable packets lost on the way to it (sent again), over the whole match.
+  uint32_t roundTripMs() const;
+  uint32_t packetsLost() const { return packetsLost_; }
+  // The match's peer's address, or another's, "a.b.c.d:port" or "[IPv6]:port".
   std::string peerAddress() const;
   std::string peerAddress(uint32_t peer) const;
 
@@ -88,12 +96,20 @@ class EnetLink {
   uint32_t forged_ = 0;
   uint32_t refused_ = 0;
   uint32_t expired_ = 0;
+  uint32_t packetsLost_ = 0;
+  uint32_t packetsLostSeen_ = 0;  // ENet's count, which it starts again every ten seconds
   void expire();
+  void countLosses();
   void flushDue(bool all);
   void attachSimulation();
   uint32_t untilNextDue() const;
 };
 
-// "host", "host:port", "a.b.c.d", "a.b.c.d:port"; false for a port outside 1..65535 or
-// anything else after the colon.
+// "host", "host:port", "a.b.c.d", "a.b.c.d:port", an IPv6 address, "[IPv6]" or "[IPv6]:port";
+// false for a port outside 1..65535 or anything else after the colon.
 bool ParseAddress(const std::string& text, std::string& host, uint16_t& port);
+// A name's or an address's first IPv4 address (network order), or when it has none its first
+// IPv6 one (ipv6.sin6_family AF_INET6); false when it has neither.
+bool Resolve(const std::string& name, uint32_t& ipv4, sockaddr_in6& ipv6);
+// "host:port", or "[host]:port" for an IPv6 address.
+std::string EndpointText(const std::string& host, uint16_t port);

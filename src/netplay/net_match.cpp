@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstddef>
 
+#include "shell/frame_pacing.h"
+
 namespace {
 
 constexpr int kMaxEventsPerPoll = 4096;
@@ -49,6 +51,14 @@ std::string differenceText(const Message& d, bool host) {
   return d.path + (lacking ? " missing here" : " missing on the other side");
 }
 
+// The machine's own clock, whatever clock the match is driven by (a headless match's stands still
+// while it waits).
+uint32_t wallMs() {
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
 Message welcomeRefusing(RefuseReason why) {
   Message welcome;
   welcome.kind = MessageKind::Welcome;
@@ -57,6 +67,11 @@ Message welcomeRefusing(RefuseReason why) {
 }
 
 }  // namespace
+
+int32_t DelayForRoundTrip(uint32_t roundTripMs) {
+  const uint64_t frames = (uint64_t(roundTripMs) + 2 * kFrameMs - 1) / (2 * kFrameMs);
+  return int32_t(std::clamp<uint64_t>(frames, kMinChosenDelay, kMaxChosenDelay));
+}
 
 NetMatch::NetMatch() : link_(std::make_unique<EnetLink>()) {}
 
@@ -70,6 +85,7 @@ bool NetMatch::Start(const MatchConfig& config, std::string& error) {
   config_ = config;
   if (config_.nonce == Nonce{}) config_.nonce = RandomNonce();
   localSide_ = config.host ? 0 : 1;
+  delay_ = config.delay >= 0 ? config.delay : kDefaultInputDelay;
   seed_ = config.seed;
   date_ = config.date;
   phase_ = Phase::Connecting;
@@ -88,6 +104,14 @@ uint32_t NetMatch::forged() const {
 
 uint32_t NetMatch::lost() const {
   return link_->lost();
+}
+
+uint32_t NetMatch::roundTripMs() const {
+  return link_->roundTripMs();
+}
+
+uint32_t NetMatch::packetsLost() const {
+  return link_->packetsLost();
 }
 
 void NetMatch::end(const std::string& message) {
@@ -149,12 +173,13 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
       hello.fingerprint = config_.fingerprint;
       hello.nonce = config_.nonce;
       hello.keyed = !config_.key.empty();
+      hello.delay = config_.delay >= 0 ? uint8_t(config_.delay) : kDelayToChoose;
       link_->Send(hello, true);
     } else if (e == EnetLink::Event::Disconnected) {
       // Before the handshake nobody was there; after a silence it is the network's doing (ENet
       // gave up on the peer); otherwise the peer's end closed the connection.
       if (phase_ == Phase::Connecting)
-        end("nobody answered at " + config_.address + ":" + std::to_string(config_.port));
+        end("nobody answered at " + EndpointText(config_.address, config_.port));
       else
         end(wasInterrupted ? kConnectionLost : kPeerLeft);
       return;
@@ -163,9 +188,10 @@ void NetMatch::Poll(uint32_t nowMs, uint32_t waitMs) {
       if (phase_ == Phase::Ended) return;
     }
   }
+  if (measuring_ && wallMs() - measureFromMs_ > kRoundTripMeasureMs) finishMeasuring();
   if (!config_.host && phase_ == Phase::Connecting && nowMs - startMs_ > kConnectAnswerMs) {
     link_->Close(0);
-    end("nobody answered at " + config_.address + ":" + std::to_string(config_.port));
+    end("nobody answered at " + EndpointText(config_.address, config_.port));
     return;
   }
   if (!heardYet_ || phase_ == Phase::Connecting) return;
@@ -220,12 +246,8 @@ void NetMatch::sendDifferences() {
 }
 
 bool NetMatch::withinBudget() {
-  // On the wall clock, whatever clock the match is driven by: the budget is of this machine's
-  // time (a headless match's clock stands still while it waits).
-  const uint32_t wallMs = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now().time_since_epoch())
-                                       .count());
-  if (budget_.Take(wallMs)) return true;
+  // On the wall clock: the budget is of this machine's time.
+  if (budget_.Take(wallMs())) return true;
   ++refused_.overBudget;
   return false;
 }
@@ -258,18 +280,60 @@ void NetMatch::accept(uint32_t peer, uint32_t nowMs) {
   link_->Accept(peer);
   if (chosen != nullptr && chosen->proving)
     link_->Authenticate(chosen->key.hostPackets, chosen->key.joinerPackets);
-  const Nonce nonce = chosen != nullptr ? chosen->hostNonce : config_.nonce;
+  hostNonce_ = chosen != nullptr ? chosen->hostNonce : config_.nonce;
+  const uint8_t asked = chosen != nullptr ? chosen->delay : kDelayToChoose;
   for (Candidate& c : candidates_) Wipe(c.key);
   candidates_.clear();
-  Message welcome;
-  welcome.kind = MessageKind::Welcome;
-  welcome.nonce = nonce;
-  welcome.seed = seed_;
-  welcome.date = uint64_t(date_);
-  link_->Send(welcome, true);
   note_.clear();
   lastHeardMs_ = nowMs;
   heardYet_ = true;
+  if (config_.delay >= 0 || asked != kDelayToChoose) {
+    delay_ = config_.delay >= 0 ? config_.delay : asked;
+    welcome();
+    return;
+  }
+  // The joiner answers each ping as it comes; the welcome waits for the round trip.
+  phase_ = Phase::Handshake;
+  measuring_ = true;
+  pings_ = 0;
+  measureFromMs_ = wallMs();
+  sendPing();
+}
+
+void NetMatch::sendPing() {
+  Message ping;
+  ping.kind = MessageKind::Ping;
+  ping.frame = uint32_t(pings_);
+  pingSentMs_ = wallMs();
+  link_->Send(ping, true);
+}
+
+void NetMatch::notePong(const Message& m) {
+  if (!measuring_ || m.frame != uint32_t(pings_)) return;  // only the ping last sent
+  roundTrips_[pings_++] = wallMs() - pingSentMs_;
+  if (pings_ < kRoundTripPings)
+    sendPing();
+  else
+    finishMeasuring();
+}
+
+void NetMatch::finishMeasuring() {
+  measuring_ = false;
+  // The median of the round trips measured (one resent is slower); none: a very slow network.
+  std::sort(roundTrips_, roundTrips_ + pings_);
+  measuredMs_ = pings_ > 0 ? roundTrips_[pings_ / 2] : 0;
+  delay_ = pings_ > 0 ? DelayForRoundTrip(measuredMs_) : kMaxChosenDelay;
+  welcome();
+}
+
+void NetMatch::welcome() {
+  Message welcome;
+  welcome.kind = MessageKind::Welcome;
+  welcome.nonce = hostNonce_;
+  welcome.seed = seed_;
+  welcome.date = uint64_t(date_);
+  welcome.delay = uint8_t(delay_);
+  link_->Send(welcome, true);
   phase_ = Phase::Picking;
 }
 
@@ -281,6 +345,7 @@ void NetMatch::handleCandidate(uint32_t peer, const Message& m, uint32_t nowMs) 
     c = &candidates_.back();
     c->peer = peer;
     c->nonce = m.nonce;
+    c->delay = m.delay;
     c->hostNonce = RandomNonce();
     const bool keyed = !config_.key.empty();
     if (m.version != kProtocolVersion) {
@@ -353,6 +418,11 @@ void NetMatch::handleHost(const Message& m) {
     proving_ = false;
     authenticated_ = true;
     link_->Authenticate(key_.joinerPackets, key_.hostPackets);
+  } else if (m.kind == MessageKind::Ping) {
+    Message pong;
+    pong.kind = MessageKind::Pong;
+    pong.frame = m.frame;
+    link_->Send(pong, true);
   } else if (m.kind == MessageKind::Welcome) {
     if (m.refused == RefuseReason::Content) {
       end(contentRefusal(differences_));
@@ -383,6 +453,7 @@ void NetMatch::handleHost(const Message& m) {
     } else {
       seed_ = m.seed;
       date_ = int64_t(m.date);
+      if (m.delay != kDelayToChoose) delay_ = m.delay;  // the host's word on it
       phase_ = Phase::Picking;
     }
   }
@@ -401,6 +472,7 @@ void NetMatch::handle(const Message& m, uint32_t) {
   }
   if (phase_ == Phase::Handshake) {
     if (!config_.host) handleHost(m);
+    if (config_.host && m.kind == MessageKind::Pong) notePong(m);
     return;
   }
   // This round's pick, or the next round's from a peer that has ended the battle first.
@@ -524,7 +596,7 @@ bool NetMatch::Picks(int32_t& left, int32_t& right) const {
 }
 
 void NetMatch::BeginBattle(const BattleState& start, Rollback::Step step) {
-  rollback_ = std::make_unique<Rollback>(start, localSide_, config_.delay, std::move(step));
+  rollback_ = std::make_unique<Rollback>(start, localSide_, delay_, std::move(step));
   peerAck_ = 0;
   checksSent_ = 0;
   for (PendingCheck& p : peerChecks_) p = {};

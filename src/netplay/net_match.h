@@ -24,6 +24,17 @@ constexpr uint32_t kConnectAnswerMs = 3000;  // a host that has not answered a j
 // the connection is lost and the match ends.
 constexpr uint32_t kPeerInterruptMs = 750;
 constexpr uint32_t kPeerLostMs = 5000;
+// The input delay, unless given: the host measures the round trip to the joiner it accepts
+// with kRoundTripPings pings, one after another, for at most kRoundTripMeasureMs, and tells the
+// joiner the delay its median calls for.
+constexpr int32_t kChooseDelay = -1;  // MatchConfig::delay: chosen from the round trip
+constexpr int32_t kMinChosenDelay = 1;
+constexpr int32_t kMaxChosenDelay = 4;
+constexpr int32_t kRoundTripPings = 5;
+constexpr uint32_t kRoundTripMeasureMs = 1500;
+// The frames a one-way trip (half the round trip) lasts, rounded up, from kMinChosenDelay to
+// kMaxChosenDelay.
+int32_t DelayForRoundTrip(uint32_t roundTripMs);
 constexpr const char* kConnectionLost = "the connection was lost";
 constexpr const char* kPeerLeft = "the opponent left the match";
 
@@ -32,6 +43,8 @@ struct MatchConfig {
   uint16_t port = kDefaultPort;
   std::string address;  // join: the host's address
   std::string key;      // the match word: both must give the same; empty: none
+  // Frames of input delay (--delay), or kChooseDelay. The host's rules: its own when given,
+  // otherwise the joiner's when it gave one, otherwise the one the round trip calls for.
   int32_t delay = kDefaultInputDelay;
   uint64_t fingerprint = 0;  // of the content both must share (ManifestDigest of manifest)
   ContentManifest manifest;  // that content, to name what differs when the fingerprints do
@@ -114,6 +127,15 @@ class NetMatch {
   // Leaving: says goodbye to the peer and ends the match with the message.
   void Leave(ByeReason why, const std::string& message, uint32_t frame = 0);
 
+  // The network as the players' overlay shows it: the round trip to the peer and the packets
+  // lost on the way, as ENet measures them; the battles' input delay in frames.
+  uint32_t roundTripMs() const;
+  uint32_t packetsLost() const;
+  // The match's input delay, as the host decided it (once the handshake is through).
+  int32_t delay() const { return delay_; }
+  // Host: the round trip it measured in the handshake (0 when the delay was given).
+  uint32_t measuredRoundTripMs() const { return measuredMs_; }
+
   uint32_t dropped() const;  // malformed or changed packets dropped
   uint32_t forged() const;   // of those, packets of a keyed match whose tag did not match
   uint32_t lost() const;     // datagrams the simulated network lost on the way here
@@ -144,6 +166,7 @@ class NetMatch {
     std::vector<Message> differences;  // those that came
     bool proving = false;              // keyed: its proof is awaited
     MatchKey key;
+    uint8_t delay = kDelayToChoose;  // the joiner's, from its Hello
   };
   void handle(const Message& m, uint32_t nowMs);
   // Host: a message of a joiner in the handshake.
@@ -152,8 +175,13 @@ class NetMatch {
   void dropCandidate(uint32_t peer);
   // Host: tells the joiner why it is refused, lets it go and notes it; the host waits on.
   void refuse(uint32_t peer, RefuseReason why, const std::string& note);
-  // Host: the joiner is the match's (the link tells the others the host is busy).
+  // Host: the joiner is the match's (the link tells the others the host is busy); the delay is
+  // decided, measuring the round trip first when need be, and the joiner welcomed.
   void accept(uint32_t peer, uint32_t nowMs);
+  void sendPing();
+  void notePong(const Message& m);
+  void finishMeasuring();
+  void welcome();
   // Joiner: a reply in the handshake.
   void handleHost(const Message& m);
   void end(const std::string& message);
@@ -175,7 +203,8 @@ class NetMatch {
   std::vector<Candidate> candidates_;
   uint32_t startMs_ = 0;  // joiner: the first poll, from which the host has a while to answer
   bool started_ = false;
-  // Joiner, keyed: the key, sent its proof, and the host's proven.
+  // Joiner, keyed: the key, sent its proof, and the host's proven. hostNonce_: the host's
+  // nonce of the match (on the host, the one its welcome carries).
   MatchKey key_;
   Nonce hostNonce_{};
   bool proving_ = false;
@@ -186,6 +215,14 @@ class NetMatch {
   uint16_t peerTotal_ = 0;
   std::vector<Message> differences_;
   int32_t localSide_ = 0;
+  int32_t delay_ = kDefaultInputDelay;
+  // Host: measuring the round trip (on the wall clock): the pings answered, the last one's time.
+  bool measuring_ = false;
+  int32_t pings_ = 0;
+  uint32_t pingSentMs_ = 0;
+  uint32_t measureFromMs_ = 0;
+  uint32_t roundTrips_[kRoundTripPings] = {};
+  uint32_t measuredMs_ = 0;
   int32_t round_ = 0;
   int32_t picks_[2] = {-1, -1};
   int32_t nextPicks_[2] = {-1, -1};  // the peer's pick for the next round, come early

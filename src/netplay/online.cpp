@@ -25,6 +25,7 @@
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "netplay/net_match.h"
+#include "netplay/net_overlay.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "replay/replay_play.h"
@@ -126,8 +127,9 @@ struct Online {
   bool pick(int32_t& left, int32_t& right) {
     // Each player's cursor starts on their last pick of the match (box 0 at first), so a
     // player whose time runs out keeps their fighter.
+    // The player picks with player one's keys on either side.
     const int32_t humans = options.host ? 1 : 2;
-    const int32_t result = CharacterSelectFrom(humans, 1, lastPick[0], lastPick[1]);
+    const int32_t result = CharacterSelectFrom(humans, 1, lastPick[0], lastPick[1], true);
     if (match.phase() == NetMatch::Phase::Ended) return false;
     if (result == 0) {
       match.Leave(ByeReason::Left, "you left the match");
@@ -161,6 +163,10 @@ struct Online {
     return true;
   }
 
+  // The network panel (F3), kept from one battle to the next.
+  bool showNet = false;
+  bool netKeyWasDown = false;
+
   // How the last battle went, from both sides' true inputs run again from its start.
   OnlineBattleResult last;
   // The computer's choices each side keeps into the next battle.
@@ -188,14 +194,18 @@ struct Online {
                       [&played](BattleState& s, const FrameInput& in, FrameEvents& ev) {
                         return played.StepState(s, in, ev);
                       });
-    // Each player plays with the keys of their side (as on character select) and the first
-    // joystick; headless, both with player one's keys.
+    // Each player is alone at their machine: they play with player one's keys and the first
+    // joystick, whichever side their fighter is on.
     int32_t keys[kKeyBindings] = {};
-    ReadKeyCodes(kPlayerKeyFiles[options.host || headless ? 0 : 1], keys, kKeyBindings);
+    ReadKeyCodes(kPlayerKeyFiles[0], keys, kKeyBindings);
     bool asking = false, running = true;
+    RollbackSecond rolledBack;
     while (running && match.phase() == NetMatch::Phase::Battle) {
       BeginFrame();
       DIReadKeys();
+      const bool netKey = keyDown(kNetOverlayKey);
+      if (netKey && !netKeyWasDown) showNet = !showNet;
+      netKeyWasDown = netKey;
       if (!asking && keyDown(DIK_ESCAPE)) asking = true;
       if (asking && keyDown(kKeyYes)) {
         match.Leave(ByeReason::Left, "you left the match");
@@ -213,7 +223,18 @@ struct Online {
       }
       const BattleState& s = match.rollback()->state();
       if (stepped) PlayFrameEvents(events, s);
+      if (stepped) rolledBack.Frame(match.rollback()->resimulated());
       if (fights.draw && !fight->Draw(s)) break;
+      // Headless battles draw the battle alone, as its replay does.
+      if (!headless) {
+        NetFigures figures;
+        figures.roundTripMs = match.roundTripMs();
+        figures.delay = match.delay();
+        figures.rollbackFrames = rolledBack.frames();
+        figures.lost = match.packetsLost();
+        DrawNetOverlay(display.back, figures, showNet,
+                       int32_t(match.rollback()->frame()) < kNetHintFrames);
+      }
       if (asking) Put_Text(160, 60, kOnlineTexts[kLeaveTheMatch], 'c', battleFont);
       if (match.interrupted()) {
         Put_Text(160, 90, kOnlineTexts[kConnectionInterrupted], 'c', battleFont);
@@ -399,6 +420,8 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
       },
       kConnectWaitMs);
   int32_t l = -1, r = -1;
+  const int32_t delay =
+      handshaken && match.phase() == NetMatch::Phase::Picking ? match.delay() : -1;
   if (handshaken && match.phase() == NetMatch::Phase::Picking) {
     if (options.host) match.Choose(left, right);
     if (waitFor([&] { return match.Picks(l, r) || match.phase() == NetMatch::Phase::Ended; },
@@ -409,6 +432,7 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
     }
   }
   result.interruptions = match.interruptions();
+  result.delay = delay;
   result.message = match.endMessage();
   if (match.phase() != NetMatch::Phase::Ended) {
     if (!handshaken)

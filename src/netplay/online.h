@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "netplay/enet_link.h"
+#include "netplay/net_match.h"
 
 struct OnlineOptions {
   bool host = false;
   uint16_t port = 0;
   std::string address;  // join
   std::string key;
-  int32_t delay = 2;
+  int32_t delay = kChooseDelay;  // --delay, or chosen from the round trip
   NetConditions network;         // --net-sim
   std::optional<uint32_t> seed;  // host: the battles' seed; otherwise a random one
 };
@@ -28,6 +29,7 @@ struct OnlineBattleResult {
   int32_t life1 = 0;
   int32_t life2 = 0;
   int32_t interruptions = 0;  // times the peer fell silent and the battle held
+  int32_t delay = -1;         // the match's input delay, once the handshake was through
   std::string message;        // why the match ended early, if it did
 };
 

@@ -1,6 +1,7 @@
 // Online messages: a kind byte, then fixed little-endian fields.
 #include "netplay/packets.h"
 
+#include "netplay/rollback.h"
 #include "shell/le_bytes.h"
 
 namespace {
@@ -45,6 +46,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
       o.u64(m.fingerprint);
       putBytes(o, m.nonce);
       o.u8(m.keyed ? 1 : 0);
+      o.u8(m.delay);
       break;
     case MessageKind::Welcome:
       o.u16(m.version);
@@ -53,6 +55,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
       putBytes(o, m.nonce);
       o.u32(m.seed);
       o.u64(m.date);
+      o.u8(m.delay);
       break;
     case MessageKind::Proof:
       putBytes(o, m.proof);
@@ -76,6 +79,10 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
     case MessageKind::Check:
       o.u32(m.frame);
       o.u32(m.crc);
+      break;
+    case MessageKind::Ping:
+    case MessageKind::Pong:
+      o.u32(m.frame);
       break;
     case MessageKind::Bye:
       o.u8(uint8_t(m.bye));
@@ -134,16 +141,18 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
     case MessageKind::Hello:
       m.kind = MessageKind::Hello;
       if (!in.u16(m.version) || !in.u64(m.fingerprint) || !getBytes(in, m.nonce) || !in.u8(a) ||
-          a > 1)
+          a > 1 || !in.u8(m.delay))
         return false;
+      if (m.delay > kMaxInputDelay && m.delay != kDelayToChoose) return false;
       m.keyed = a == 1;
       break;
     case MessageKind::Welcome:
       m.kind = MessageKind::Welcome;
       if (!in.u16(m.version) || !in.u8(a) || !in.u8(b) || !getBytes(in, m.nonce) ||
-          !in.u32(m.seed) || !in.u64(m.date))
+          !in.u32(m.seed) || !in.u64(m.date) || !in.u8(m.delay))
         return false;
       if (a > uint8_t(RefuseReason::KeyUnexpected) || b > 1) return false;
+      if (m.delay > kMaxInputDelay && m.delay != kDelayToChoose) return false;
       m.refused = RefuseReason(a);
       m.keyRequired = b == 1;
       break;
@@ -176,6 +185,11 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
     case MessageKind::Check:
       m.kind = MessageKind::Check;
       if (!in.u32(m.frame) || !in.u32(m.crc)) return false;
+      break;
+    case MessageKind::Ping:
+    case MessageKind::Pong:
+      m.kind = MessageKind(kind);
+      if (!in.u32(m.frame)) return false;
       break;
     case MessageKind::Bye:
       m.kind = MessageKind::Bye;

@@ -11,7 +11,7 @@
 #include "input/frame_input.h"
 #include "netplay/match_key.h"
 
-constexpr uint16_t kProtocolVersion = 5;
+constexpr uint16_t kProtocolVersion = 6;
 constexpr uint16_t kDefaultPort = 7733;
 constexpr size_t kMaxPacketBytes = 512;
 constexpr int32_t kMaxInputsInPacket = 24;  // the unacknowledged inputs a packet repeats
@@ -20,6 +20,7 @@ constexpr size_t kMaxManifestFiles = 4096;  // the files a handshake compares
 constexpr size_t kMaxFilesInPacket = 40;
 constexpr size_t kMaxPathInPacket = 200;      // longer paths are not sent
 constexpr uint16_t kMaxNamedDifferences = 8;  // the differing files a refusal names
+constexpr uint8_t kDelayToChoose = 255;       // Hello: the joiner leaves the delay to the host
 
 enum class MessageKind : uint8_t {
   Hello = 1,    // joiner -> host: protocol, content fingerprint, nonce, whether it has a word
@@ -31,6 +32,8 @@ enum class MessageKind : uint8_t {
   Bye = 7,     // both: leaving, and why
   Manifest = 8,    // host -> joiner, when the fingerprints differ: a run of its content's files
   Difference = 9,  // joiner -> host, once it has them all: one file that differs
+  Ping = 10,       // host -> joiner, once it accepts it: the round trip is measured
+  Pong = 11,       // joiner -> host: the answer to a ping, with its number
 };
 
 enum class RefuseReason : uint8_t {
@@ -63,6 +66,8 @@ struct Message {
   bool keyRequired = false;                   // Welcome
   uint32_t seed = 0;                          // Welcome
   uint64_t date = 0;  // Welcome: the host's clock (seconds since 1970), for both sides' replays
+  // Hello: the joiner's input delay (--delay), or kDelayToChoose; Welcome: the match's, in frames
+  uint8_t delay = kDelayToChoose;
   // Proof
   Proof proof{};
   // Pick
@@ -75,7 +80,7 @@ struct Message {
   uint32_t ack = 0;  // frames of the receiver's input the sender has
   // the sender's frames run less the receiver's inputs it has, when it sent this (time sync)
   int32_t advantage = 0;
-  // Check, Bye (a desync's frame)
+  // Check, Bye (a desync's frame); Ping, Pong: the ping's number
   uint32_t frame = 0;
   uint32_t crc = 0;
   // Bye

@@ -282,6 +282,40 @@ TEST_F(SelectTest, CursorsStartOnTheGivenPicksOfTheJoinedSides) {
   EXPECT_EQ(character1, 0);
 }
 
+// Online, the joiner picks on the right with the keys of its own player one's file (here Right
+// moved to L) and F1: player two's keys and F2 do nothing there, and player one's Fist Strike
+// moves the right side's cursor without bringing in the left side.
+TEST_F(SelectTest, TheRightSidePicksWithPlayerOnesOwnKeys) {
+  testenv::writeFile("player1.key", " 12 2D 1F 26 2 3 4 5 6 7");
+  constexpr uint8_t kKeyL = 0x26;
+  struct Case {
+    std::vector<uint8_t> presses;
+    int32_t pick;
+  } cases[] = {
+      {{kKeyL}, 4},                    // from box 3
+      {{kKeyL, kKeyE}, 0},             // Right, then Up from box 4
+      {{kP2Right, kP2Down, kKeyD}, 3},  // player two's keys, and the default Right, do nothing
+      {{DIK_F1}, kHiddenCharacter},
+      {{DIK_F2}, 3},
+      {{kKey1}, 0},  // Fist Strike: box 0, and the left side stays out
+  };
+  uint32_t base = 0;
+  for (const Case& c : cases) {
+    SeedGameRandom(5);
+    const int32_t random1 = GameRand() % 8;
+    SeedGameRandom(5);
+    pressInTurn(c.presses, base + kPicking, 100);
+    hold(DIK_RETURN, base + kPicking + 100 * uint32_t(c.presses.size()), base + kPicking + 900);
+    EXPECT_EQ(CharacterSelectFrom(2, 1, 0, 3, true), 2) << c.pick;
+    EXPECT_EQ(character2, c.pick) << c.presses.size();
+    EXPECT_EQ(character1, random1);
+    EXPECT_FALSE(panelShown(0));
+    base += 3000;
+    screen.setClock(t0 + base);
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(SelectTest, EscapeBacksOutButStillWritesTheCursors) {
   SeedGameRandom(5);
   int32_t random2 = GameRand() % 8;

@@ -1,10 +1,16 @@
-// The network link on this machine (127.0.0.1): a host and the opponent it accepted exchange
-// messages; a third program is refused; a goodbye is seen as a disconnection. Every wait is
-// bounded.
+// The network link on this machine (127.0.0.1, and ::1 through the IPv6 bridge): a host and the
+// opponent it accepted exchange messages; a third program is refused; a goodbye is seen as a
+// disconnection. Every wait is bounded.
 #include "netplay/enet_link.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstring>
+
+#include "netplay/ipv6_loopback.h"
 
 namespace {
 
@@ -20,7 +26,14 @@ bool waitFor(EnetLink& link, EnetLink::Event want, Message& got, EnetLink* other
 
 }  // namespace
 
-TEST(EnetLink, OnePeerTalksAndAStrangerIsRefused) {
+class EnetLinkFamily : public ::testing::TestWithParam<const char*> {};
+
+// The joiner and the stranger join at the loopback address of each family; the host listens on
+// both.
+TEST_P(EnetLinkFamily, OnePeerTalksAndAStrangerIsRefused) {
+  const std::string at = GetParam();
+  const bool ipv6 = at == "::1";
+  if (ipv6 && !HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback";
   EnetLink host, joiner, stranger;
   std::string error;
   uint16_t port = 0;
@@ -29,7 +42,7 @@ TEST(EnetLink, OnePeerTalksAndAStrangerIsRefused) {
     if (host.Host(p, error)) port = p;
   }
   ASSERT_NE(port, 0) << error;
-  ASSERT_TRUE(joiner.Join("127.0.0.1", port, error)) << error;
+  ASSERT_TRUE(joiner.Join(at, port, error)) << error;
   Message m;
   for (int i = 0; i < 200 && !(host.connected() && joiner.connected()); ++i) {
     uint32_t from = 0;
@@ -37,7 +50,9 @@ TEST(EnetLink, OnePeerTalksAndAStrangerIsRefused) {
     joiner.Service(5, m);
   }
   ASSERT_TRUE(host.connected() && joiner.connected());
-  EXPECT_EQ(host.peerAddress().rfind("127.0.0.1:", 0), 0u) << host.peerAddress();
+  EXPECT_EQ(host.peerAddress().rfind(ipv6 ? "[::1]:" : "127.0.0.1:", 0), 0u)
+      << host.peerAddress();
+  EXPECT_EQ(joiner.peerAddress(), EndpointText(at, port));
 
   Message hello;
   hello.kind = MessageKind::Hello;
@@ -59,7 +74,7 @@ TEST(EnetLink, OnePeerTalksAndAStrangerIsRefused) {
 
   // A third program connects while the match runs: told the host is busy and let go, and what
   // it sends goes nowhere.
-  ASSERT_TRUE(stranger.Join("127.0.0.1", port, error)) << error;
+  ASSERT_TRUE(stranger.Join(at, port, error)) << error;
   bool told = false;
   for (int i = 0; i < 200 && !told; ++i) {
     Message said;
@@ -83,15 +98,48 @@ TEST(EnetLink, OnePeerTalksAndAStrangerIsRefused) {
   EXPECT_FALSE(joiner.connected());
 }
 
+INSTANTIATE_TEST_SUITE_P(Loopback, EnetLinkFamily, ::testing::Values("127.0.0.1", "::1"),
+                         [](const auto& info) { return info.index == 0 ? "Ipv4" : "Ipv6"; });
+
 TEST(EnetLink, AddressesAndPorts) {
+  struct Case {
+    const char* text;
+    const char* host;
+    uint16_t port;
+  } cases[] = {
+      {"10.0.0.2", "10.0.0.2", kDefaultPort},
+      {"example.org:9000", "example.org", 9000},
+      {"::1", "::1", kDefaultPort},  // without brackets, all of it is the address
+      {"fe80::1:7733", "fe80::1:7733", kDefaultPort},
+      {"[::1]", "::1", kDefaultPort},
+      {"[::1]:7733", "::1", 7733},
+      {"[2001:db8::5]:65535", "2001:db8::5", 65535},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    uint16_t port = 0;
+    EXPECT_TRUE(ParseAddress(c.text, host, port)) << c.text;
+    EXPECT_EQ(host, c.host) << c.text;
+    EXPECT_EQ(port, c.port) << c.text;
+  }
   std::string host;
   uint16_t port = 0;
-  EXPECT_TRUE(ParseAddress("10.0.0.2", host, port));
-  EXPECT_EQ(host, "10.0.0.2");
-  EXPECT_EQ(port, kDefaultPort);
-  EXPECT_TRUE(ParseAddress("example.org:9000", host, port));
-  EXPECT_EQ(host, "example.org");
-  EXPECT_EQ(port, 9000);
-  for (const char* bad : {"", ":80", "a:", "a:0", "a:65536", "a:80x", "a:-1", "a:123456"})
+  for (const char* bad : {"", ":80", "a:", "a:0", "a:65536", "a:80x", "a:-1", "a:123456", "[::1",
+                          "[]", "[]:80", "[::1]x", "[::1]:", "[::1]:0", "[::1]:80x"})
     EXPECT_FALSE(ParseAddress(bad, host, port)) << bad;
+  EXPECT_EQ(EndpointText("::1", 80), "[::1]:80");
+  EXPECT_EQ(EndpointText("10.0.0.2", 80), "10.0.0.2:80");
+}
+
+// Addresses are found as IPv4 when they have it, as IPv6 otherwise.
+TEST(EnetLink, ResolvesEitherFamily) {
+  uint32_t ipv4 = 0;
+  sockaddr_in6 ipv6{};
+  ASSERT_TRUE(Resolve("127.0.0.1", ipv4, ipv6));
+  EXPECT_EQ(ipv4, htonl(INADDR_LOOPBACK));
+  EXPECT_NE(ipv6.sin6_family, AF_INET6);
+  ASSERT_TRUE(Resolve("::1", ipv4, ipv6));
+  EXPECT_EQ(ipv6.sin6_family, AF_INET6);
+  EXPECT_EQ(std::memcmp(&ipv6.sin6_addr, &in6addr_loopback, sizeof in6addr_loopback), 0);
+  EXPECT_FALSE(Resolve("", ipv4, ipv6));
 }

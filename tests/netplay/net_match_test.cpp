@@ -17,6 +17,7 @@
 #include "battle/fight.h"
 #include "content/content_manifest.h"
 #include "replay/replay_play.h"
+#include "shell/frame_pacing.h"
 #include "support/kit_data.h"
 
 namespace {
@@ -681,4 +682,60 @@ TEST(NetMatch, AChangedPacketOfAKeyedMatchIsDropped) {
   EXPECT_EQ(r, 4);
   EXPECT_EQ(e.host.dropped(), 1u);
   EXPECT_EQ(e.host.phase(), NetMatch::Phase::Picking);
+}
+
+TEST(NetMatchDelay, TheFramesOfAOneWayTripRoundedUpWithinRange) {
+  static_assert(kFrameMs == 14);
+  const std::pair<uint32_t, int32_t> cases[] = {{0, 1},  {28, 1},  {29, 2}, {56, 2}, {57, 3},
+                                                {84, 3}, {85, 4},  {112, 4}, {5000, 4},
+                                                {UINT32_MAX, 4}};
+  for (const auto& [ms, frames] : cases) EXPECT_EQ(DelayForRoundTrip(ms), frames) << ms;
+}
+
+// The host decides the match's delay and the joiner takes it: the host's --delay, else the
+// joiner's, else the one the round trip it measured calls for; the measure sees the simulated
+// network's delay both ways.
+TEST(NetMatchDelay, TheHostDecidesFromTheRoundTripUnlessADelayIsGiven) {
+  struct Case {
+    int32_t hostDelay, joinDelay;
+    uint32_t networkMs;  // each way, give or take a quarter
+    int32_t want;        // -1: as the round trip measured calls for
+  } cases[] = {
+      {kChooseDelay, kChooseDelay, 0, 1},  {kChooseDelay, kChooseDelay, 30, -1},
+      {kChooseDelay, kChooseDelay, 100, 4}, {3, kChooseDelay, 100, 3},
+      {kChooseDelay, 5, 0, 5},              {0, 6, 0, 0},
+  };
+  int salt = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hostDelay) + " " + std::to_string(c.joinDelay) + " " +
+                 std::to_string(c.networkMs));
+    MatchConfig h = config(true, "", 1), j = config(false, "", 1);
+    h.delay = c.hostDelay;
+    j.delay = c.joinDelay;
+    h.network.delayMs = j.network.delayMs = c.networkMs;
+    j.network.seed = 2;
+    Ends e;
+    ASSERT_TRUE(e.start(h, j, salt += 3));
+    const uint32_t began = realMs();
+    while ((e.host.phase() != NetMatch::Phase::Picking ||
+            e.joiner.phase() != NetMatch::Phase::Picking) &&
+           realMs() - began < 5000) {
+      e.host.Poll(realMs(), 1);
+      e.joiner.Poll(realMs(), 1);
+    }
+    ASSERT_EQ(e.host.phase(), NetMatch::Phase::Picking) << e.host.endMessage();
+    ASSERT_EQ(e.joiner.phase(), NetMatch::Phase::Picking) << e.joiner.endMessage();
+    EXPECT_EQ(e.joiner.delay(), e.host.delay());
+    const uint32_t measured = e.host.measuredRoundTripMs();
+    if (c.hostDelay != kChooseDelay || c.joinDelay != kChooseDelay) {
+      EXPECT_EQ(measured, 0u);
+    } else {
+      EXPECT_GE(measured, c.networkMs * 2 * 3 / 4);
+      EXPECT_LE(measured, c.networkMs * 2 * 5 / 4 + 50);
+      EXPECT_EQ(e.host.delay(), DelayForRoundTrip(measured));
+    }
+    if (c.want >= 0) {
+      EXPECT_EQ(e.host.delay(), c.want);
+    }
+  }
 }

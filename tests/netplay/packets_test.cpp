@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "netplay/rollback.h"
+
 namespace {
 
 std::vector<Message> samples() {
@@ -14,12 +16,14 @@ std::vector<Message> samples() {
   hello.fingerprint = 0x0123456789ABCDEFull;
   hello.nonce = {42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255};
   hello.keyed = true;
+  hello.delay = 3;
   Message welcome;
   welcome.kind = MessageKind::Welcome;
   welcome.refused = RefuseReason::Content;
   welcome.keyRequired = true;
   welcome.seed = 0xDEADBEEF;
   welcome.date = 1765843200;
+  welcome.delay = kMaxInputDelay;
   Message proof;
   proof.kind = MessageKind::Proof;
   for (size_t i = 0; i < proof.proof.size(); ++i) proof.proof[i] = uint8_t(i * 7 + 1);
@@ -55,7 +59,12 @@ std::vector<Message> samples() {
   difference.named = 8;
   difference.differing = 30;
   difference.path = "effects/effects.mov";
-  return {hello, welcome, proof, pick, inputs, check, bye, manifest, difference};
+  Message ping;
+  ping.kind = MessageKind::Ping;
+  ping.frame = 4;
+  Message pong = ping;
+  pong.kind = MessageKind::Pong;
+  return {hello, welcome, proof, pick, inputs, check, bye, manifest, difference, ping, pong};
 }
 
 }  // namespace
@@ -120,8 +129,14 @@ TEST(Packets, FieldsOutOfRangeAreDropped) {
     b[3] = 7;  // refusal reason
     cases.push_back({"unknown refusal", b});
     b = encoded(all[0]);
-    b.back() = 2;  // whether the joiner has a word
+    b[b.size() - 2] = 2;  // whether the joiner has a word
     cases.push_back({"a word neither given nor not", b});
+    b = encoded(all[0]);
+    b.back() = kMaxInputDelay + 1;
+    cases.push_back({"a joiner's delay longer than any", b});
+    b = encoded(all[1]);
+    b.back() = kMaxInputDelay + 1;
+    cases.push_back({"a match's delay longer than any", b});
     b = encoded(all[6]);
     b[1] = 3;
     cases.push_back({"unknown goodbye", b});

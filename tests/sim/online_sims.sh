@@ -40,7 +40,7 @@ play() {
     --record host.vrp $hostArgs 2>host.err &
   local hostPid=$!
   sleep 0.2
-  timeout 300 "$SIM" --data "${JOIN_DATA:-$joinData}" --join "127.0.0.1:$port" \
+  timeout 300 "$SIM" --data "${JOIN_DATA:-$joinData}" --join "${joinAt:-127.0.0.1}:$port" \
     --keys "${joinKeys:-join.keys}" \
     --record join.vrp $joinArgs 2>join.err
   js=$?
@@ -52,10 +52,8 @@ play() {
   echo "join ($js): $jl"
 }
 
-# A whole battle, each network in turn.
-for network in "" "--delay 1 --net-sim 5,10" "--key kappa"; do
-  echo "== network: ${network:-direct}"
-  play "$network" "$network"
+# The battle ran to its end on both sides alike, and its replay plays.
+agreed() {
   case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
   [ "$hs" = "$js" ] || fail "statuses differ: $hs and $js"
   [ "$hl" = "$jl" ] || fail "summaries differ"
@@ -63,6 +61,35 @@ for network in "" "--delay 1 --net-sim 5,10" "--key kappa"; do
   cmp -s host.vrp join.vrp || fail "the two replays differ"
   "$SIM" --data "$DATA" --replay host.vrp 2>replay.err
   [ $? = 0 ] || fail "the replay did not reproduce: $(cat replay.err)"
+}
+
+# A whole battle, each network in turn.
+for network in "" "--delay 1 --net-sim 5,10" "--key kappa"; do
+  echo "== network: ${network:-direct}"
+  play "$network" "$network"
+  agreed
+done
+
+# Over IPv6: the host listens on both families, the joiner comes to [::1].
+if grep -q '^0\{31\}1 ' /proc/net/if_inet6 2>/dev/null; then
+  echo "== over IPv6"
+  joinAt="[::1]" play "" ""
+  agreed
+else
+  echo "SKIP over IPv6: this machine has no IPv6 loopback"
+fi
+
+# The input delay: the host's --delay, else the joiner's, else the one the round trip it measures
+# (the simulated network's delay both ways) calls for; both sides play with the host's. The host
+# stops after a few frames.
+echo "== the input delay"
+said() { sed -n 's/^vantorel-sim: input delay \([0-9]*\) frames\?$/\1/p' "$1"; }
+for row in "||1" "--net-sim 100,0|--net-sim 100,0|4" "--delay 3 --net-sim 100,0|--net-sim 100,0|3" \
+  "|--delay 5|5"; do
+  IFS='|' read -r hostArgs joinArgs want <<<"$row"
+  play "--max-frames 30 $hostArgs" "$joinArgs"
+  [ "$(said host.err)" = "$want" ] || fail "[$row] the host's delay: $(said host.err), not $want"
+  [ "$(said join.err)" = "$want" ] || fail "[$row] the joiner's delay: $(said join.err), not $want"
 done
 
 # The joiner's player swapped Fist and Foot and set up a pad and the window their own way: the

@@ -88,6 +88,8 @@ void playOnline(const Options& o, Outcome& outcome, std::string& error) {
     outcome.status = kStatusMatchEnded;
     return;
   }
+  if (r.delay >= 0)
+    std::fprintf(stderr, "vantorel-sim: input delay %d frame%s\n", r.delay, r.delay == 1 ? "" : "s");
   if (r.interruptions > 0)
     std::fprintf(stderr, "vantorel-sim: the connection was interrupted %d time%s%s\n",
                  r.interruptions, r.interruptions == 1 ? "" : "s",
