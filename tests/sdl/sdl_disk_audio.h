@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,6 +26,14 @@ constexpr int kMixerRate = 44100;  // the mixer's rate, stereo 16-bit
 struct StereoFrame {
   int16_t left, right;
 };
+
+// The largest magnitude of any sample, either channel.
+inline int loudestSample(const std::vector<StereoFrame>& frames) {
+  int peak = 0;
+  for (const StereoFrame& f : frames)
+    peak = std::max({peak, std::abs(int(f.left)), std::abs(int(f.right))});
+  return peak;
+}
 
 class DiskAudioTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 
 namespace {
 
+using platform::testing::loudestSample;
 using platform::testing::StereoFrame;
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -50,12 +51,6 @@ std::vector<uint8_t> noteMidi() {
                                1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(sizeof track)};
   file.insert(file.end(), std::begin(track), std::end(track));
   return file;
-}
-
-int loudestSample(const std::vector<StereoFrame>& frames) {
-  int peak = 0;
-  for (const StereoFrame& f : frames) peak = std::max({peak, std::abs(int(f.left)), std::abs(int(f.right))});
-  return peak;
 }
 
 class GameAudioTest : public platform::testing::DiskAudioTest {
