@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
+#include "audio/sound.h"
 #include "platform/sdl/sdl_backend.h"
 #include "sdl/sdl_test_support.h"
 
@@ -81,6 +83,25 @@ class DiskAudioTest : public ::testing::Test {
   std::optional<ScopedEnv> file_;
   std::optional<ScopedEnv> delay_;
   std::unique_ptr<Backend> backend_;
+};
+
+// The game's sound and music calls over the heard backend, their records cleared for each test.
+class GameDiskAudioTest : public DiskAudioTest {
+ protected:
+  void startGameAudio(bool realTime) {
+    startAudio(realTime);
+    installBackend(backend_.get());
+    sound = {};
+    music = {};
+  }
+  void TearDown() override {
+    installBackend(nullptr);
+    DiskAudioTest::TearDown();
+  }
+  std::vector<StereoFrame> hear() {
+    installBackend(nullptr);
+    return heard();
+  }
 };
 
 }  // namespace platform::testing

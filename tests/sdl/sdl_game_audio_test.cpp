@@ -9,7 +9,6 @@
 namespace {
 
 using platform::testing::loudestSample;
-using platform::testing::StereoFrame;
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
@@ -53,22 +52,9 @@ std::vector<uint8_t> noteMidi() {
   return file;
 }
 
-class GameAudioTest : public platform::testing::DiskAudioTest {
+class GameAudioTest : public platform::testing::GameDiskAudioTest {
  protected:
-  void SetUp() override {
-    startAudio(true);
-    platform::installBackend(backend_.get());
-    sound = {};
-    music = {};
-  }
-  void TearDown() override {
-    platform::installBackend(nullptr);
-    DiskAudioTest::TearDown();
-  }
-  std::vector<StereoFrame> hear() {
-    platform::installBackend(nullptr);
-    return heard();
-  }
+  void SetUp() override { startGameAudio(true); }
 };
 
 TEST_F(GameAudioTest, AWavePlayedThroughTheSoundCallsIsHeard) {

@@ -29,24 +29,13 @@ size_t fullScaleSamples(const std::vector<StereoFrame>& frames) {
   return n;
 }
 
-class MixLevelsTest : public platform::testing::DiskAudioTest {
+class MixLevelsTest : public platform::testing::GameDiskAudioTest {
  protected:
   void start(bool realTime) {
     if (!std::filesystem::exists(kKit / "clist.cfg")) GTEST_SKIP() << "no kit data";
-    startAudio(realTime);
-    platform::installBackend(backend_.get());
-    sound = {};
-    music = {};
+    startGameAudio(realTime);
     if (!DSInit()) GTEST_SKIP() << "no sound: " << backend_->lastErrorText();
     if (!DMInit()) GTEST_SKIP() << "no MIDI player: " << backend_->lastErrorText();
-  }
-  void TearDown() override {
-    platform::installBackend(nullptr);
-    DiskAudioTest::TearDown();
-  }
-  std::vector<StereoFrame> hear() {
-    platform::installBackend(nullptr);
-    return heard();
   }
 };
 
