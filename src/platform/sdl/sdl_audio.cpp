@@ -63,8 +63,9 @@ bool SdlBackend::openMixer() {
     return false;
   }
   mixerOpen_ = true;
-  // The music and the sounds are summed with saturation; the limiter keeps the sum off full
-  // scale. Only 16-bit mixes are limited.
+  // The mixer sums the music and the sounds with saturation and hands the sum to the limiter,
+  // which keeps it off full scale (the content's levels keep the sum itself from saturating).
+  // Only 16-bit mixes are limited.
   int rate = 0;
   int channels = 0;
   Uint16 format = 0;
