@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
+#include "audio/sound.h"
 #include "platform/sdl/sdl_backend.h"
 #include "sdl/sdl_test_support.h"
 
@@ -24,6 +28,14 @@ constexpr int kMixerRate = 44100;  // the mixer's rate, stereo 16-bit
 struct StereoFrame {
   int16_t left, right;
 };
+
+// The largest magnitude of any sample, either channel.
+inline int loudestSample(const std::vector<StereoFrame>& frames) {
+  int peak = 0;
+  for (const StereoFrame& f : frames)
+    peak = std::max({peak, std::abs(int(f.left)), std::abs(int(f.right))});
+  return peak;
+}
 
 class DiskAudioTest : public ::testing::Test {
  protected:
@@ -71,6 +83,25 @@ class DiskAudioTest : public ::testing::Test {
   std::optional<ScopedEnv> file_;
   std::optional<ScopedEnv> delay_;
   std::unique_ptr<Backend> backend_;
+};
+
+// The game's sound and music calls over the heard backend, their records cleared for each test.
+class GameDiskAudioTest : public DiskAudioTest {
+ protected:
+  void startGameAudio(bool realTime) {
+    startAudio(realTime);
+    installBackend(backend_.get());
+    sound = {};
+    music = {};
+  }
+  void TearDown() override {
+    installBackend(nullptr);
+    DiskAudioTest::TearDown();
+  }
+  std::vector<StereoFrame> hear() {
+    installBackend(nullptr);
+    return heard();
+  }
 };
 
 }  // namespace platform::testing

@@ -8,7 +8,7 @@
 
 namespace {
 
-using platform::testing::StereoFrame;
+using platform::testing::loudestSample;
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
@@ -52,28 +52,9 @@ std::vector<uint8_t> noteMidi() {
   return file;
 }
 
-int loudestSample(const std::vector<StereoFrame>& frames) {
-  int peak = 0;
-  for (const StereoFrame& f : frames) peak = std::max({peak, std::abs(int(f.left)), std::abs(int(f.right))});
-  return peak;
-}
-
-class GameAudioTest : public platform::testing::DiskAudioTest {
+class GameAudioTest : public platform::testing::GameDiskAudioTest {
  protected:
-  void SetUp() override {
-    startAudio(true);
-    platform::installBackend(backend_.get());
-    sound = {};
-    music = {};
-  }
-  void TearDown() override {
-    platform::installBackend(nullptr);
-    DiskAudioTest::TearDown();
-  }
-  std::vector<StereoFrame> hear() {
-    platform::installBackend(nullptr);
-    return heard();
-  }
+  void SetUp() override { startGameAudio(true); }
 };
 
 TEST_F(GameAudioTest, AWavePlayedThroughTheSoundCallsIsHeard) {

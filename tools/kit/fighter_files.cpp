@@ -157,7 +157,7 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def) {
   std::string list;
   for (int i = 0; i < count; ++i) {
     std::string path = dir + "/sounds/" + names[i] + ".wav";
-    out.bytes(path, encodeWave(fighterSound(names[i], def.voicePitch)));
+    out.bytes(path, encodeWave(fighterSound(names[i], def.voicePitch), kFighterSoundLevel));
     list += gamePath(path) + "\n";
     number[names[i]] = i;
   }

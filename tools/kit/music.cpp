@@ -1,6 +1,7 @@
 // The composer: title, character-select and battle pieces as General MIDI files, each a loop
 // of one to two minutes with melody, bass, harmony and drums.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,16 @@ struct Piece {
   int lead, bass, pad; // General MIDI programs
   Groove groove;
   uint32_t seed;
+  // The piece's level against its channels' own volumes, and the drums' further down (dB, 0
+  // or less): the drums' hits make a piece's peaks and little of its loudness.
+  double trimDb, drumTrimDb;
 };
+
+// A channel volume (controller 7) turned down by a trim: General MIDI players attenuate by
+// 40 log10(volume / 127) dB.
+int channelVolume(int volume, double trimDb) {
+  return int(std::lround(volume * std::pow(10.0, trimDb / 40)));
+}
 
 // Degrees map to semitones in the natural minor or major scale.
 int scaleStep(const Piece& p, int degree) {
@@ -61,14 +71,14 @@ std::vector<uint8_t> compose(const Piece& p) {
   Rng rng(p.seed);
   MidiTrack lead{"Lead", {}}, bass{"Bass", {}}, pad{"Harmony", {}}, drums{"Drums", {}};
   lead.program(0, 0, p.lead);
-  lead.control(0, 0, 7, 100);
+  lead.control(0, 0, 7, channelVolume(100, p.trimDb));
   lead.control(0, 0, 91, 50);
   bass.program(0, 1, p.bass);
-  bass.control(0, 1, 7, 110);
+  bass.control(0, 1, 7, channelVolume(110, p.trimDb));
   pad.program(0, 2, p.pad);
-  pad.control(0, 2, 7, 70);
+  pad.control(0, 2, 7, channelVolume(70, p.trimDb));
   pad.control(0, 2, 91, 70);
-  drums.control(0, kDrumChannel, 7, 105);
+  drums.control(0, kDrumChannel, 7, channelVolume(105, p.trimDb + p.drumTrimDb));
   bool busy = p.groove != Groove::kCalm;
   // Two motifs make the A and B phrases; sections alternate A A B A, lifted an octave on
   // the repeat so the loop grows before it starts over.
@@ -133,15 +143,17 @@ std::vector<uint8_t> compose(const Piece& p) {
 
 // Programs: 0 piano, 29 overdrive guitar, 30 distortion guitar, 33 finger bass, 38 synth
 // bass, 48 strings, 49 slow strings, 56 trumpet, 61 brass, 73 flute, 80 square lead, 81 saw
-// lead, 88 new-age pad, 89 warm pad.
+// lead, 88 new-age pad, 89 warm pad. The battle pieces' trims put each one's peak near -6 dBFS
+// as the game's MIDI player (FluidSynth with the TimGM6mb soundfont) plays it, so a fight's
+// sounds have room on top; the title and select pieces play alone and keep their levels.
 const Piece kPieces[] = {
-    {"music/title.mid", 96, 40, 38, true, {0, 5, 2, 6, 0, 3, 4, 4}, 73, 33, 49, Groove::kCalm, 11},
-    {"music/cselect.mid", 124, 48, 43, false, {0, 4, 5, 3, 0, 4, 3, 4}, 80, 38, 89, Groove::kDrive, 12},
-    {"music/battle1.mid", 150, 56, 40, true, {0, 0, 5, 6, 0, 0, 3, 4}, 30, 33, 48, Groove::kDrive, 21},
-    {"music/battle2.mid", 138, 56, 45, true, {0, 3, 6, 2, 5, 3, 4, 4}, 81, 38, 88, Groove::kPound, 22},
-    {"music/battle3.mid", 132, 48, 41, false, {0, 3, 4, 0, 5, 3, 1, 4}, 56, 33, 61, Groove::kShuffle, 23},
-    {"music/battle4.mid", 160, 64, 36, true, {0, 6, 5, 6, 0, 6, 5, 4}, 29, 38, 48, Groove::kPound, 24},
-    {"music/battle5.mid", 118, 40, 42, true, {0, 2, 3, 4, 0, 2, 5, 4}, 80, 33, 89, Groove::kDrive, 25},
+    {"music/title.mid", 96, 40, 38, true, {0, 5, 2, 6, 0, 3, 4, 4}, 73, 33, 49, Groove::kCalm, 11, 0, 0},
+    {"music/cselect.mid", 124, 48, 43, false, {0, 4, 5, 3, 0, 4, 3, 4}, 80, 38, 89, Groove::kDrive, 12, 0, 0},
+    {"music/battle1.mid", 150, 56, 40, true, {0, 0, 5, 6, 0, 0, 3, 4}, 30, 33, 48, Groove::kDrive, 21, -6.5, -6},
+    {"music/battle2.mid", 138, 56, 45, true, {0, 3, 6, 2, 5, 3, 4, 4}, 81, 38, 88, Groove::kPound, 22, -7, -6},
+    {"music/battle3.mid", 132, 48, 41, false, {0, 3, 4, 0, 5, 3, 1, 4}, 56, 33, 61, Groove::kShuffle, 23, -4.5, -6},
+    {"music/battle4.mid", 160, 64, 36, true, {0, 6, 5, 6, 0, 6, 5, 4}, 29, 38, 48, Groove::kPound, 24, -6.5, -6},
+    {"music/battle5.mid", 118, 40, 42, true, {0, 2, 3, 4, 0, 2, 5, 4}, 80, 33, 89, Groove::kDrive, 25, -6, -6},
 };
 
 }  // namespace

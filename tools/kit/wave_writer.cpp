@@ -7,7 +7,7 @@
 
 namespace kit {
 
-std::vector<uint8_t> encodeWave(const Samples& samples) {
+std::vector<uint8_t> encodeWave(const Samples& samples, double level) {
   std::vector<uint8_t> w;
   auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
   auto put16 = [&](uint32_t v) {
@@ -35,7 +35,7 @@ std::vector<uint8_t> encodeWave(const Samples& samples) {
   // A sound louder than its headroom is turned down as a whole rather than clipped.
   double peak = 0;
   for (double s : samples) peak = std::max(peak, std::fabs(s));
-  const double gain = peak > kPeak ? kPeak / peak : 1.0;
+  const double gain = (peak > kPeak ? kPeak / peak : 1.0) * std::min(level, 1.0);
   for (double s : samples) {
     long v = std::lround(std::clamp(s * gain, -1.0, 1.0) * 32767.0);
     put16(uint32_t(uint16_t(int16_t(v))));

@@ -34,6 +34,13 @@ void chooseSoundFont() {
   }
 }
 
+// The mixer's post-mix hook: the limiter over the block it has just mixed.
+void limitMix(void* limiter, Uint8* stream, int bytes) {
+  auto* l = static_cast<PeakLimiter*>(limiter);
+  l->process(reinterpret_cast<int16_t*>(stream),
+             size_t(bytes) / sizeof(int16_t) / size_t(l->channels()));
+}
+
 bool mixerPlaysMidi() {
   for (int i = 0; i < Mix_GetNumMusicDecoders(); ++i) {
     if (std::strcmp(Mix_GetMusicDecoder(i), "MIDI") == 0) return true;
@@ -56,6 +63,16 @@ bool SdlBackend::openMixer() {
     return false;
   }
   mixerOpen_ = true;
+  // The mixer sums the music and the sounds with saturation and hands the sum to the limiter,
+  // which keeps it off full scale (the content's levels keep the sum itself from saturating).
+  // Only 16-bit mixes are limited.
+  int rate = 0;
+  int channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 1 && format == AUDIO_S16SYS) {
+    limiter_ = std::make_unique<PeakLimiter>(rate, channels);
+    Mix_SetPostMix(limitMix, limiter_.get());
+  }
   channelsAllocated_ = Mix_AllocateChannels(-1);
   applyVolumes();
   return true;
@@ -65,7 +82,9 @@ void SdlBackend::closeAudio() {
   if (mixerOpen_) {
     releaseAllMusic();
     releaseAllSounds();
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
+    limiter_.reset();
     Mix_Quit();
     mixerOpen_ = false;
     soundsPaused_ = false;

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/peak_limiter.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_geometry.h"
@@ -154,6 +156,8 @@ class SdlBackend final : public Backend {
   bool videoStarted_ = false;
   bool audioStarted_ = false;
   bool mixerOpen_ = false;
+  // Keeps the mix under full scale, run by the mixer on its own thread after every block.
+  std::unique_ptr<PeakLimiter> limiter_;
   bool cursorShown_ = true;
   std::string lastError_;
 
