@@ -158,14 +158,14 @@ bool FlipOrLog() {
 }
 
 MenuWait WaitForMenuKey(void (*draw)(const Font&), const Font& font, uint8_t& key) {
-  WaitForNoKey();
-  while (DIGetKey() == 0) {
+  WaitForHeldKeysUp();
+  // The key is the one the read that saw it gives: read again, a tap could be gone already.
+  while ((key = DIGetMenuKey()) == 0) {
     if (QuitPending()) return MenuWait::Closed;
     if (KeyboardFailed()) return MenuWait::Failed;
     draw(font);
     if (!FlipOrLog()) return MenuWait::Failed;
     KeyWaitRest();
   }
-  key = DIGetKey();
   return MenuWait::Pressed;
 }

@@ -54,9 +54,9 @@ bool PauseCheck() {
 
   // Frozen: the last flipped picture stays up; only a second press of Pause lets go.
   const FightHold hold = HoldFight();
-  WaitForNoKey();
+  WaitForKeysUp();
   while (!QuitPending()) {
-    r = DIReadKeys();
+    r = DIReadMenuKeys();
     if (r != kOk) {
       LogDIResult(r);
       ResumeFight(hold);
@@ -65,7 +65,7 @@ bool PauseCheck() {
     if (held(DIK_PAUSE)) break;
     KeyWaitRest();
   }
-  WaitForNoKey();
+  WaitForKeysUp();
   ResumeFight(hold);
   return true;
 }
@@ -88,6 +88,6 @@ int32_t BattleMenu() {
   // keyboard or flip ends the battle.
   if (got == MenuWait::Closed) return leave(kMenuReturnToBattle);
   if (got == MenuWait::Failed) return leave(kMenuQuitBattle);
-  WaitForNoKey();
+  WaitForKeysUp();
   return leave(key == DIK_ESCAPE ? kMenuQuitBattle : kMenuReturnToBattle);
 }

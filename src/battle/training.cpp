@@ -100,7 +100,7 @@ int32_t TrainingMenu() {
   // keyboard or flip leaves training.
   if (got == MenuWait::Closed) return leave(kTrainingBackToFight);
   if (got == MenuWait::Failed) return leave(kTrainingLeave);
-  WaitForNoKey();
+  WaitForKeysUp();
   return leave(codeFor(key));
 }
 

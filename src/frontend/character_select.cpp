@@ -288,7 +288,7 @@ Step pick() {
     if (!drawMarkers()) return Step::Stop;
     drawCountdown();
     if (endFrame() == Step::Stop) return Step::Stop;
-    HResult r = DIReadKeys();
+    HResult r = DIReadMenuKeys();
     if (r != kOk) {
       LogDIResult(r);
       return Step::Stop;
@@ -301,8 +301,8 @@ Step pick() {
     const int32_t old[2] = {screen.cursor[0], screen.cursor[1]};
     moveCursor(0);
     moveCursor(1);
-    // A held key moves a cursor once.
-    if (!returnDown) WaitForNoKey();
+    // A held key moves a cursor once; one pressed meanwhile moves it on the next frame.
+    if (!returnDown) WaitForKeysUp();
     for (int32_t& c : screen.cursor)
       if (c != kHiddenCharacter) c = c < 0 ? 7 : (c > 7 ? 0 : c);
     for (int side = 0; side < 2; ++side)
@@ -435,6 +435,8 @@ int32_t CharacterSelectFrom(int32_t humans, int32_t skipPresentation, int32_t fi
                             int32_t second, bool playerOneKeys) {
   screen = {};
   const int32_t startOn[2] = {first, second};
+  // A key tapped from here on, during the slide-in too, moves a cursor on the first frame.
+  DIForgetPresses();
   bool ran = start(humans, startOn, playerOneKeys);
   if (ran && humans != 0) ran = slideIn() == Step::Go && pick() == Step::Go;
   bool presentation =

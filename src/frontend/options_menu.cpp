@@ -36,7 +36,7 @@ bool flip() {
 }
 
 bool readKeys() {
-  if (DIReadKeys() != kOk) {
+  if (DIReadMenuKeys() != kOk) {
     LogError("Keyboard Fault.");
     return false;
   }
@@ -121,24 +121,32 @@ bool runMenu(const Font& font, const TextFont& hintFont) {
     int32_t exitCode = 0;
     if (!FrameWait(exitCode)) return true;
     if (!readKeys()) return false;
-    if (held(DIK_UP)) --choice;
-    if (held(DIK_DOWN)) ++choice;
+    const bool up = held(DIK_UP), down = held(DIK_DOWN), escape = held(DIK_ESCAPE);
+    if (up) --choice;
+    if (down) ++choice;
+    // A screen opened from here reads the keyboard itself: nothing of this read is left to act
+    // on when it returns.
+    bool opened = false;
     if (held(DIK_RETURN)) {
       if (choice == 0 || choice == 1) {
-        WaitForNoKey();
+        WaitForKeysUp();
         KeyConfig(kPlayerKeyFiles[choice]);
+        opened = true;
       } else if (choice == kSaveAndExit) {
         return true;
       }
     }
-    if (held(DIK_G)) PadSetup();
-    if ((held(DIK_UP) || held(DIK_DOWN)) && WaitWhileHeld(DIK_UP, DIK_DOWN) != kOk) {
-      LogError("Keyboard Fault.");
-      return false;
+    if (!opened && held(DIK_G)) {
+      PadSetup();
+      opened = true;
+    }
+    if (!opened && (up || down)) {
+      WaitForKeysUp(DIK_UP, DIK_DOWN);
+      if (KeyboardFailed()) return false;
     }
     if (choice < 0) choice = kEntryCount - 1;
     if (choice >= kEntryCount) choice = 0;
-    if (held(DIK_ESCAPE)) return true;
+    if (!opened && escape) return true;
   }
 }
 
@@ -180,12 +188,13 @@ void KeyConfig(const char* path) {
     // Every key can be bound, Escape and Return included; only a closed window (or a failed
     // keyboard) ends the wait.
     uint8_t code = 0;
-    while ((code = DIGetKey()) == 0 && !QuitPending() && !KeyboardFailed()) KeyWaitRest();
+    while ((code = DIGetMenuKey()) == 0 && !QuitPending() && !KeyboardFailed()) KeyWaitRest();
     if (code == 0) break;
     std::fprintf(file, " %X", unsigned(code));
     // Each key reaches the disk as it is pressed.
     std::fflush(file);
-    WaitForNoKey();
+    // Keys pressed with it are let go unbound; one pressed after it answers the next prompt.
+    WaitForKeysUp();
     if (bound + 1 < kKeyBindings) DDClearSurface(display.back);
   }
   std::fclose(file);

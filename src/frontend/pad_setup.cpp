@@ -91,7 +91,7 @@ bool runSetup(Setup& s, const TextFont& font, bool& quit) {
       quit = true;
       return false;
     }
-    if (DIReadKeys() != kOk) {
+    if (DIReadMenuKeys() != kOk) {
       LogError("Keyboard Fault.");
       return false;
     }
@@ -107,7 +107,7 @@ void PadSetup() {
   static TextFont font;
   if (!GetMenuTextFont(font, "Unable to get pad set-up font.")) return;
   // The G that opened the screen is let go first.
-  WaitForNoKey();
+  WaitForKeysUp();
   Setup setup;
   bool quit = false;
   if (!KeyboardFailed() && runSetup(setup, font, quit) &&
@@ -116,5 +116,5 @@ void PadSetup() {
   DDClearSurface(display.back);
   Free_TextFont(font);
   // The Escape that cancelled must not leave the options screen too.
-  if (!quit && !KeyboardFailed()) WaitForNoKey();
+  if (!quit && !KeyboardFailed()) WaitForKeysUp();
 }

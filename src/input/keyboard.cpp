@@ -46,20 +46,94 @@ bool DIInit() {
     return false;
   }
   input.keyboard = true;
+  DIForgetPresses();
   return true;
 }
 
 void DIShutdown() { input.keyboard = false; }
 
 namespace {
-bool lastReadFailed = false;
-}  // namespace
 
-HResult DIReadKeys() {
-  HResult r = input.keyboard ? platform::backend().readKeyboard(input.keyState)
-                             : DIERR_NOTINITIALIZED;
+bool lastReadFailed = false;
+
+// The last read the game acted on: the keys it saw down and every key's presses up to it.
+struct ActedRead {
+  bool down[256];
+  uint32_t presses[256];
+};
+ActedRead acted = {};
+
+HResult readInto(uint8_t (&state)[256]) {
+  HResult r = input.keyboard ? platform::backend().readKeyboard(state) : DIERR_NOTINITIALIZED;
   lastReadFailed = r != kOk;
   return r;
+}
+
+// A read to act on, into keyState; with taps, a key pressed since the read before reads as held.
+HResult readToAct(bool taps) {
+  HResult r = readInto(input.keyState);
+  if (r != kOk) return r;
+  uint32_t presses[256];
+  platform::backend().readKeyPresses(presses);
+  for (int code = 0; code < 256; ++code) {
+    if (taps && presses[code] != acted.presses[code]) input.keyState[code] |= 0x80;
+    acted.down[code] = (input.keyState[code] & 0x80) != 0;
+    acted.presses[code] = presses[code];
+  }
+  return kOk;
+}
+
+uint8_t lowestKeyHeld() {
+  for (uint32_t code = 1; code < 256; ++code)
+    if (isReportedKey(code) && (input.keyState[code] & 0x80)) return uint8_t(code);
+  return 0;
+}
+
+// DIGetKey and DIGetMenuKey.
+uint8_t getKey(bool taps) {
+  // A millisecond's rest before the read, as every caller reads the keyboard just before; the
+  // waits that call this again and again rest longer between calls (KeyWaitRest).
+  platform::Backend& b = platform::backend();
+  b.waitMessage(b.tickCount() + 1);
+  if (readToAct(taps) != kOk) {
+    LogError("Keyboard Fault.");
+    return 0;
+  }
+  return lowestKeyHeld();
+}
+
+// The waits: keys the acted read saw down (first and second only, when given) that are still
+// held and were not pressed again since.
+void waitUntilUp(bool fromThisRead, uint8_t first, uint8_t second) {
+  platform::Backend& b = platform::backend();
+  for (;;) {
+    b.waitMessage(b.tickCount() + 1);
+    if (fromThisRead ? readToAct(false) != kOk : readInto(input.keyState) != kOk) {
+      LogError("Keyboard Fault.");
+      return;
+    }
+    fromThisRead = false;
+    uint32_t presses[256];
+    b.readKeyPresses(presses);
+    bool waiting = false;
+    for (uint32_t code = 1; code < 256 && !waiting; ++code)
+      waiting = isReportedKey(code) && acted.down[code] &&
+                (first == 0 || code == first || code == second) &&
+                (input.keyState[code] & 0x80) != 0 && presses[code] == acted.presses[code];
+    if (!waiting || QuitPending()) return;
+    KeyWaitRest();
+  }
+}
+
+}  // namespace
+
+HResult DIReadKeys() { return readToAct(false); }
+
+HResult DIReadMenuKeys() { return readToAct(true); }
+
+void DIForgetPresses() {
+  platform::backend().readKeyPresses(acted.presses);
+  std::memset(acted.down, 0, sizeof acted.down);
 }
 
 bool KeyboardFailed() { return lastReadFailed; }
@@ -72,23 +146,13 @@ void KeyWaitRest() {
   b.waitMessage(b.tickCount() + kKeyWaitRestMs);
 }
 
-uint8_t DIGetKey() {
-  // A millisecond's rest before the read, as every caller reads the keyboard just before; the
-  // waits that call this again and again rest longer between calls (KeyWaitRest).
-  platform::Backend& b = platform::backend();
-  b.waitMessage(b.tickCount() + 1);
-  if (DIReadKeys() != kOk) {
-    LogError("Keyboard Fault.");
-    return 0;
-  }
-  for (uint32_t code = 1; code < 256; ++code)
-    if (isReportedKey(code) && (input.keyState[code] & 0x80)) return uint8_t(code);
-  return 0;
-}
+uint8_t DIGetKey() { return getKey(false); }
 
-void WaitForNoKey() {
-  while (DIGetKey() != 0 && !QuitPending()) KeyWaitRest();
-}
+uint8_t DIGetMenuKey() { return getKey(true); }
+
+void WaitForKeysUp(uint8_t first, uint8_t second) { waitUntilUp(false, first, second); }
+
+void WaitForHeldKeysUp() { waitUntilUp(true, 0, 0); }
 
 HResult WaitWhileHeld(uint8_t first, uint8_t second) {
   for (;;) {

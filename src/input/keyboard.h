@@ -29,10 +29,10 @@ enum JoyDirection : int32_t {
 };
 
 struct Input {
-  bool keyboard;         // the keyboard is open
+  bool keyboard;          // the keyboard is open
   uint8_t keyState[256];  // the last snapshot; bit 7 set while a key is held
-  uint32_t joyResult;    // result of the last joystick reading (0 = read)
-  int32_t joyDirection;  // direction of the last joystick reading
+  uint32_t joyResult;     // result of the last joystick reading (0 = read)
+  int32_t joyDirection;   // direction of the last joystick reading
   int32_t joyButtons[6];  // buttons 1 to 6: their mask bit when pressed, 0 when not
   uint32_t joyPressed;    // every button of the last reading: bit k is button k + 1
 };
@@ -50,12 +50,27 @@ HResult DIReadKeys();
 // Loops that wait on it also stop when QuitPending() says the window was closed, so a closed
 // window never hangs them.
 uint8_t DIGetKey();
+// Menus, for each read they act on: DIReadKeys, except that a key that went down since the
+// keyboard was last read (by this, DIReadKeys or DIGetKey; the waits below do not count) reads as
+// held even when it was let go again, so the shortest tap is seen, and seen once.
+HResult DIReadMenuKeys();
+// Menus waiting for a key: DIGetKey over DIReadMenuKeys.
+uint8_t DIGetMenuKey();
+// A screen opening: presses made before now are not its to take (a key still held is).
+void DIForgetPresses();
 // Every loop that reads the keyboard until a key is held or let go, between two reads: a rest
 // of up to 50 ms, cut short by a key going down or up or a window message, so a held key or a
 // frozen game does not keep a processor core busy.
 void KeyWaitRest();
-// Menus and the pause freeze: reads (DIGetKey) until no key is held, or the window was closed.
-void WaitForNoKey();
+// Menus and the pause freeze after acting on a read (DIReadMenuKeys, DIGetMenuKey, DIReadKeys or
+// DIGetKey): reads into keyState until each key that read saw down has been let go, or the
+// window was closed, or the keyboard failed ("Keyboard Fault." is logged; KeyboardFailed says
+// so). A key let go and pressed again meanwhile counts as let go, and a key that went down after
+// that read is not waited for: the next read takes either press. With first (and second) given,
+// only those keys of the read are waited for. One action a press: a held key does not repeat.
+void WaitForKeysUp(uint8_t first = 0, uint8_t second = 0);
+// Menus as they open: the same for the keys held as it is called.
+void WaitForHeldKeysUp();
 // The title and options menus: reads the keyboard into keyState until neither key is held
 // (second 0: only the first), resting between reads; a closed window ends the wait too. kOk, or
 // the result of the read that failed (not logged: each screen reports it its own way).

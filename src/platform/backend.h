@@ -88,6 +88,10 @@ class Backend {
   // Keyboard: the whole snapshot, 256 bytes indexed by DirectInput key code, bit 7 set while a
   // key is held. kOk, or the read's failure code (the snapshot is then left alone).
   virtual HResult readKeyboard(uint8_t (&state)[256]) = 0;
+  // Keyboard: how often each key went down so far, by DirectInput key code (counts that wrap
+  // around; a key's repeats do not count). A key pressed and let go again between two reads
+  // shows here and nowhere else. A backend that cannot tell gives 0 for all.
+  virtual void readKeyPresses(uint32_t (&presses)[256]);
   // Joystick 0 or 1: position 0..65535 on each axis (small is left and up) and buttons 1 to 6
   // in bits 0 to 5. 0, or a joystick error code when there is no such joystick.
   virtual uint32_t readJoystick(uint32_t id, JoystickReading& out) = 0;

@@ -1,6 +1,8 @@
 // The pause key's freeze and the battle menu, driven by scripted keys on the virtual clock.
 #include "battle/pause_menu.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "input/keyboard.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
+#include "support/tap_script.h"
 #include "support/test_env.h"
 
 using testenv::logLines;
@@ -17,6 +20,15 @@ using testenv::logLines;
 namespace {
 
 constexpr uint8_t kKeyA = 0x1E;
+constexpr uint8_t kKeyD = 0x20;
+
+// A tap's length or a gap in ms, at random between low and high.
+struct Taps {
+  std::mt19937 random;
+  uint32_t between(uint32_t low, uint32_t high) {
+    return low + uint32_t(random() % (high - low + 1));
+  }
+};
 
 // Every letter is a white block 4 pixels wide; A is 16 pixels tall, the rest 12.
 void writeBattleFont() {
@@ -72,13 +84,14 @@ TEST_F(PauseTest, AnUnreadableKeyboardOpensTheMenu) {
   EXPECT_EQ(logLines(), expected);
 }
 
-TEST_F(PauseTest, PauseFreezesUntilPressedAgainAndEveryKeyIsLetGo) {
+TEST_F(PauseTest, PauseFreezesUntilPressedAgainAndTheKeysDownWithItAreLetGo) {
   int32_t frames = backend.framesPresented();
   hold(DIK_PAUSE, 0, 20);
   hold(kKeyA, 40, 60);        // ignored while frozen
   hold(DIK_ESCAPE, 70, 80);   // ignored while frozen
-  hold(DIK_PAUSE, 100, 120);  // lets go once every key is up
-  hold(kKeyA, 110, 150);
+  hold(kKeyA, 90, 150);       // down with the second Pause: let go before the fight goes on
+  hold(DIK_PAUSE, 100, 120);  // lets go once it and A are up
+  hold(kKeyD, 110, 400);      // pressed after it: the fighters have it at once
   EXPECT_TRUE(PauseCheck());
   EXPECT_GE(elapsed(), 150u);
   EXPECT_LE(elapsed(), 155u);
@@ -87,6 +100,32 @@ TEST_F(PauseTest, PauseFreezesUntilPressedAgainAndEveryKeyIsLetGo) {
   // Frozen, the keyboard is read with a rest before each next read, not back to back (the
   // wait for Pause starts right after the wait for every key to be let go read the keyboard).
   EXPECT_LE(backend.longestReadRun(), 2);
+}
+
+// Pause tapped to freeze and tapped again to go on, 3 to 150 ms each, at random moments. Half
+// the time a fighter's key is held from before the first Pause until after the second: the
+// freeze waits for it, and the second Pause, let go meanwhile, still ends it. Otherwise a key
+// that goes down after the second Pause is not waited for.
+TEST_F(PauseTest, EverySecondTapOfPauseEndsTheFreeze) {
+  Taps taps{std::mt19937(5)};
+  for (int run = 0; run < 32; ++run) {
+    SCOPED_TRACE(run);
+    const bool fighterKey = run % 2 == 1;
+    const uint32_t t = backend.tickCount();
+    const uint32_t pauseUp = t + taps.between(3, 150);
+    const uint32_t again = pauseUp + taps.between(10, 250);
+    const uint32_t againUp = again + taps.between(3, 150);
+    const uint32_t keyUp = fighterKey ? againUp + taps.between(5, 100) : againUp + 300;
+    backend.holdKey(DIK_PAUSE, t, pauseUp);
+    backend.holdKey(DIK_PAUSE, again, againUp);
+    backend.holdKey(kKeyD, fighterKey ? t : again + 5, keyUp);
+    testenv::ScriptBackstop(backend, DIK_PAUSE, 1, keyUp + 1000);
+    EXPECT_TRUE(PauseCheck());
+    EXPECT_GE(backend.tickCount(), fighterKey ? keyUp : againUp);
+    EXPECT_LE(backend.tickCount(), (fighterKey ? keyUp : againUp) + 5);
+    backend.setClock(keyUp + 1200);
+  }
+  EXPECT_TRUE(logLines().empty());
 }
 
 TEST_F(PauseTest, AClosedWindowEndsTheFreeze) {
@@ -131,6 +170,56 @@ TEST_F(BattleMenuTest, EscapeQuitsOnlyOnASecondPressAndAnyOtherKeyReturns) {
     EXPECT_GT(backend.framesPresented(), frames) << int(c.key);
     base += 200;
     backend.setClock(t0 + base);
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+// The menus over a fight, opened by an Escape the pause check read and answered by a tap at a
+// random moment, 3 to 150 ms long, that often goes down before the opening Escape is up: the
+// answer is the key tapped, given as soon as it and the opening Escape are up.
+TEST_F(BattleMenuTest, EachMenuTakesTheKeyTappedHoweverShortAndWheneverItComes) {
+  struct Answer {
+    uint8_t key;
+    int32_t result;
+  };
+  struct Case {
+    const char* name;
+    int32_t (*menu)();
+    std::vector<Answer> answers;
+  } const cases[] = {
+      {"battle menu",
+       BattleMenu,
+       {{DIK_ESCAPE, kMenuQuitBattle},
+        {kKeyA, kMenuReturnToBattle},
+        {DIK_RETURN, kMenuReturnToBattle}}},
+      {"training menu",
+       TrainingMenu,
+       {{DIK_ESCAPE, kTrainingLeave},
+        {0x0B, kTrainingKi0},
+        {0x04, kTrainingKi300},
+        {0x32, kTrainingMeteo},
+        {0x13, kTrainingRestart},
+        {kKeyD, kTrainingBackToFight}}},
+  };
+  Taps taps{std::mt19937(9)};
+  for (const Case& c : cases) {
+    for (int run = 0; run < 32; ++run) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(run));
+      const Answer& answer = c.answers[taps.random() % c.answers.size()];
+      const uint32_t t = backend.tickCount();
+      const uint32_t openUp = t + taps.between(3, 150);
+      // Escape only once the opening one is up; any other key at any moment.
+      const uint32_t press = (answer.key == DIK_ESCAPE ? openUp : t) + taps.between(10, 250);
+      const uint32_t pressUp = press + taps.between(3, 150);
+      backend.holdKey(DIK_ESCAPE, t, openUp);
+      backend.holdKey(answer.key, press, pressUp);
+      testenv::ScriptBackstop(backend, kKeyA, 1, std::max(openUp, pressUp) + 1000);
+      EXPECT_FALSE(PauseCheck());
+      EXPECT_EQ(c.menu(), answer.result);
+      EXPECT_GE(backend.tickCount(), press);
+      EXPECT_LE(backend.tickCount(), std::max(openUp, pressUp) + 10);
+      backend.setClock(std::max(openUp, pressUp) + 1200);
+    }
   }
   EXPECT_TRUE(logLines().empty());
 }

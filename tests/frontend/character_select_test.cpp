@@ -13,6 +13,7 @@
 #include "shell/error_log.h"
 #include "shell/program.h"
 #include "shell/random.h"
+#include "support/tap_script.h"
 
 using namespace frontend_test;
 using testenv::logLines;
@@ -145,6 +146,52 @@ TEST_F(SelectTest, CursorsMoveOnTheGridAndReachTheHiddenCharacterFromTheLastBox)
     EXPECT_LT(character2, 8);
     base += 3000;
     screen.setClock(t0 + base);
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+// A quick player: Up, Down, Left and Right tapped at random moments, 3 to 150 ms each, at up to
+// eight taps a second. Every tap moves the cursor once, in its own frame, and the Escape after
+// them backs out.
+TEST_F(SelectTest, EveryTapMovesTheCursorOnceHoweverShortAndWheneverItComes) {
+  int32_t box = -1;
+  int moves = 0;
+  screen.onFrame = [&](const platform::Frame&) {
+    if (!at(300, 555, kBoxes)) return;  // the box panel is not in its place yet
+    int32_t now = kHiddenCharacter;     // no marker
+    for (int32_t c = 0; c < 8; ++c)
+      if (at(142 + 120 * (c % 4) + 8, 295 + 120 * (c / 4) + 3, kMarker1)) now = c;
+    if (box >= 0 && now != box) ++moves;
+    box = now;
+  };
+  struct Case {
+    uint32_t perSecond;
+    int taps;
+  } cases[] = {{2, 10}, {4, 20}, {8, 32}};
+  for (const Case& c : cases) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      const uint32_t start = screen.tickCount();
+      const std::vector<testenv::Tap> taps =
+          testenv::RandomTaps(seed * 10 + c.perSecond, {kKeyE, kKeyX, kKeyS, kKeyD}, c.taps,
+                              c.perSecond, start + kPicking);
+      testenv::ScriptTaps(screen, taps);
+      const uint32_t escape = testenv::LastUp(taps) + 20 + seed * 37;
+      screen.holdKey(DIK_ESCAPE, escape, escape + 3 + seed * 11);
+      int32_t expected = 0;
+      for (const testenv::Tap& t : taps) {
+        expected += t.code == kKeyS ? -1 : t.code == kKeyD ? 1 : t.code == kKeyX ? 4 : -4;
+        // Right from the last box and Down from the fifth reach the hidden character.
+        if (expected != kHiddenCharacter)
+          expected = expected < 0 ? 7 : (expected > 7 ? 0 : expected);
+      }
+      box = -1;
+      moves = 0;
+      EXPECT_EQ(CharacterSelect(1, 1), 0) << c.perSecond << " a second, seed " << seed;
+      EXPECT_EQ(moves, c.taps) << c.perSecond << " a second, seed " << seed;
+      EXPECT_EQ(character1, expected) << c.perSecond << " a second, seed " << seed;
+      EXPECT_LT(screen.tickCount(), escape + 200) << c.perSecond << " a second, seed " << seed;
+      screen.advance(500);
+    }
   }
   EXPECT_TRUE(logLines().empty());
 }

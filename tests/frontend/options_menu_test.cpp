@@ -1,12 +1,14 @@
 // The options menu and the key configuration, driven by scripted keys on the virtual clock.
 #include "frontend/options_menu.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "frontend_fixture.h"
 #include "input/key_files.h"
+#include "support/tap_script.h"
 
 using namespace frontend_test;
 using testenv::logLines;
@@ -18,6 +20,12 @@ std::string readText(const char* path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string ToHex(uint8_t code) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%X", unsigned(code));
+  return text;
 }
 
 constexpr const char* kOldKeys = " 11 22 33 44 55 66 77 88 99 AA";
@@ -72,17 +80,21 @@ TEST_F(OptionsTest, TheReturnThatOpenedTheScreenIsLetGoFirst) {
   }
 }
 
-TEST_F(OptionsTest, AHeldKeyBindsAtOnceAndTheNextPromptWaitsForEveryKeyToBeLetGo) {
+TEST_F(OptionsTest, AHeldKeyBindsAtOnceAndOnePressedWhileItIsDownBindsNext) {
   hold(DIK_DOWN, 100, 120);  // Set Right Keys
   hold(DIK_RETURN, 200, 220);
-  // E is bound; X, pressed while E is still down, is let go with it and never bound.
+  // E is bound; X, pressed while E is still down, answers the next prompt.
   hold(kKeyE, 300, 500);
   hold(kKeyX, 400, 600);
+  // Of S and D pressed together, S is bound and D let go unbound.
+  hold(kKeyS, 700, 720);
+  hold(kKeyD, 700, 720);
   // Escape and Return are keys like any other here.
-  pressInTurn({DIK_ESCAPE, DIK_RETURN, DIK_UP, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, 700, 100);
+  pressInTurn({DIK_ESCAPE, DIK_RETURN, DIK_UP, 0x02, 0x03, 0x04, 0x05}, 800, 100);
   hold(DIK_ESCAPE, 2000, 2020);
+  testenv::ScriptBackstop(screen, DIK_ESCAPE, 1, t0 + 3000);  // should a key not be bound
   EXPECT_TRUE(OptionsMenu());
-  EXPECT_EQ(readText("player2.key"), " 12 1 1C C8 2 3 4 5 6 7");
+  EXPECT_EQ(readText("player2.key"), " 12 2D 1F 1 1C C8 2 3 4 5");
   EXPECT_EQ(readText("player1.key"), kOldKeys);
 }
 
@@ -125,6 +137,68 @@ TEST_F(OptionsTest, UpAndDownWrapAroundTheThreeEntries) {
     base += 1000;
     screen.setClock(t0 + base);
   }
+  EXPECT_TRUE(logLines().empty());
+}
+
+// Up and Down tapped at random moments, 3 to 150 ms each, at up to eight a second: each tap
+// moves the highlight once, and the Escape after them leaves.
+TEST_F(OptionsTest, EveryTapOfUpOrDownMovesTheHighlightOnce) {
+  int32_t line = -1;
+  int moves = 0;
+  screen.onFrame = [&](const platform::Frame&) {
+    const int32_t now = highlighted();
+    if (now >= 0 && line >= 0 && now != line) ++moves;
+    if (now >= 0) line = now;
+  };
+  for (uint32_t perSecond : {2u, 4u, 8u}) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      const uint32_t start = screen.tickCount();
+      const std::vector<testenv::Tap> taps =
+          testenv::RandomTaps(seed * 10 + perSecond, {DIK_UP, DIK_DOWN}, 24, perSecond, start + 50);
+      testenv::ScriptTaps(screen, taps);
+      const uint32_t escape = testenv::LastUp(taps) + 20 + seed * 29;
+      screen.holdKey(DIK_ESCAPE, escape, escape + 3 + seed * 13);
+      testenv::ScriptBackstop(screen, DIK_ESCAPE, 1, escape + 1000);
+      int32_t expected = 0;
+      for (const testenv::Tap& t : taps) expected = (expected + (t.code == DIK_UP ? 2 : 1)) % 3;
+      line = -1;
+      moves = 0;
+      EXPECT_TRUE(OptionsMenu());
+      EXPECT_EQ(moves, 24) << perSecond << " a second, seed " << seed;
+      EXPECT_EQ(highlighted(), expected) << perSecond << " a second, seed " << seed;
+      EXPECT_LT(screen.tickCount(), escape + 200) << perSecond << " a second, seed " << seed;
+      screen.setClock(escape + 1200);
+    }
+  }
+  EXPECT_EQ(readText("player1.key"), kOldKeys);
+  EXPECT_TRUE(logLines().empty());
+}
+
+// The ten keys typed quickly, each 3 to 150 ms, the next often going down before the one before
+// is up: every one is bound, in the order typed.
+TEST_F(OptionsTest, KeyConfigurationTakesEveryKeyOfQuickTyping) {
+  for (uint32_t perSecond : {2u, 4u, 8u}) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      const uint32_t start = screen.tickCount();
+      screen.holdKey(DIK_RETURN, start + 10, start + 40);
+      const std::vector<testenv::Tap> taps = testenv::RandomTaps(
+          seed * 10 + perSecond, {kKeyA, kKeyE, kKeyX, kKeyS, kKeyD, kKey1, DIK_SPACE}, 10,
+          perSecond, start + 100);
+      testenv::ScriptTaps(screen, taps);
+      const uint32_t escape = testenv::LastUp(taps) + 300;
+      screen.holdKey(DIK_ESCAPE, escape, escape + 20);
+      // Should a key be missed: the rest of the prompts, then leaving.
+      testenv::ScriptBackstop(screen, 0x2C, kKeyBindings, escape + 1000);
+      testenv::ScriptBackstop(screen, DIK_ESCAPE, 1, escape + 1000 + 120 * kKeyBindings);
+      std::string expected;
+      for (const testenv::Tap& t : taps) expected += " " + ToHex(t.code);
+      EXPECT_TRUE(OptionsMenu());
+      EXPECT_EQ(readText("player1.key"), expected) << perSecond << " a second, seed " << seed;
+      EXPECT_LT(screen.tickCount(), escape + 200) << perSecond << " a second, seed " << seed;
+      screen.setClock(escape + 1000 + 120 * (kKeyBindings + 1));
+    }
+  }
+  EXPECT_EQ(readText("player2.key"), kOldKeys);
   EXPECT_TRUE(logLines().empty());
 }
 

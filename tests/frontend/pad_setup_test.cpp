@@ -3,6 +3,7 @@
 #include "frontend/pad_setup.h"
 
 #include <filesystem>
+#include <random>
 
 #include "frontend/options_menu.h"
 #include "frontend_fixture.h"
@@ -121,6 +122,37 @@ TEST_F(PadSetupTest, EscapeCancelsKeepsTheOldFileAndDoesNotLeaveTheOptions) {
   bool noPadShown = false;
   for (const Lines& l : lines) noPadShown = noPadShown || l.line[3];
   EXPECT_TRUE(noPadShown);
+}
+
+// Short taps at random moments: the G opens the screen, the first Escape cancels it and only the
+// second leaves the options screen.
+TEST_F(PadSetupTest, ATapOfGOpensItAndATapOfEscapeCancelsItHoweverShort) {
+  std::mt19937 random(7);
+  auto between = [&](uint32_t low, uint32_t high) {
+    return low + uint32_t(random() % (high - low + 1));
+  };
+  for (int run = 0; run < 16; ++run) {
+    lines.clear();
+    const uint32_t g = screen.tickCount() + between(20, 50);
+    const uint32_t gUp = g + between(3, 150);
+    const uint32_t cancel = gUp + between(40, 200);
+    const uint32_t cancelUp = cancel + between(3, 150);
+    const uint32_t leave = cancelUp + between(40, 200);
+    screen.holdKey(DIK_G, g, gUp);
+    screen.holdKey(DIK_ESCAPE, cancel, cancelUp);
+    screen.holdKey(DIK_ESCAPE, leave, leave + between(3, 150));
+    // Long presses later on end both screens should a tap above be missed.
+    screen.holdKey(DIK_ESCAPE, leave + 1000, leave + 1050);
+    screen.holdKey(DIK_ESCAPE, leave + 1200, leave + 1250);
+    EXPECT_TRUE(OptionsMenu()) << run;
+    EXPECT_GE(screen.tickCount(), leave) << run;
+    EXPECT_LT(screen.tickCount(), leave + 200) << run;
+    bool setUpShown = false;
+    for (const Lines& l : lines) setUpShown = setUpShown || (l.line[0] && !l.line[2]);
+    EXPECT_TRUE(setUpShown) << run;
+    screen.setClock(leave + 1500);
+  }
+  EXPECT_TRUE(logLines().empty());
 }
 
 TEST_F(PadSetupTest, AClosedWindowEndsItAndTheOptionsScreenLikeAnyOther) {

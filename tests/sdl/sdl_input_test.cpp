@@ -98,6 +98,50 @@ TEST_F(SdlInputTest, TheEnterOfAltEnterIsNeverSeen) {
   EXPECT_TRUE(fullScreen()) << "only a fresh press with Alt switches";
 }
 
+// A tap that is over before the next read still counts as a press; repeats and the Enter of
+// Alt+Enter do not. A menu read then sees the tap once.
+TEST_F(SdlInputTest, PressesAreCountedEvenWhenLetGoBeforeTheRead) {
+  auto presses = [&](int code) {
+    uint32_t counts[256];
+    backend_->readKeyPresses(counts);
+    return counts[code];
+  };
+  pushKey(SDL_SCANCODE_D, true);
+  pushKey(SDL_SCANCODE_D, false);
+  pushKey(SDL_SCANCODE_D, true);
+  pushKey(SDL_SCANCODE_D, false);
+  EXPECT_EQ(held(), Codes{});
+  EXPECT_EQ(presses(0x20), 2u);
+  pushKey(SDL_SCANCODE_LEFT, true);
+  SDL_Event repeat{};
+  repeat.type = SDL_KEYDOWN;
+  repeat.key.windowID = SDL_GetWindowID(gameWindow());
+  repeat.key.state = SDL_PRESSED;
+  repeat.key.repeat = 1;
+  repeat.key.keysym.scancode = SDL_SCANCODE_LEFT;
+  ASSERT_EQ(SDL_PushEvent(&repeat), 1);
+  EXPECT_EQ(presses(0xCB), 1u);
+  pushKey(SDL_SCANCODE_LEFT, false);
+  pushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
+  pushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+  pushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  EXPECT_EQ(presses(0x1C), 0u);
+  pushKey(SDL_SCANCODE_LALT, false);
+  EXPECT_EQ(presses(0x38), 1u);
+  EXPECT_TRUE(fullScreen());
+
+  platform::installBackend(backend_.get());
+  input = {};
+  ASSERT_TRUE(DIInit());
+  pushKey(SDL_SCANCODE_S, true);
+  pushKey(SDL_SCANCODE_S, false);
+  ASSERT_EQ(DIReadMenuKeys(), kOk);
+  EXPECT_NE(input.keyState[0x1F], 0);
+  ASSERT_EQ(DIReadMenuKeys(), kOk);
+  EXPECT_EQ(input.keyState[0x1F], 0) << "once";
+  platform::installBackend(nullptr);
+}
+
 TEST_F(SdlInputTest, LosingTheFocusLetsGoOfEveryKey) {
   pushKey(SDL_SCANCODE_ESCAPE, true);
   pushKey(SDL_SCANCODE_UP, true);

@@ -169,6 +169,12 @@ HResult HeadlessBackend::readKeyboard(uint8_t (&state)[256]) {
   return kOk;
 }
 
+void HeadlessBackend::readKeyPresses(uint32_t (&presses)[256]) {
+  std::memset(presses, 0, sizeof presses);
+  for (const HeldKey& k : keys_)
+    if (int32_t(now_ - k.from) >= 0 && int32_t(k.until - k.from) > 0) ++presses[k.code];
+}
+
 uint32_t HeadlessBackend::readJoystick(uint32_t id, JoystickReading& out) {
   if (id > 1) return JOYERR_PARMS;
   for (const HeldJoystick& j : joysticks_) {

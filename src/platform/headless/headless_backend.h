@@ -126,6 +126,8 @@ class HeadlessBackend : public Backend {
   bool openMusic() override;
 
   HResult readKeyboard(uint8_t (&state)[256]) override;
+  // Every scripted hold that has begun is a press, however short and even when no read saw it.
+  void readKeyPresses(uint32_t (&presses)[256]) override;
   uint32_t readJoystick(uint32_t id, JoystickReading& out) override;
 
   HResult createSound(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,

@@ -54,6 +54,7 @@ class SdlBackend final : public Backend {
   bool openMusic() override;
 
   HResult readKeyboard(uint8_t (&state)[256]) override;
+  void readKeyPresses(uint32_t (&presses)[256]) override;
   uint32_t readJoystick(uint32_t id, JoystickReading& out) override;
 
   HResult createSound(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
@@ -201,6 +202,11 @@ class SdlBackend final : public Backend {
   static constexpr uint8_t kKeySwallowed = 2;
   std::array<uint8_t, SDL_NUM_SCANCODES> keys_{};
   uint32_t keyChanges_ = 0;  // presses and releases so far: a change ends waitMessage
+  // Each key's presses: by scancode as the events come, the part of them readKeyPresses has
+  // counted, and its counts by DirectInput code.
+  std::array<uint32_t, SDL_NUM_SCANCODES> presses_{};
+  std::array<uint32_t, SDL_NUM_SCANCODES> pressesTaken_{};
+  std::array<uint32_t, 256> pressesCounted_{};
 
   // Joystick 0 and 1: the first two devices attached, each keeping its slot until pulled out.
   struct JoystickSlot {

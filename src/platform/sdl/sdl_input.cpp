@@ -1,4 +1,5 @@
 // The SDL backend's keyboard snapshot and its two joysticks.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sdl/sdl_backend_impl.h"
@@ -63,6 +64,7 @@ void SdlBackend::handleKey(const SDL_KeyboardEvent& key) {
       if (first) takeScreenshot();
       break;
     default:
+      if (first) ++presses_[size_t(scancode)];
       held = kKeyHeld;
       return;
   }
@@ -83,6 +85,21 @@ HResult SdlBackend::readKeyboard(uint8_t (&state)[256]) {
     state[directInputCode(SDL_SCANCODE_KP_ENTER)] = 0;
   }
   return kOk;
+}
+
+void SdlBackend::readKeyPresses(uint32_t (&presses)[256]) {
+  pumpEvents();
+  // As in the snapshot, an Enter that goes down while Alt is down is no press of the game's.
+  const bool alt =
+      (keys_[SDL_SCANCODE_LALT] & kKeyHeld) != 0 || (keys_[SDL_SCANCODE_RALT] & kKeyHeld) != 0;
+  for (int scancode = 1; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    const uint32_t fresh = presses_[size_t(scancode)] - pressesTaken_[size_t(scancode)];
+    pressesTaken_[size_t(scancode)] = presses_[size_t(scancode)];
+    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+    if (alt && enter) continue;
+    if (const uint8_t code = directInputCode(scancode)) pressesCounted_[code] += fresh;
+  }
+  std::copy(pressesCounted_.begin(), pressesCounted_.end(), presses);
 }
 
 void SdlBackend::startJoysticks() {
