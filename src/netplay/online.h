@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,8 @@ struct OnlineOptions {
   int32_t delay = 2;
   NetConditions network;         // --net-sim
   std::optional<uint32_t> seed;  // host: the battles' seed; otherwise a random one
+  // A link already open (met through a lobby), the match's host as `host` says.
+  std::shared_ptr<EnetLink> link;
 };
 
 // How a headless online battle went on this side, from both sides' true inputs.
