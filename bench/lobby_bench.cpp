@@ -40,7 +40,8 @@ struct LobbyProcess {
       s.port = 0;
       s.bindIp = 0x7F000001;
       s.log = getenv("LOBBY_BENCH_LOG") ? stderr : nullptr;
-      s.peersPerAddress = 4095;
+      s.maxPeers = 4 * 4095;  // four ENet hosts on the port
+      s.peersPerAddress = s.maxPeers;
       s.registrationsPerMinute = 1000000;
       s.maxRelays = maxRelays;
       s.relayBytesPerSecond = 64 * 1024 * 1024;
@@ -84,17 +85,25 @@ struct LobbyProcess {
   }
 };
 
-// Many games as peers of one client host (each its own connection to the lobby).
+// Many games, each its own connection to the lobby: peers of a few client hosts (ENet's most
+// is 4095 peers a host).
 struct Games {
-  ENetHost* host = nullptr;
+  // A few hundred a host: the kernel spreads the lobby's games over its hosts by their
+  // addresses and ports, and all of one client host's have the same.
+  static constexpr size_t kPerHost = 100;
+  std::vector<ENetHost*> hosts;
   std::vector<ENetPeer*> peers;
   std::vector<std::vector<LobbyMessage>> heard;
   Games(size_t n, uint16_t port) {
-    host = enet_host_create(nullptr, n, kLobbyChannels, 0, 0);
+    for (size_t i = 0; i < n; i += kPerHost)
+      hosts.push_back(enet_host_create(nullptr, std::min(kPerHost, n - i), kLobbyChannels, 0, 0));
     enet_address_set_host_ip(&lobby, "127.0.0.1");
     lobby.port = port;
     wanted = n;
     heard.resize(n);
+  }
+  ~Games() {
+    for (ENetHost* h : hosts) enet_host_destroy(h);
   }
   // Games arrive in waves of a few hundred, not all in one millisecond.
   ENetAddress lobby;
@@ -104,12 +113,10 @@ struct Games {
     if (peers.size() == wanted || Clock::now() - lastWave < std::chrono::milliseconds(20)) return;
     lastWave = Clock::now();
     for (size_t i = 0; i < 200 && peers.size() < wanted; ++i) {
-      peers.push_back(enet_host_connect(host, &lobby, kLobbyChannels, 0));
+      peers.push_back(
+          enet_host_connect(hosts[peers.size() / kPerHost], &lobby, kLobbyChannels, 0));
       peers.back()->data = reinterpret_cast<void*>(peers.size() - 1);
     }
-  }
-  ~Games() {
-    if (host != nullptr) enet_host_destroy(host);
   }
   size_t connected = 0;
   bool sameContent = true;  // false: each game its own content, so that none pair
@@ -126,7 +133,8 @@ struct Games {
     ENetEvent e;
     for (const auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
       arrive();
-      while (enet_host_service(host, &e, 1) > 0) {
+      for (ENetHost* host : hosts)
+      while (enet_host_service(host, &e, hosts.size() == 1 ? 1 : 0) > 0) {
         if (e.type == ENET_EVENT_TYPE_CONNECT) {
           ++connected;
           LobbyMessage reg;
@@ -176,7 +184,7 @@ void BM_LobbyWaitingGames(benchmark::State& state) {
     state.counters["KB_per_waiting_game"] = (loadedMb - idleMb) * 1024.0 / double(n);
   }
 }
-BENCHMARK(BM_LobbyWaitingGames)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LobbyWaitingGames)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Games that connect, register and are paired by quick match two by two: the lobby's messages
 // (two in and two out a game) per second of its processor time.
@@ -206,7 +214,7 @@ void BM_LobbyRegisterAndPair(benchmark::State& state) {
     state.counters["lobby_cpu_s"] = cpu;
   }
 }
-BENCHMARK(BM_LobbyRegisterAndPair)->Arg(4000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LobbyRegisterAndPair)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One packet's round trip between two games, through the lobby's relay and over a direct
 // connection: what the relay adds to each one-way trip is half the difference.
@@ -282,7 +290,7 @@ void BM_LobbyRelayAddedLatency(benchmark::State& state) {
   double relayUs = 0, directUs = 0;
   int64_t trips = 0;
   for (auto _ : state) {
-    relayUs += roundTrip(games.host, games.peers[0], games.host, games.peers[1]);
+    relayUs += roundTrip(games.hosts[0], games.peers[0], games.hosts[0], games.peers[1]);
     directUs += roundTrip(b, ab, a, ba);
     ++trips;
   }

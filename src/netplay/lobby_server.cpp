@@ -2,6 +2,9 @@
 #include "netplay/lobby_server.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <enet/enet.h>
 #include <sodium.h>
 
@@ -35,6 +38,8 @@ constexpr uint32_t kTimerEveryMs = 100;
 // The largest packet: a lobby message, or a relayed match packet with its tag.
 constexpr size_t kMaxPacket = std::max(kMaxLobbyPacketBytes, kMaxPacketBytes + kTagBytes);
 constexpr size_t kMaxWaiting = 64 * 1024;  // what may wait to be read from one game
+constexpr size_t kShardPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;  // 4095, ENet's most a host
+constexpr size_t kMaxShards = 8;
 
 // A budget that fills at `perSecond` (a fraction allowed) up to `burst`.
 struct Bucket {
@@ -67,7 +72,11 @@ Endpoint endpointOf(const ENetAddress& a) {
 
 struct LobbyState {
   LobbySettings settings;
-  ENetHost* host = nullptr;
+  // One ENet host holds at most 4095 peers: a lobby for more is several hosts sharing one UDP
+  // port (SO_REUSEPORT; the kernel keeps each game's datagrams on one of them). A game's number
+  // is its host's index times kShardPeers and its peer's index.
+  std::vector<ENetHost*> hosts;
+  size_t shardPeers = 0;
   uint16_t port = 0;
 
   enum class Stage : uint8_t { Free, Connected, Idle, Hosting, Waiting, Meeting, Live, Closing };
@@ -114,6 +123,7 @@ struct LobbyState {
   };
   std::map<uint32_t, Match> matches;  // by id, in order for the list's pages
   size_t relays = 0;
+  size_t live = 0;  // connected games
 
   LobbyCounts counted;
   uint32_t lastTimersMs = 0;
@@ -124,7 +134,7 @@ struct LobbyState {
                  words.c_str());
     std::fflush(settings.log);
   }
-  ENetPeer* peer(size_t c) { return &host->peers[c]; }
+  ENetPeer* peer(size_t c) { return &hosts[c / kShardPeers]->peers[c % kShardPeers]; }
   std::string who(size_t c) { return "peer=" + EndpointText(clients[c].seen); }
 
   void send(size_t c, const LobbyMessage& m) {
@@ -200,15 +210,16 @@ struct LobbyState {
     return &a->second;
   }
 
-  void connected(ENetPeer* p, uint32_t now) {
-    const size_t c = size_t(p - host->peers);
+  void connected(size_t c, uint32_t now) {
+    ENetPeer* p = peer(c);
     Address* a = address(ntohl(p->address.host), now);
-    if (a == nullptr) {
+    if (a == nullptr || a->peers >= settings.peersPerAddress || live >= settings.maxPeers) {
       enet_peer_reset(p);
       ++counted.rateLimited;
       return;
     }
     ++a->peers;
+    ++live;
     clients[c] = {};
     clients[c].seen = endpointOf(p->address);
     stage(c, Stage::Connected);
@@ -225,6 +236,7 @@ struct LobbyState {
     }
     auto a = addresses.find(cl.seen.ip);
     if (a != addresses.end() && a->second.peers > 0) --a->second.peers;
+    --live;
     cl = {};
   }
 
@@ -462,8 +474,7 @@ struct LobbyState {
     ++counted.relayedPackets;
   }
 
-  void received(ENetPeer* p, uint8_t channel, ENetPacket* packet, uint32_t now) {
-    const size_t c = size_t(p - host->peers);
+  void received(size_t c, uint8_t channel, ENetPacket* packet, uint32_t now) {
     Client& cl = clients[c];
     if (cl.stage == Stage::Free || cl.stage == Stage::Closing) {
       enet_packet_destroy(packet);
@@ -530,8 +541,37 @@ struct LobbyState {
 LobbyServer::LobbyServer() : s_(std::make_unique<LobbyState>()) {}
 
 LobbyServer::~LobbyServer() {
-  if (s_->host != nullptr) enet_host_destroy(s_->host);
+  for (ENetHost* h : s_->hosts) enet_host_destroy(h);
 }
+
+namespace {
+
+// An ENet host on a socket of our own bound to address, shared with the lobby's other hosts.
+ENetHost* sharedPortHost(const ENetAddress& address, size_t peers) {
+  ENetHost* h = enet_host_create(nullptr, peers, kLobbyChannels, 0, 0);
+  if (h == nullptr) return nullptr;
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const int one = 1;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = address.host;
+  at.sin_port = htons(address.port);
+  if (s < 0 || ::setsockopt(s, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0 ||
+      ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    if (s >= 0) ::close(s);
+    enet_host_destroy(h);
+    return nullptr;
+  }
+  enet_socket_destroy(h->socket);
+  h->socket = s;
+  enet_socket_set_option(s, ENET_SOCKOPT_NONBLOCK, 1);
+  enet_socket_set_option(s, ENET_SOCKOPT_RCVBUF, ENET_HOST_RECEIVE_BUFFER_SIZE);
+  enet_socket_set_option(s, ENET_SOCKOPT_SNDBUF, ENET_HOST_SEND_BUFFER_SIZE);
+  enet_socket_get_address(s, &h->address);
+  return h;
+}
+
+}  // namespace
 
 bool LobbyServer::Start(const LobbySettings& settings, std::string& error) {
   static bool started = false;
@@ -544,21 +584,29 @@ bool LobbyServer::Start(const LobbySettings& settings, std::string& error) {
     started = true;
   }
   s_->settings = settings;
-  s_->settings.maxPeers = std::clamp<size_t>(settings.maxPeers, 2, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  s_->settings.maxPeers = std::clamp<size_t>(settings.maxPeers, 2, kMaxLobbyPeers);
+  const size_t shards = (s_->settings.maxPeers + kShardPeers - 1) / kShardPeers;
+  // Each host of several takes what the kernel sends it, up to ENet's most; the lobby's own
+  // count keeps to maxPeers.
+  s_->shardPeers = shards == 1 ? s_->settings.maxPeers : kShardPeers;
   ENetAddress address;
   address.host = htonl(settings.bindIp);
   address.port = settings.port;
-  s_->host = enet_host_create(&address, s_->settings.maxPeers, kLobbyChannels, 0, 0);
-  if (s_->host == nullptr) {
-    error = "cannot listen on port " + std::to_string(settings.port) + " (is it in use?)";
-    return false;
+  for (size_t i = 0; i < shards; ++i) {
+    ENetHost* h = shards == 1 ? enet_host_create(&address, s_->shardPeers, kLobbyChannels, 0, 0)
+                              : sharedPortHost(address, s_->shardPeers);
+    if (h == nullptr) {
+      error = "cannot listen on port " + std::to_string(settings.port) + " (is it in use?)";
+      return false;
+    }
+    s_->hosts.push_back(h);
+    h->maximumPacketSize = kMaxPacket;
+    h->maximumWaitingData = kMaxWaiting;
+    h->duplicatePeers = std::min(s_->shardPeers, std::max<size_t>(1, settings.peersPerAddress));
+    // The first host's port (a free one when 0 was asked) is the others'.
+    if (i == 0) address.port = s_->port = h->address.port;
   }
-  s_->host->maximumPacketSize = kMaxPacket;
-  s_->host->maximumWaitingData = kMaxWaiting;
-  s_->host->duplicatePeers = std::max<size_t>(1, settings.peersPerAddress);
-  ENetAddress bound;
-  if (enet_socket_get_address(s_->host->socket, &bound) == 0) s_->port = bound.port;
-  s_->clients.assign(s_->settings.maxPeers, {});
+  s_->clients.assign(shards * kShardPeers, {});
   s_->lastTimersMs = clockMs();
   s_->log("listening", "port=" + std::to_string(s_->port) +
                            " max_peers=" + std::to_string(s_->settings.maxPeers) +
@@ -571,24 +619,35 @@ uint16_t LobbyServer::port() const {
 }
 
 void LobbyServer::Service(uint32_t waitMs) {
-  if (s_->host == nullptr) return;
-  ENetEvent e;
-  int events = 0;
-  for (int got = enet_host_service(s_->host, &e, waitMs); got > 0;
-       got = ++events < kMaxEventsPerService ? enet_host_check_events(s_->host, &e) : 0) {
-    const uint32_t now = clockMs();
-    switch (e.type) {
-      case ENET_EVENT_TYPE_CONNECT:
-        s_->connected(e.peer, now);
-        break;
-      case ENET_EVENT_TYPE_RECEIVE:
-        s_->received(e.peer, e.channelID, e.packet, now);
-        break;
-      case ENET_EVENT_TYPE_DISCONNECT:
-        s_->disconnected(size_t(e.peer - s_->host->peers));
-        break;
-      case ENET_EVENT_TYPE_NONE:
-        break;
+  if (s_->hosts.empty()) return;
+  if (s_->hosts.size() > 1) {
+    // Waits for any host's socket, then serves each without waiting.
+    pollfd fds[kMaxShards];
+    for (size_t i = 0; i < s_->hosts.size(); ++i) fds[i] = {s_->hosts[i]->socket, POLLIN, 0};
+    ::poll(fds, nfds_t(s_->hosts.size()), int(waitMs));
+    waitMs = 0;
+  }
+  for (size_t shard = 0; shard < s_->hosts.size(); ++shard) {
+    ENetHost* h = s_->hosts[shard];
+    ENetEvent e;
+    int events = 0;
+    for (int got = enet_host_service(h, &e, waitMs); got > 0;
+         got = ++events < kMaxEventsPerService ? enet_host_check_events(h, &e) : 0) {
+      const uint32_t now = clockMs();
+      const size_t c = shard * kShardPeers + size_t(e.peer - h->peers);
+      switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+          s_->connected(c, now);
+          break;
+        case ENET_EVENT_TYPE_RECEIVE:
+          s_->received(c, e.channelID, e.packet, now);
+          break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+          s_->disconnected(c);
+          break;
+        case ENET_EVENT_TYPE_NONE:
+          break;
+      }
     }
   }
   const uint32_t now = clockMs();
@@ -596,13 +655,12 @@ void LobbyServer::Service(uint32_t waitMs) {
     s_->lastTimersMs = now;
     s_->timers(now);
   }
-  enet_host_flush(s_->host);
+  for (ENetHost* h : s_->hosts) enet_host_flush(h);
 }
 
 LobbyCounts LobbyServer::counts() const {
   LobbyCounts c = s_->counted;
-  for (const LobbyState::Client& cl : s_->clients)
-    if (cl.stage != LobbyState::Stage::Free) ++c.clients;
+  c.clients = s_->live;
   c.codes = s_->codes.size();
   c.waiting = s_->waiting;
   c.matches = s_->matches.size();

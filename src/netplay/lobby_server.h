@@ -11,10 +11,13 @@
 
 #include "netplay/lobby_protocol.h"
 
+constexpr size_t kMaxLobbyPeers = 8 * 4095;
+
 struct LobbySettings {
   uint16_t port = kDefaultLobbyPort;  // 0: a free port (port() says which)
   uint32_t bindIp = 0;                // host byte order; 0: every address
-  size_t maxPeers = 4095;             // connected games at once (ENet's most)
+  size_t maxPeers = 4095;  // connected games at once (past 4095, ENet's most a host, several
+                           // hosts share the port)
   size_t peersPerAddress = 64;        // of them from one address
   size_t maxRelays = 64;              // matches relayed at once
   uint32_t relayBytesPerSecond = 256 * 1024;  // per relayed match, both ways together

@@ -449,6 +449,37 @@ TEST_F(LobbyServerTest, AFloodFromOneAddressIsBoundedInConnectionsAndMessages) {
   expectEmptyOnceAllLeave();
 }
 
+// Past ENet's 4095 peers a host, several hosts share the port; games on any of them meet and are
+// relayed to each other.
+TEST_F(LobbyServerTest, SeveralHostsOnOnePortPairAndRelayAcrossThem) {
+  settings.maxPeers = 2 * 4095;
+  start();
+  std::vector<RawGame*> pairs[2];
+  for (int i = 0; i < 8; ++i) {
+    RawGame& g = registered();
+    g.say(LobbyKind::QuickMatch);
+    // Each even one waits, and the next pairs with it.
+    if (i % 2 == 0) ASSERT_TRUE(pump([&] { return lobby->counts().waiting == 1; }));
+    pairs[i % 2].push_back(&g);
+  }
+  for (int p = 0; p < 4; ++p) {
+    RawGame& host = *pairs[0][size_t(p)];
+    RawGame& joiner = *pairs[1][size_t(p)];
+    ASSERT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Matched); }));
+    ASSERT_TRUE(host.heardKind(LobbyKind::Matched));
+    EXPECT_EQ(host.last(LobbyKind::Matched)->match, joiner.last(LobbyKind::Matched)->match);
+    LobbyMessage relay;
+    relay.kind = LobbyKind::Relay;
+    relay.match = joiner.last(LobbyKind::Matched)->match;
+    joiner.send(relay);
+    ASSERT_TRUE(pump([&] { return host.heardKind(LobbyKind::Relay); }));
+    host.sendBytes({uint8_t(p)}, 0);
+    ASSERT_TRUE(pump([&] { return !joiner.matchBytes.empty(); }));
+    EXPECT_EQ(joiner.matchBytes[0], std::vector<uint8_t>{uint8_t(p)});
+  }
+  expectEmptyOnceAllLeave();
+}
+
 // The game's own client: with the host unable to take a direct connection (a raw game whose
 // only slot is the lobby's), the joiner falls back to the relay within its wait, and the
 // match's first packet reaches the host through it.

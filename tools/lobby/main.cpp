@@ -23,7 +23,8 @@ const char* usage() {
          "       vantorel-lobby --help | --version\n"
          "  --port PORT               UDP port to listen on (default 7734; 0: any free port)\n"
          "  --bind ADDRESS            listen on this IPv4 address only (default: every one)\n"
-         "  --max-peers N             games connected at once, 2 to 4095 (default 4095)\n"
+         "  --max-peers N             games connected at once, 2 to 32760 (default 4095;\n"
+         "                            past 4095, several ENet hosts share the port)\n"
          "  --peers-per-address N     of them from one address (default 64)\n"
          "  --max-relays N            matches relayed at once, for players whose routers\n"
          "                            let no direct connection through (default 64; 0: none)\n"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
         return bad("--bind: give a dotted IPv4 address");
       settings.bindIp = ntohl(address.s_addr);
     } else if (a == "--max-peers") {
-      if (!number(v, 2, 4095, n)) return bad("--max-peers: give a number from 2 to 4095");
+      if (!number(v, 2, long(kMaxLobbyPeers), n))
+        return bad("--max-peers: give a number from 2 to " + std::to_string(kMaxLobbyPeers));
       settings.maxPeers = size_t(n);
     } else if (a == "--peers-per-address") {
       if (!number(v, 1, 4095, n)) return bad("--peers-per-address: give a number from 1 to 4095");
