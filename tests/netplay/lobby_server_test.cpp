@@ -459,7 +459,9 @@ TEST_F(LobbyServerTest, SeveralHostsOnOnePortPairAndRelayAcrossThem) {
     RawGame& g = registered();
     g.say(LobbyKind::QuickMatch);
     // Each even one waits, and the next pairs with it.
-    if (i % 2 == 0) ASSERT_TRUE(pump([&] { return lobby->counts().waiting == 1; }));
+    if (i % 2 == 0) {
+      ASSERT_TRUE(pump([&] { return lobby->counts().waiting == 1; }));
+    }
     pairs[i % 2].push_back(&g);
   }
   for (int p = 0; p < 4; ++p) {
