@@ -179,6 +179,10 @@ bool startEnet(std::string& error) {
 
 }  // namespace
 
+bool StartEnet(std::string& error) {
+  return startEnet(error);
+}
+
 EnetLink::EnetLink() : s_(std::make_unique<EnetState>()) {}
 
 EnetLink::~EnetLink() {

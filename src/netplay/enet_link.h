@@ -106,6 +106,9 @@ class EnetLink {
   uint32_t untilNextDue() const;
 };
 
+// Starts ENet (once a run); false with the reason in error.
+bool StartEnet(std::string& error);
+
 // "host", "host:port", "a.b.c.d", "a.b.c.d:port"; false for a port outside 1..65535 or
 // anything else after the colon.
 bool ParseAddress(const std::string& text, std::string& host, uint16_t& port);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "netplay/packets.h"
 
@@ -71,15 +70,7 @@ LobbyClient::~LobbyClient() {
 
 bool LobbyClient::Start(const LobbyRequest& request, std::string& error) {
   request_ = request;
-  static bool started = false;
-  if (!started) {
-    if (enet_initialize() != 0) {
-      error = "the network library could not start";
-      return false;
-    }
-    std::atexit(enet_deinitialize);
-    started = true;
-  }
+  if (!StartEnet(error)) return false;
   ENetAddress lobby;
   if (enet_address_set_host(&lobby, request.address.c_str()) != 0) {
     error = "cannot find the lobby's address \"" + request.address + "\"";
@@ -134,10 +125,14 @@ void LobbyClient::askRelay() {
   LobbyMessage m;
   m.kind = LobbyKind::Relay;
   m.match = matchId_;
+  tell(m);
+  stage_ = Stage::Relaying;
+}
+
+void LobbyClient::tell(const LobbyMessage& m) {
   const std::vector<uint8_t> bytes = EncodeLobbyMessage(m);
   ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (p != nullptr && enet_peer_send(lobby_, kLobbyChannel, p) != 0) enet_packet_destroy(p);
-  stage_ = Stage::Relaying;
 }
 
 std::shared_ptr<EnetLink> LobbyClient::TakeLink() {
@@ -152,11 +147,6 @@ std::shared_ptr<EnetLink> LobbyClient::TakeLink() {
 void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
   LobbyMessage m;
   if (!DecodeLobbyMessage(data, size, m)) return;
-  auto say = [this](const LobbyMessage& out) {
-    const std::vector<uint8_t> bytes = EncodeLobbyMessage(out);
-    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (p != nullptr && enet_peer_send(lobby_, kLobbyChannel, p) != 0) enet_packet_destroy(p);
-  };
   switch (m.kind) {
     case LobbyKind::Registered: {
       if (stage_ != Stage::Registering) return;
@@ -165,7 +155,7 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
                  : request_.way == LobbyRequest::Way::JoinCode ? LobbyKind::JoinCode
                                                                : LobbyKind::QuickMatch;
       ask.code = request_.code;
-      say(ask);
+      tell(ask);
       stage_ = Stage::Waiting;
       return;
     }
@@ -242,10 +232,7 @@ void LobbyClient::connected(ENetPeer* p, uint32_t data) {
     reg.matchVersion = request_.matchVersion;
     reg.fingerprint = request_.fingerprint;
     reg.local = local_;
-    const std::vector<uint8_t> bytes = EncodeLobbyMessage(reg);
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet != nullptr && enet_peer_send(lobby_, kLobbyChannel, packet) != 0)
-      enet_packet_destroy(packet);
+    tell(reg);
     stage_ = Stage::Registering;
     return;
   }
@@ -255,10 +242,7 @@ void LobbyClient::connected(ENetPeer* p, uint32_t data) {
     LobbyMessage direct;
     direct.kind = LobbyKind::Direct;
     direct.match = matchId_;
-    const std::vector<uint8_t> bytes = EncodeLobbyMessage(direct);
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet != nullptr && enet_peer_send(lobby_, kLobbyChannel, packet) != 0)
-      enet_packet_destroy(packet);
+    tell(direct);
     ready(p, false);
     return;
   }

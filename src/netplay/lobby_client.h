@@ -66,6 +66,7 @@ class LobbyClient {
   void connected(ENetPeer* p, uint32_t data);
   void ready(ENetPeer* match, bool relayed);
   void askRelay();
+  void tell(const LobbyMessage& m);  // to the lobby, reliably on its channel
   void dropAttempts(ENetPeer* keep);
 
   LobbyRequest request_;

@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <list>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "netplay/enet_link.h"
 #include "netplay/match_key.h"
 #include "netplay/packets.h"
 
@@ -574,15 +574,7 @@ ENetHost* sharedPortHost(const ENetAddress& address, size_t peers) {
 }  // namespace
 
 bool LobbyServer::Start(const LobbySettings& settings, std::string& error) {
-  static bool started = false;
-  if (!started) {
-    if (enet_initialize() != 0 || sodium_init() < 0) {
-      error = "the network library could not start";
-      return false;
-    }
-    std::atexit(enet_deinitialize);
-    started = true;
-  }
+  if (!StartEnet(error) || !StartCrypto(error)) return false;
   s_->settings = settings;
   s_->settings.maxPeers = std::clamp<size_t>(settings.maxPeers, 2, kMaxLobbyPeers);
   const size_t shards = (s_->settings.maxPeers + kShardPeers - 1) / kShardPeers;

@@ -18,12 +18,6 @@ DATA=$work/data
 link_data "$kit" "$DATA"
 key_scripts 4000
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # The lobby on a free port of 127.0.0.1, which its first log line names.
 "$LOBBY" --bind 127.0.0.1 --port 0 2>lobby.err &
 lobbyPid=$!
