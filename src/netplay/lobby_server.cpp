@@ -38,6 +38,9 @@ constexpr uint32_t kTimerEveryMs = 100;
 // The largest packet: a lobby message, or a relayed match packet with its tag.
 constexpr size_t kMaxPacket = std::max(kMaxLobbyPacketBytes, kMaxPacketBytes + kTagBytes);
 constexpr size_t kMaxWaiting = 64 * 1024;  // what may wait to be read from one game
+// Relayed packets waiting to go to one game: past this many (it does not keep up, or does not
+// acknowledge), more are dropped, so that a pair cannot pile them up in the lobby.
+constexpr size_t kMaxRelayBacklog = 256;
 constexpr size_t kShardPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;  // 4095, ENet's most a host
 constexpr size_t kMaxShards = 8;
 
@@ -55,6 +58,10 @@ struct Bucket {
     if (tokens < cost) return false;
     tokens -= cost;
     return true;
+  }
+  // Taken whether or not there is enough (what comes after waits for the budget to refill).
+  void charge(uint32_t nowMs, double perSecond, double burst, double cost) {
+    if (!take(nowMs, perSecond, burst, cost)) tokens -= cost;
   }
 };
 
@@ -459,8 +466,25 @@ struct LobbyState {
     }
     Match& m = found->second;
     const size_t other = m.host == c ? m.joiner : m.host;
+    // Past the match's bandwidth its unsequenced packets (inputs and checksums, which the match
+    // repeats) are dropped; its reliable ones (the handshake, picks, goodbyes) go on, charged,
+    // so that a relayed match never loses one.
     const double rate = settings.relayBytesPerSecond;
-    if (!m.relayBudget.take(now, rate, rate, double(packet->dataLength))) {
+    const double bytes = double(packet->dataLength);
+    if ((packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0) {
+      m.relayBudget.charge(now, rate, rate, bytes);
+    } else if (!m.relayBudget.take(now, rate, rate, bytes)) {
+      ++counted.relayDropped;
+      enet_packet_destroy(packet);
+      return;
+    }
+    size_t backlog = 0;
+    ENetPeer* to = peer(other);
+    for (ENetListIterator i = enet_list_begin(&to->outgoingCommands);
+         i != enet_list_end(&to->outgoingCommands) && backlog < kMaxRelayBacklog;
+         i = enet_list_next(i))
+      ++backlog;
+    if (backlog >= kMaxRelayBacklog) {
       ++counted.relayDropped;
       enet_packet_destroy(packet);
       return;

@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
   const LobbyCounts c = lobby.counts();
   std::fprintf(stderr,
                "lobby event=stopping clients=%zu matches=%zu relays=%zu dropped=%llu "
-               "rate_limited=%llu relayed_packets=%llu\n",
+               "rate_limited=%llu relayed_packets=%llu relay_dropped=%llu\n",
                c.clients, c.matches, c.relays, (unsigned long long)c.dropped,
-               (unsigned long long)c.rateLimited, (unsigned long long)c.relayedPackets);
+               (unsigned long long)c.rateLimited, (unsigned long long)c.relayedPackets,
+               (unsigned long long)c.relayDropped);
   return 0;
 }
