@@ -26,6 +26,9 @@ constexpr uint32_t kPunchEveryMs = 100;
 // word that it relays.
 constexpr uint32_t kHostExtraWaitMs = 5000;
 constexpr size_t kMaxEarlyPackets = 64;
+constexpr uint32_t kLobbyAnswerMs = 5000;  // for the lobby to take the connection
+constexpr uint32_t kLobbyTimeoutMinimumMs = 3000;
+constexpr uint32_t kLobbyTimeoutMaximumMs = 8000;
 constexpr int kMaxEventsPerPoll = 1024;
 
 ENetAddress addressOf(const Endpoint& e) {
@@ -92,6 +95,9 @@ bool LobbyClient::Start(const LobbyRequest& request, std::string& error) {
     error = "cannot connect to the lobby";
     return false;
   }
+  // A lobby that stops answering is given up on within seconds, not ENet's half a minute.
+  enet_peer_timeout(lobby_, 0, kLobbyTimeoutMinimumMs, kLobbyTimeoutMaximumMs);
+  startMs_ = clockMs();
   stage_ = Stage::Connecting;
   return true;
 }
@@ -289,6 +295,8 @@ void LobbyClient::Poll(uint32_t waitMs) {
     }
   }
   if (stage_ == Stage::Opening) open(clockMs());
+  if (stage_ == Stage::Connecting && clockMs() - startMs_ > kLobbyAnswerMs)
+    fail("the lobby did not answer");
 }
 
 bool MeetThroughLobby(const LobbyRequest& request, uint32_t waitMs,

@@ -78,6 +78,7 @@ class LobbyClient {
   ENetPeer* match_ = nullptr;
   std::vector<ENetPeer*> attempts_;  // the joiner's connects to the host's endpoints
   Endpoint local_;
+  uint32_t startMs_ = 0;
   // Paired
   uint32_t matchId_ = 0;
   bool hosting_ = false;

@@ -2,7 +2,8 @@
 # Two vantorel-sim processes meet through a vantorel-lobby process on 127.0.0.1 and play one
 # battle as a --host/--join pair does: by quick match, by a match code the host prints, and by
 # a code through the lobby's relay; each time both print the same summary and record
-# byte-identical replays that play back. A code nobody hosts is refused, saying so.
+# byte-identical replays that play back. A code nobody hosts is refused, saying so, and a game
+# whose lobby is gone says that within seconds.
 # Usage: online_lobby.sh SIM LOBBY DATA
 set -u
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
@@ -89,6 +90,20 @@ tail -n 1 nobody.err | grep -q "no match has that code" || fail "not told: $(cat
 grep -v '^lobby event=[a-z_]*\( [a-z_]*=[^ ]*\)*$' lobby.err | grep . &&
   fail "log lines not of key=value words"
 for code in $(cat code.out) ZZZZZZ; do grep -q "$code" lobby.err && fail "the log shows a code"; done
+
+# The lobby gone: a game that looks for it says so within seconds.
+echo "== no lobby"
+kill "$lobbyPid"
+wait "$lobbyPid"
+lobbyPid=
+start=$SECONDS
+timeout 60 "$SIM" --data "$DATA" --lobby "$lobby" --quick 2>gone.err
+gs=$?
+echo "no lobby ($gs): $(tail -n 1 gone.err)"
+[ "$gs" = 6 ] || fail "status $gs with no lobby, not a match ended early (6)"
+tail -n 1 gone.err | grep -q "the lobby did not answer" || fail "not told: $(cat gone.err)"
+[ $((SECONDS - start)) -le 10 ] || fail "no lobby took $((SECONDS - start)) s"
+grep -q "^lobby event=stopping " lobby.err || fail "the lobby did not say it stopped: $(tail -n 2 lobby.err)"
 
 [ $failures = 0 ] && echo "all lobby runs agree"
 exit $((failures > 0))
