@@ -30,11 +30,11 @@ struct RawGame {
   bool closed = false;
   std::vector<LobbyMessage> heard;               // lobby messages, in order
   std::vector<std::vector<uint8_t>> matchBytes;  // packets on the match's channels
-  RawGame() {
+  explicit RawGame(size_t peers = 1) {
     ENetAddress any;
     any.host = ENET_HOST_ANY;
     any.port = 0;
-    host = enet_host_create(&any, 1, kLobbyChannels, 0, 0);
+    host = enet_host_create(&any, peers, kLobbyChannels, 0, 0);
   }
   ~RawGame() {
     if (host != nullptr) enet_host_destroy(host);
@@ -115,13 +115,13 @@ class LobbyServerTest : public ::testing::Test {
   void pumpFor(int ms) {
     pump([] { return false; }, ms);
   }
-  RawGame& game() {
-    games.push_back(std::make_unique<RawGame>());
+  RawGame& game(size_t peers = 1) {
+    games.push_back(std::make_unique<RawGame>(peers));
     return *games.back();
   }
   // A game connected and registered, playing `fingerprint`.
-  RawGame& registered(uint64_t fingerprint = 1) {
-    RawGame& g = game();
+  RawGame& registered(uint64_t fingerprint = 1, size_t peers = 1) {
+    RawGame& g = game(peers);
     g.connect(lobby->port());
     EXPECT_TRUE(pump([&] { return g.connected; }));
     LobbyMessage reg;
@@ -522,6 +522,61 @@ TEST_F(LobbyServerTest, TheClientFallsBackToTheRelayWhenNoDirectPathComesUp) {
     return !host.matchBytes.empty();
   }));
   EXPECT_EQ(host.matchBytes[0], EncodeMessage(hello));
+  clients.clear();
+}
+
+// The game's own client hosting: a stranger that connects to its endpoint without the match's
+// token is let go, and the paired joiner's connect with it becomes the match's peer.
+TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
+  start();
+  LobbyClient host;
+  LobbyRequest request;
+  request.address = "127.0.0.1";
+  request.port = lobby->port();
+  request.way = LobbyRequest::Way::HostCode;
+  request.matchVersion = kProtocolVersion;
+  request.fingerprint = 7;
+  std::string error;
+  ASSERT_TRUE(host.Start(request, error)) << error;
+  clients.push_back(&host);
+  ASSERT_TRUE(pump([&] { return !host.code().empty(); })) << host.error();
+  MatchCode code{};
+  ASSERT_TRUE(ParseMatchCode(host.code(), code));
+  RawGame& joiner = registered(7, 3);
+  joinCode(joiner, code);
+  ASSERT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Matched); }));
+  const LobbyMessage matched = *joiner.last(LobbyKind::Matched);
+  EXPECT_FALSE(matched.host);
+  ASSERT_TRUE(pump([&] { return host.stage() == LobbyClient::Stage::Opening; }));
+  EXPECT_TRUE(host.hosting());
+  ENetAddress at;
+  at.host = htonl(matched.seen.ip);
+  at.port = matched.seen.port;
+  // The stranger: right address, wrong token.
+  RawGame& stranger = game();
+  stranger.lobby = enet_host_connect(stranger.host, &at, kLobbyChannels, matched.token + 1);
+  pumpFor(600);
+  EXPECT_EQ(host.stage(), LobbyClient::Stage::Opening);
+  ENetPeer* direct = enet_host_connect(joiner.host, &at, kLobbyChannels, matched.token);
+  ASSERT_TRUE(pump([&] { return host.stage() == LobbyClient::Stage::Ready; })) << host.error();
+  EXPECT_FALSE(host.relayed());
+  std::shared_ptr<EnetLink> link = host.TakeLink();
+  ASSERT_NE(link, nullptr);
+  ENetAddress mine;
+  ASSERT_EQ(enet_socket_get_address(joiner.host->socket, &mine), 0);
+  EXPECT_EQ(link->peerAddress(), "127.0.0.1:" + std::to_string(mine.port));
+  // The joiner's first message reaches the match, not the lobby.
+  Message hello;
+  hello.kind = MessageKind::Hello;
+  const std::vector<uint8_t> bytes = EncodeMessage(hello);
+  enet_peer_send(direct, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  Message m;
+  bool heard = false;
+  ASSERT_TRUE(pump([&] {
+    heard = heard || link->Service(0, m) == EnetLink::Event::Received;
+    return heard;
+  }));
+  EXPECT_EQ(m.kind, MessageKind::Hello);
   clients.clear();
 }
 
