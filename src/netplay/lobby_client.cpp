@@ -121,6 +121,7 @@ void LobbyClient::ready(ENetPeer* match, bool relayed) {
     ENetPeer* p = &host_->peers[i];
     if (p != match && p != lobby_ && p->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(p);
   }
+  verified_.clear();
   match_ = match;
   relayed_ = relayed;
   stage_ = Stage::Ready;
@@ -252,9 +253,12 @@ void LobbyClient::connected(ENetPeer* p, uint32_t data) {
     ready(p, false);
     return;
   }
-  // The host takes only the paired joiner's connect, known by the match's token.
-  if (stage_ == Stage::Opening && hosting_ && !attempt && data == token_) {
-    ready(p, false);
+  // The host takes only the paired joiner's connects, known by the match's token; the one the
+  // joiner kept is the one its first match packet comes on (it may have reached this side by
+  // both endpoints).
+  if (stage_ == Stage::Opening && hosting_ && !attempt && data == token_ &&
+      verified_.size() < 2) {
+    verified_.push_back(p);
     return;
   }
   enet_peer_reset(p);
@@ -280,10 +284,15 @@ void LobbyClient::Poll(uint32_t waitMs) {
         } else if (e.peer == lobby_ && early_.size() < kMaxEarlyPackets) {
           // The relayed match's first packets, come before the lobby's word that it relays.
           early_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+        } else if (stage_ == Stage::Opening &&
+                   std::find(verified_.begin(), verified_.end(), e.peer) != verified_.end()) {
+          early_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+          ready(e.peer, false);
         }
         enet_packet_destroy(e.packet);
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
+        verified_.erase(std::remove(verified_.begin(), verified_.end(), e.peer), verified_.end());
         if (e.peer == lobby_) {
           lobby_ = nullptr;
           fail(stage_ == Stage::Connecting ? "the lobby did not answer"

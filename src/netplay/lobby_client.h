@@ -77,6 +77,7 @@ class LobbyClient {
   ENetPeer* lobby_ = nullptr;
   ENetPeer* match_ = nullptr;
   std::vector<ENetPeer*> attempts_;  // the joiner's connects to the host's endpoints
+  std::vector<ENetPeer*> verified_;  // the host's connects that carried the token
   Endpoint local_;
   uint32_t startMs_ = 0;
   // Paired

@@ -557,7 +557,13 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
   stranger.lobby = enet_host_connect(stranger.host, &at, kLobbyChannels, matched.token + 1);
   pumpFor(600);
   EXPECT_EQ(host.stage(), LobbyClient::Stage::Opening);
+  // The joiner connects, and its first message makes its connection the match's.
   ENetPeer* direct = enet_host_connect(joiner.host, &at, kLobbyChannels, matched.token);
+  ASSERT_TRUE(pump([&] { return direct->state == ENET_PEER_STATE_CONNECTED; }));
+  Message hello;
+  hello.kind = MessageKind::Hello;
+  const std::vector<uint8_t> bytes = EncodeMessage(hello);
+  enet_peer_send(direct, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
   ASSERT_TRUE(pump([&] { return host.stage() == LobbyClient::Stage::Ready; })) << host.error();
   EXPECT_FALSE(host.relayed());
   std::shared_ptr<EnetLink> link = host.TakeLink();
@@ -565,17 +571,10 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
   ENetAddress mine;
   ASSERT_EQ(enet_socket_get_address(joiner.host->socket, &mine), 0);
   EXPECT_EQ(link->peerAddress(), "127.0.0.1:" + std::to_string(mine.port));
-  // The joiner's first message reaches the match, not the lobby.
-  Message hello;
-  hello.kind = MessageKind::Hello;
-  const std::vector<uint8_t> bytes = EncodeMessage(hello);
-  enet_peer_send(direct, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  // The match hears its peer, then the message that came first.
   Message m;
-  bool heard = false;
-  ASSERT_TRUE(pump([&] {
-    heard = heard || link->Service(0, m) == EnetLink::Event::Received;
-    return heard;
-  }));
+  ASSERT_EQ(link->Service(0, m), EnetLink::Event::Connected);
+  ASSERT_EQ(link->Service(0, m), EnetLink::Event::Received);
   EXPECT_EQ(m.kind, MessageKind::Hello);
   clients.clear();
 }
