@@ -103,6 +103,7 @@ struct LobbyState {
 
   struct Address {
     size_t peers = 0;
+    size_t relays = 0;  // relayed matches its games take part in (a game each)
     uint32_t lastMs = 0;
     Bucket registrations;
     Bucket codeTries;
@@ -195,8 +196,21 @@ struct LobbyState {
     }
     cl.match = 0;
   }
+  // The limits' record of a game's address (kept while a game of it is connected).
+  Address* addressOf(size_t c) {
+    auto a = addresses.find(clients[c].seen.ip);
+    return a == addresses.end() ? nullptr : &a->second;
+  }
+  size_t relaysFrom(size_t c) {
+    const Address* a = addressOf(c);
+    return a == nullptr ? 0 : a->relays;
+  }
   void endMatch(std::map<uint32_t, Match>::iterator m, const char* why) {
-    if (m->second.relayed) --relays;
+    if (m->second.relayed) {
+      --relays;
+      for (const size_t side : {m->second.host, m->second.joiner})
+        if (Address* a = addressOf(side); a != nullptr && a->relays > 0) --a->relays;
+    }
     log("match_end", "match=" + std::to_string(m->first) + " reason=" + why);
     matches.erase(m);
   }
@@ -404,7 +418,11 @@ struct LobbyState {
         if (match.direct || match.relayed) return;  // said already, by the other side
         if (m.kind == LobbyKind::Direct) {
           match.direct = true;
-        } else if (relays >= settings.maxRelays) {
+        } else if (const size_t adds =
+                       clients[match.host].seen.ip == clients[match.joiner].seen.ip ? 2 : 1;
+                   relays >= settings.maxRelays ||
+                   relaysFrom(match.host) + adds > settings.relaysPerAddress ||
+                   relaysFrom(match.joiner) + adds > settings.relaysPerAddress) {
           // Both are told, and let go (the match goes with them).
           for (const size_t side : {match.host, match.joiner}) sendError(side, LobbyError::RelayFull);
           close(c, "relay_full");
@@ -412,6 +430,8 @@ struct LobbyState {
         } else {
           match.relayed = true;
           ++relays;
+          for (const size_t side : {match.host, match.joiner})
+            if (Address* a = addressOf(side)) ++a->relays;
           LobbyMessage out;
           out.kind = LobbyKind::Relay;
           out.match = m.match;

@@ -20,6 +20,7 @@ struct LobbySettings {
                            // hosts share the port)
   size_t peersPerAddress = 64;        // of them from one address
   size_t maxRelays = 64;              // matches relayed at once
+  size_t relaysPerAddress = 4;        // relayed games from one address
   uint32_t relayBytesPerSecond = 256 * 1024;  // per relayed match, both ways together
   uint32_t registrationsPerMinute = 60;       // per address
   uint32_t codeTriesPerMinute = 10;           // JoinCode requests per address

@@ -274,23 +274,28 @@ TEST_F(LobbyServerTest, TheRelayForwardsBothWaysWithinItsBandwidthAndTheListShow
   expectEmptyOnceAllLeave();
 }
 
-TEST_F(LobbyServerTest, TheRelayIsBoundedInMatches) {
-  settings.maxRelays = 0;
-  start();
-  RawGame& first = registered();
-  first.say(LobbyKind::QuickMatch);
-  RawGame& second = registered();
-  second.say(LobbyKind::QuickMatch);
-  ASSERT_TRUE(pump([&] { return second.heardKind(LobbyKind::Matched); }));
-  LobbyMessage relay;
-  relay.kind = LobbyKind::Relay;
-  relay.match = second.last(LobbyKind::Matched)->match;
-  second.send(relay);
-  ASSERT_TRUE(pump([&] { return first.heardKind(LobbyKind::Error); }));
-  EXPECT_EQ(first.heard.back().kind, LobbyKind::Error);
-  EXPECT_EQ(second.last(LobbyKind::Error)->error, LobbyError::RelayFull);
-  EXPECT_FALSE(first.heardKind(LobbyKind::Relay));
-  expectEmptyOnceAllLeave();
+// No relay at all, or one game relayed from an address: a pair from one address is refused it.
+TEST_F(LobbyServerTest, TheRelayIsBoundedInMatchesAndByAddress) {
+  for (const auto& [maxRelays, perAddress] : {std::pair<size_t, size_t>{0, 4}, {4, 1}}) {
+    settings.maxRelays = maxRelays;
+    settings.relaysPerAddress = perAddress;
+    start();
+    games.clear();
+    RawGame& first = registered();
+    first.say(LobbyKind::QuickMatch);
+    RawGame& second = registered();
+    second.say(LobbyKind::QuickMatch);
+    ASSERT_TRUE(pump([&] { return second.heardKind(LobbyKind::Matched); }));
+    LobbyMessage relay;
+    relay.kind = LobbyKind::Relay;
+    relay.match = second.last(LobbyKind::Matched)->match;
+    second.send(relay);
+    ASSERT_TRUE(pump([&] { return first.heardKind(LobbyKind::Error); }));
+    EXPECT_EQ(first.heard.back().kind, LobbyKind::Error);
+    EXPECT_EQ(second.last(LobbyKind::Error)->error, LobbyError::RelayFull);
+    EXPECT_FALSE(first.heardKind(LobbyKind::Relay));
+    expectEmptyOnceAllLeave();
+  }
 }
 
 TEST_F(LobbyServerTest, CodesAndWaitsExpire) {
@@ -453,6 +458,7 @@ TEST_F(LobbyServerTest, AFloodFromOneAddressIsBoundedInConnectionsAndMessages) {
 // relayed to each other.
 TEST_F(LobbyServerTest, SeveralHostsOnOnePortPairAndRelayAcrossThem) {
   settings.maxPeers = 2 * 4095;
+  settings.relaysPerAddress = 8;
   start();
   std::vector<RawGame*> pairs[2];
   for (int i = 0; i < 8; ++i) {

@@ -18,7 +18,8 @@ void stop(int) {
 
 const char* usage() {
   return "usage: vantorel-lobby [--port PORT] [--bind ADDRESS] [--max-peers N]\n"
-         "                      [--peers-per-address N] [--max-relays N] [--relay-kbps N]\n"
+         "                      [--peers-per-address N] [--max-relays N]\n"
+         "                      [--relays-per-address N] [--relay-kbps N]\n"
          "                      [--code-tries-per-minute N]\n"
          "       vantorel-lobby --help | --version\n"
          "  --port PORT               UDP port to listen on (default 7734; 0: any free port)\n"
@@ -28,6 +29,7 @@ const char* usage() {
          "  --peers-per-address N     of them from one address (default 64)\n"
          "  --max-relays N            matches relayed at once, for players whose routers\n"
          "                            let no direct connection through (default 64; 0: none)\n"
+         "  --relays-per-address N    relayed games from one address (default 4)\n"
          "  --relay-kbps N            bandwidth of one relayed match in KiB/s (default 256)\n"
          "  --code-tries-per-minute N codes one address may try a minute (default 10)\n"
          "Logs one event a line (key=value words) to standard error; keeps nothing on disk.\n";
@@ -81,6 +83,9 @@ int main(int argc, char** argv) {
     } else if (a == "--max-relays") {
       if (!number(v, 0, 2047, n)) return bad("--max-relays: give a number from 0 to 2047");
       settings.maxRelays = size_t(n);
+    } else if (a == "--relays-per-address") {
+      if (!number(v, 1, 4095, n)) return bad("--relays-per-address: give a number from 1 to 4095");
+      settings.relaysPerAddress = size_t(n);
     } else if (a == "--relay-kbps") {
       if (!number(v, 1, 1000000, n)) return bad("--relay-kbps: give a number from 1 to 1000000");
       settings.relayBytesPerSecond = uint32_t(n) * 1024;
