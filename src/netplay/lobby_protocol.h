@@ -13,7 +13,11 @@
 // the same moment so that its own router lets the joiner's connect in. Either side says Direct
 // once the path is up, or Relay when none came: the lobby answers both with Relay and forwards
 // the match's packets from then on. ListMatches asks for the live matches (Matches), for
-// spectators. Error says why something was refused; Bye ends the conversation.
+// spectators: each names its match by number and gives the host's public endpoint, so that a
+// spectator can watch a direct match at its host, or (a kind still to come) ask the lobby to
+// forward a relayed match's confirmed inputs to it. Error says why something was refused; Bye
+// ends the conversation. A lobby refuses a Register of another lobby protocol version saying
+// so (Error Version), so the kinds and fields above can change with the version.
 #pragma once
 
 #include <array>

@@ -46,10 +46,12 @@ constexpr size_t kMaxShards = 8;
 
 // A budget that fills at `perSecond` (a fraction allowed) up to `burst`.
 struct Bucket {
-  double tokens = -1;  // below zero: full at its first use
+  double tokens = 0;  // below zero once charged past it
   uint32_t lastMs = 0;
+  bool started = false;  // full at its first use
   bool take(uint32_t nowMs, double perSecond, double burst, double cost = 1) {
-    if (tokens < 0) {
+    if (!started) {
+      started = true;
       tokens = burst;
       lastMs = nowMs;
     }

@@ -267,6 +267,14 @@ TEST_F(LobbyServerTest, TheRelayForwardsBothWaysWithinItsBandwidthAndTheListShow
   for (int i = 0; i < 100; ++i) joiner.sendBytes(big, 1, ENET_PACKET_FLAG_UNSEQUENCED);
   ASSERT_TRUE(pump([&] { return lobby->counts().relayDropped > 50; }));
   EXPECT_LT(host.matchBytes.size(), 20u);
+  // Reliable packets go on past it all the same (a relayed match loses none), charged to it:
+  // an unsequenced one right after is dropped.
+  const size_t before = host.matchBytes.size();
+  for (int i = 0; i < 30; ++i) joiner.sendBytes(big, 0);
+  ASSERT_TRUE(pump([&] { return host.matchBytes.size() >= before + 30; }));
+  const uint64_t dropped = lobby->counts().relayDropped;
+  joiner.sendBytes({1}, 1, ENET_PACKET_FLAG_UNSEQUENCED);
+  ASSERT_TRUE(pump([&] { return lobby->counts().relayDropped > dropped; }));
   // One side leaving lets the other go too.
   enet_peer_disconnect(joiner.lobby, 0);
   EXPECT_TRUE(pump([&] { return host.closed; }));
