@@ -145,6 +145,12 @@ class LobbyServerTest : public ::testing::Test {
     m.code = code;
     g.send(m);
   }
+  void askRelay(RawGame& g, uint32_t match) {
+    LobbyMessage m;
+    m.kind = LobbyKind::Relay;
+    m.match = match;
+    g.send(m);
+  }
   // Every game gone: the lobby's tables are empty again.
   void expectEmptyOnceAllLeave() {
     for (auto& g : games)
@@ -188,10 +194,7 @@ TEST_F(LobbyServerTest, ACodePairsItsHostWithTheJoinerAndTellsEachTheOther) {
   EXPECT_EQ(late.last(LobbyKind::Error)->error, LobbyError::NoSuchCode);
   EXPECT_FALSE(late.heardKind(LobbyKind::Matched));
   // Nor can it take over their match by naming its number.
-  LobbyMessage relay;
-  relay.kind = LobbyKind::Relay;
-  relay.match = h.match;
-  late.send(relay);
+  askRelay(late, h.match);
   pumpFor(100);
   EXPECT_EQ(lobby->counts().relays, 0u);
   EXPECT_FALSE(host.heardKind(LobbyKind::Relay));
@@ -234,10 +237,7 @@ TEST_F(LobbyServerTest, TheRelayForwardsBothWaysWithinItsBandwidthAndTheListShow
   ASSERT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Matched); }));
   // Before the relay starts, match packets go nowhere.
   joiner.sendBytes({1, 2, 3}, 0);
-  LobbyMessage relay;
-  relay.kind = LobbyKind::Relay;
-  relay.match = joiner.last(LobbyKind::Matched)->match;
-  joiner.send(relay);
+  askRelay(joiner, joiner.last(LobbyKind::Matched)->match);
   ASSERT_TRUE(pump(
       [&] { return host.heardKind(LobbyKind::Relay) && joiner.heardKind(LobbyKind::Relay); }));
   joiner.sendBytes({4, 5, 6}, 0);
@@ -254,7 +254,7 @@ TEST_F(LobbyServerTest, TheRelayForwardsBothWaysWithinItsBandwidthAndTheListShow
   const LobbyMessage& matches = *spectator.last(LobbyKind::Matches);
   ASSERT_EQ(matches.matches.size(), 1u);
   EXPECT_EQ(matches.total, 1);
-  EXPECT_EQ(matches.matches[0].id, relay.match);
+  EXPECT_EQ(matches.matches[0].id, joiner.last(LobbyKind::Matched)->match);
   EXPECT_TRUE(matches.matches[0].relayed);
   EXPECT_EQ(matches.matches[0].host, (Endpoint{0x7F000001, host.host->address.port}));
   const uint64_t droppedBefore = lobby->counts().dropped;
@@ -294,10 +294,7 @@ TEST_F(LobbyServerTest, TheRelayIsBoundedInMatchesAndByAddress) {
     RawGame& second = registered();
     second.say(LobbyKind::QuickMatch);
     ASSERT_TRUE(pump([&] { return second.heardKind(LobbyKind::Matched); }));
-    LobbyMessage relay;
-    relay.kind = LobbyKind::Relay;
-    relay.match = second.last(LobbyKind::Matched)->match;
-    second.send(relay);
+    askRelay(second, second.last(LobbyKind::Matched)->match);
     ASSERT_TRUE(pump([&] { return first.heardKind(LobbyKind::Error); }));
     EXPECT_EQ(first.heard.back().kind, LobbyKind::Error);
     EXPECT_EQ(second.last(LobbyKind::Error)->error, LobbyError::RelayFull);
@@ -484,10 +481,7 @@ TEST_F(LobbyServerTest, SeveralHostsOnOnePortPairAndRelayAcrossThem) {
     ASSERT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Matched); }));
     ASSERT_TRUE(host.heardKind(LobbyKind::Matched));
     EXPECT_EQ(host.last(LobbyKind::Matched)->match, joiner.last(LobbyKind::Matched)->match);
-    LobbyMessage relay;
-    relay.kind = LobbyKind::Relay;
-    relay.match = joiner.last(LobbyKind::Matched)->match;
-    joiner.send(relay);
+    askRelay(joiner, joiner.last(LobbyKind::Matched)->match);
     ASSERT_TRUE(pump([&] { return host.heardKind(LobbyKind::Relay); }));
     host.sendBytes({uint8_t(p)}, 0);
     ASSERT_TRUE(pump([&] { return !joiner.matchBytes.empty(); }));
