@@ -79,9 +79,9 @@ struct LobbyProcess {
       fields.push_back(text.substr(at, end - at));
       at = end + 1;
     }
-    return fields.size() < 13 ? 0
-                              : (std::stod(fields[11]) + std::stod(fields[12])) /
-                                    double(sysconf(_SC_CLK_TCK));
+    return fields.size() < 13
+               ? 0
+               : (std::stod(fields[11]) + std::stod(fields[12])) / double(sysconf(_SC_CLK_TCK));
   }
 };
 
@@ -113,8 +113,7 @@ struct Games {
     if (peers.size() == wanted || Clock::now() - lastWave < std::chrono::milliseconds(20)) return;
     lastWave = Clock::now();
     for (size_t i = 0; i < 200 && peers.size() < wanted; ++i) {
-      peers.push_back(
-          enet_host_connect(hosts[peers.size() / kPerHost], &lobby, kLobbyChannels, 0));
+      peers.push_back(enet_host_connect(hosts[peers.size() / kPerHost], &lobby, kLobbyChannels, 0));
       peers.back()->data = reinterpret_cast<void*>(peers.size() - 1);
     }
   }
@@ -134,20 +133,20 @@ struct Games {
     for (const auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
       arrive();
       for (ENetHost* host : hosts)
-      while (enet_host_service(host, &e, hosts.size() == 1 ? 1 : 0) > 0) {
-        if (e.type == ENET_EVENT_TYPE_CONNECT) {
-          ++connected;
-          LobbyMessage reg;
-          reg.kind = LobbyKind::Register;
-          reg.matchVersion = 5;
-          reg.fingerprint = sameContent ? 1 : index(e.peer);
-          send(index(e.peer), reg);
+        while (enet_host_service(host, &e, hosts.size() == 1 ? 1 : 0) > 0) {
+          if (e.type == ENET_EVENT_TYPE_CONNECT) {
+            ++connected;
+            LobbyMessage reg;
+            reg.kind = LobbyKind::Register;
+            reg.matchVersion = 5;
+            reg.fingerprint = sameContent ? 1 : index(e.peer);
+            send(index(e.peer), reg);
+          }
+          if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+          LobbyMessage m;
+          if (DecodeLobbyMessage(e.packet->data, e.packet->dataLength, m)) on(index(e.peer), m);
+          enet_packet_destroy(e.packet);
         }
-        if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
-        LobbyMessage m;
-        if (DecodeLobbyMessage(e.packet->data, e.packet->dataLength, m)) on(index(e.peer), m);
-        enet_packet_destroy(e.packet);
-      }
       if (done()) return true;
     }
     return done();
@@ -197,14 +196,15 @@ void BM_LobbyRegisterAndPair(benchmark::State& state) {
     const auto t0 = Clock::now();
     Games games(n, lobby.port);
     size_t matched = 0;
-    games.until([&] { return matched == n; }, 60000, [&](size_t i, const LobbyMessage& m) {
-      if (m.kind == LobbyKind::Registered) {
-        LobbyMessage quick;
-        quick.kind = LobbyKind::QuickMatch;
-        games.send(i, quick);
-      }
-      if (m.kind == LobbyKind::Matched) ++matched;
-    });
+    games.until([&] { return matched == n; }, 60000,
+                [&](size_t i, const LobbyMessage& m) {
+                  if (m.kind == LobbyKind::Registered) {
+                    LobbyMessage quick;
+                    quick.kind = LobbyKind::QuickMatch;
+                    games.send(i, quick);
+                  }
+                  if (m.kind == LobbyKind::Matched) ++matched;
+                });
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = lobby.cpuSeconds() - cpu0;
     if (matched != n) state.SkipWithError("not every game was paired");
@@ -226,21 +226,22 @@ void BM_LobbyRelayAddedLatency(benchmark::State& state) {
   // Both register with the same content and meet by quick match; the second asks the relay.
   uint32_t match = 0;
   size_t relayed = 0;
-  games.until([&] { return relayed == 2; }, 5000, [&](size_t i, const LobbyMessage& m) {
-    if (m.kind == LobbyKind::Registered) {
-      LobbyMessage quick;
-      quick.kind = LobbyKind::QuickMatch;
-      games.send(i, quick);
-    }
-    if (m.kind == LobbyKind::Matched && i == 1) {
-      match = m.match;
-      LobbyMessage relay;
-      relay.kind = LobbyKind::Relay;
-      relay.match = match;
-      games.send(i, relay);
-    }
-    if (m.kind == LobbyKind::Relay) ++relayed;
-  });
+  games.until([&] { return relayed == 2; }, 5000,
+              [&](size_t i, const LobbyMessage& m) {
+                if (m.kind == LobbyKind::Registered) {
+                  LobbyMessage quick;
+                  quick.kind = LobbyKind::QuickMatch;
+                  games.send(i, quick);
+                }
+                if (m.kind == LobbyKind::Matched && i == 1) {
+                  match = m.match;
+                  LobbyMessage relay;
+                  relay.kind = LobbyKind::Relay;
+                  relay.match = match;
+                  games.send(i, relay);
+                }
+                if (m.kind == LobbyKind::Relay) ++relayed;
+              });
   if (relayed != 2) {
     state.SkipWithError("the relay did not start");
     return;
@@ -266,7 +267,8 @@ void BM_LobbyRelayAddedLatency(benchmark::State& state) {
   auto roundTrip = [&](ENetHost* from, ENetPeer* fromPeer, ENetHost* echo, ENetPeer* echoPeer) {
     const uint8_t bytes[32] = {5};
     const auto t0 = Clock::now();
-    enet_peer_send(fromPeer, 1, enet_packet_create(bytes, sizeof bytes, ENET_PACKET_FLAG_UNSEQUENCED));
+    enet_peer_send(fromPeer, 1,
+                   enet_packet_create(bytes, sizeof bytes, ENET_PACKET_FLAG_UNSEQUENCED));
     enet_host_flush(from);
     bool back = false;
     auto serve = [&](ENetHost* h) {

@@ -431,7 +431,8 @@ void EnetLink::Accept(uint32_t peer) {
   const uint64_t now = clockMs();
   for (size_t i = 0; i < s_->slots.size(); ++i) {
     ENetPeer* other = &s_->host->peers[i];
-    if (other == p || other == s_->side || other->state == ENET_PEER_STATE_DISCONNECTED || s_->slots[i].refusing)
+    if (other == p || other == s_->side || other->state == ENET_PEER_STATE_DISCONNECTED ||
+        s_->slots[i].refusing)
       continue;
     s_->turnAway(other, now);
     if (other->state == ENET_PEER_STATE_DISCONNECTED) s_->slots[i] = {};

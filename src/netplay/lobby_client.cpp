@@ -256,8 +256,7 @@ void LobbyClient::connected(ENetPeer* p, uint32_t data) {
   // The host takes only the paired joiner's connects, known by the match's token; the one the
   // joiner kept is the one its first match packet comes on (it may have reached this side by
   // both endpoints).
-  if (stage_ == Stage::Opening && hosting_ && !attempt && data == token_ &&
-      verified_.size() < 2) {
+  if (stage_ == Stage::Opening && hosting_ && !attempt && data == token_ && verified_.size() < 2) {
     verified_.push_back(p);
     return;
   }
@@ -315,9 +314,9 @@ bool MeetThroughLobby(const LobbyRequest& request, uint32_t waitMs,
   LobbyClient client;
   if (!client.Start(request, error)) return false;
   bool codeSaid = false;
-  for (const uint32_t until = clockMs() + waitMs;
-       client.stage() != LobbyClient::Stage::Ready &&
-       client.stage() != LobbyClient::Stage::Failed && int32_t(until - clockMs()) > 0;) {
+  for (const uint32_t until = clockMs() + waitMs; client.stage() != LobbyClient::Stage::Ready &&
+                                                  client.stage() != LobbyClient::Stage::Failed &&
+                                                  int32_t(until - clockMs()) > 0;) {
     client.Poll(10);
     if (!codeSaid && !client.code().empty()) {
       codeSaid = true;

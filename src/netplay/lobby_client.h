@@ -20,10 +20,10 @@ struct LobbyRequest {
   std::string address;  // the lobby's, as the player typed it
   uint16_t port = kDefaultLobbyPort;
   enum class Way { HostCode, JoinCode, Quick } way = Way::Quick;
-  MatchCode code{};           // JoinCode
-  uint16_t matchVersion = 0;  // the match protocol both must speak (kProtocolVersion)
-  uint64_t fingerprint = 0;   // the content both must play
-  bool forceRelay = false;    // ask for the relay at once (tests, or a player who knows)
+  MatchCode code{};              // JoinCode
+  uint16_t matchVersion = 0;     // the match protocol both must speak (kProtocolVersion)
+  uint64_t fingerprint = 0;      // the content both must play
+  bool forceRelay = false;       // ask for the relay at once (tests, or a player who knows)
   uint32_t directWaitMs = 3000;  // the joiner's wait for a direct connection
 };
 

@@ -50,32 +50,32 @@ struct Endpoint {
 std::string EndpointText(const Endpoint& e);  // "a.b.c.d:port"
 
 enum class LobbyKind : uint8_t {
-  Register = 1,     // game -> lobby: versions, fingerprint, local endpoint
-  Registered = 2,   // lobby -> game: its public endpoint as the lobby sees it
-  HostCode = 3,     // game -> lobby: a code for a match this game hosts
-  Code = 4,         // lobby -> game: the code
-  JoinCode = 5,     // game -> lobby: join the match of this code
-  QuickMatch = 6,   // game -> lobby: pair with the first waiting game that plays the same
-  Matched = 7,      // lobby -> game: the peer's endpoints, who hosts, token, punch time
-  Direct = 8,       // game -> lobby: the direct path is up
-  Relay = 9,        // game -> lobby: relay this match; lobby -> game: relaying from now on
-  ListMatches = 10, // game -> lobby: live matches from the first-th
-  Matches = 11,     // lobby -> game: a page of them
-  Error = 12,       // lobby -> game: why a request was refused
-  Bye = 13,         // both: leaving
+  Register = 1,      // game -> lobby: versions, fingerprint, local endpoint
+  Registered = 2,    // lobby -> game: its public endpoint as the lobby sees it
+  HostCode = 3,      // game -> lobby: a code for a match this game hosts
+  Code = 4,          // lobby -> game: the code
+  JoinCode = 5,      // game -> lobby: join the match of this code
+  QuickMatch = 6,    // game -> lobby: pair with the first waiting game that plays the same
+  Matched = 7,       // lobby -> game: the peer's endpoints, who hosts, token, punch time
+  Direct = 8,        // game -> lobby: the direct path is up
+  Relay = 9,         // game -> lobby: relay this match; lobby -> game: relaying from now on
+  ListMatches = 10,  // game -> lobby: live matches from the first-th
+  Matches = 11,      // lobby -> game: a page of them
+  Error = 12,        // lobby -> game: why a request was refused
+  Bye = 13,          // both: leaving
 };
 
 enum class LobbyError : uint8_t {
-  Version = 1,        // another lobby protocol version
-  Full = 2,           // a table of the lobby is full
-  NoSuchCode = 3,     // no match has this code (or it expired)
-  RateLimited = 4,    // too many requests from this address
-  NotNow = 5,         // the request does not fit what this game is doing
-  Content = 6,        // the code's host plays another match version or other content
-  RelayFull = 7,      // the lobby relays as many matches as it may
-  Expired = 8,        // this game's code, or its wait, ran out
-  PeerLeft = 9,       // the paired game left before the match began
-  NotRegistered = 10, // a request before Register
+  Version = 1,         // another lobby protocol version
+  Full = 2,            // a table of the lobby is full
+  NoSuchCode = 3,      // no match has this code (or it expired)
+  RateLimited = 4,     // too many requests from this address
+  NotNow = 5,          // the request does not fit what this game is doing
+  Content = 6,         // the code's host plays another match version or other content
+  RelayFull = 7,       // the lobby relays as many matches as it may
+  Expired = 8,         // this game's code, or its wait, ran out
+  PeerLeft = 9,        // the paired game left before the match began
+  NotRegistered = 10,  // a request before Register
 };
 constexpr uint8_t kLastLobbyError = uint8_t(LobbyError::NotRegistered);
 const char* LobbyErrorText(LobbyError e);

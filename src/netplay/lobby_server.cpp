@@ -2,11 +2,11 @@
 #include "netplay/lobby_server.h"
 
 #include <arpa/inet.h>
+#include <enet/enet.h>
 #include <poll.h>
+#include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <enet/enet.h>
-#include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
@@ -96,8 +96,8 @@ struct LobbyState {
     Endpoint local;
     uint16_t matchVersion = 0;
     uint64_t fingerprint = 0;
-    uint64_t code = 0;   // Hosting
-    uint32_t match = 0;  // Meeting, Live
+    uint64_t code = 0;                   // Hosting
+    uint32_t match = 0;                  // Meeting, Live
     std::list<size_t>::iterator queued;  // Waiting
     Bucket messages;
   };
@@ -120,7 +120,9 @@ struct LobbyState {
     bool operator==(const Plays&) const = default;
   };
   struct PlaysHash {
-    size_t operator()(const Plays& p) const { return std::hash<uint64_t>()(p.fingerprint ^ p.matchVersion); }
+    size_t operator()(const Plays& p) const {
+      return std::hash<uint64_t>()(p.fingerprint ^ p.matchVersion);
+    }
   };
   std::unordered_map<Plays, std::list<size_t>, PlaysHash> queues;
   size_t waiting = 0;
@@ -293,8 +295,8 @@ struct LobbyState {
       out.punchInMs = uint16_t(kPunchLeadMs - std::min(halfTrip, kPunchLeadMs));
       send(c, out);
     }
-    log("matched", "match=" + std::to_string(id) + " by=" + how + " host=" +
-                       EndpointText(clients[hostSide].seen) +
+    log("matched", "match=" + std::to_string(id) + " by=" + how +
+                       " host=" + EndpointText(clients[hostSide].seen) +
                        " joiner=" + EndpointText(clients[joinSide].seen));
   }
 
@@ -426,7 +428,8 @@ struct LobbyState {
                    relaysFrom(match.host) + adds > settings.relaysPerAddress ||
                    relaysFrom(match.joiner) + adds > settings.relaysPerAddress) {
           // Both are told, and let go (the match goes with them).
-          for (const size_t side : {match.host, match.joiner}) sendError(side, LobbyError::RelayFull);
+          for (const size_t side : {match.host, match.joiner})
+            sendError(side, LobbyError::RelayFull);
           close(c, "relay_full");
           return;
         } else {

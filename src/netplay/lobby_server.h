@@ -16,11 +16,11 @@ constexpr size_t kMaxLobbyPeers = 8 * 4095;
 struct LobbySettings {
   uint16_t port = kDefaultLobbyPort;  // 0: a free port (port() says which)
   uint32_t bindIp = 0;                // host byte order; 0: every address
-  size_t maxPeers = 4095;  // connected games at once (past 4095, ENet's most a host, several
-                           // hosts share the port)
-  size_t peersPerAddress = 64;        // of them from one address
-  size_t maxRelays = 64;              // matches relayed at once
-  size_t relaysPerAddress = 4;        // relayed games from one address
+  size_t maxPeers = 4095;       // connected games at once (past 4095, ENet's most a host, several
+                                // hosts share the port)
+  size_t peersPerAddress = 64;  // of them from one address
+  size_t maxRelays = 64;        // matches relayed at once
+  size_t relaysPerAddress = 4;  // relayed games from one address
   uint32_t relayBytesPerSecond = 256 * 1024;  // per relayed match, both ways together
   uint32_t registrationsPerMinute = 60;       // per address
   uint32_t codeTriesPerMinute = 10;           // JoinCode requests per address
@@ -33,12 +33,12 @@ struct LobbySettings {
 
 // What the lobby holds and has counted, for tests, benches and its log.
 struct LobbyCounts {
-  size_t clients = 0;    // connected games
-  size_t codes = 0;      // codes waiting for a joiner
-  size_t waiting = 0;    // games waiting for a quick match
-  size_t matches = 0;    // paired games' matches (meeting, direct or relayed)
-  size_t relays = 0;     // of them relayed
-  size_t addresses = 0;  // addresses the limits keep
+  size_t clients = 0;           // connected games
+  size_t codes = 0;             // codes waiting for a joiner
+  size_t waiting = 0;           // games waiting for a quick match
+  size_t matches = 0;           // paired games' matches (meeting, direct or relayed)
+  size_t relays = 0;            // of them relayed
+  size_t addresses = 0;         // addresses the limits keep
   uint64_t dropped = 0;         // malformed or unexpected packets
   uint64_t rateLimited = 0;     // requests refused for their address's or game's rate
   uint64_t relayedPackets = 0;  // match packets forwarded

@@ -154,8 +154,8 @@ TEST(LobbyProtocolTest, CodesAreReadAsPlayersTypeThem) {
   EXPECT_EQ(CodeText(c), "ABCDEF");
   ASSERT_TRUE(ParseMatchCode(" XYZ WVU ", c));
   EXPECT_EQ(CodeText(c), "XYZWVU");
-  for (const char* bad : {"", "ABCDE", "ABCDEFG", "ABCDE1", "ABCDEI", "ABCDEO", "ABCDEL",
-                          "ÀBCDEF", "ABC_DE"})
+  for (const char* bad :
+       {"", "ABCDE", "ABCDEFG", "ABCDE1", "ABCDEI", "ABCDEO", "ABCDEL", "ÀBCDEF", "ABC_DE"})
     EXPECT_FALSE(ParseMatchCode(bad, c)) << bad;
 }
 

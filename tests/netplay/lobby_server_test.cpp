@@ -3,6 +3,8 @@
 // by quick match, the rendezvous, the relay and its bounds, the live-match list; and hostile
 // input (junk datagrams, malformed messages, floods, guessed and claimed codes, a spectator
 // sending inputs), after which the lobby still serves and its tables are back to empty.
+#include "netplay/lobby_server.h"
+
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 #include <random>
 
 #include "netplay/lobby_client.h"
-#include "netplay/lobby_server.h"
 #include "netplay/packets.h"
 
 namespace {
@@ -173,9 +174,8 @@ TEST_F(LobbyServerTest, ACodePairsItsHostWithTheJoinerAndTellsEachTheOther) {
   EXPECT_TRUE(CodeInAlphabet(code));
   RawGame& joiner = registered();
   joinCode(joiner, code);
-  ASSERT_TRUE(pump([&] {
-    return host.heardKind(LobbyKind::Matched) && joiner.heardKind(LobbyKind::Matched);
-  }));
+  ASSERT_TRUE(pump(
+      [&] { return host.heardKind(LobbyKind::Matched) && joiner.heardKind(LobbyKind::Matched); }));
   const LobbyMessage& h = *host.last(LobbyKind::Matched);
   const LobbyMessage& j = *joiner.last(LobbyKind::Matched);
   EXPECT_TRUE(h.host);
@@ -238,8 +238,8 @@ TEST_F(LobbyServerTest, TheRelayForwardsBothWaysWithinItsBandwidthAndTheListShow
   // Before the relay starts, match packets go nowhere.
   joiner.sendBytes({1, 2, 3}, 0);
   askRelay(joiner, joiner.last(LobbyKind::Matched)->match);
-  ASSERT_TRUE(pump(
-      [&] { return host.heardKind(LobbyKind::Relay) && joiner.heardKind(LobbyKind::Relay); }));
+  ASSERT_TRUE(
+      pump([&] { return host.heardKind(LobbyKind::Relay) && joiner.heardKind(LobbyKind::Relay); }));
   joiner.sendBytes({4, 5, 6}, 0);
   host.sendBytes({7, 8}, 1, ENET_PACKET_FLAG_UNSEQUENCED);
   ASSERT_TRUE(pump([&] { return !host.matchBytes.empty() && !joiner.matchBytes.empty(); }));
@@ -311,9 +311,8 @@ TEST_F(LobbyServerTest, CodesAndWaitsExpire) {
   const MatchCode code = hostCode(host);
   RawGame& waiter = registered();
   waiter.say(LobbyKind::QuickMatch);
-  ASSERT_TRUE(pump([&] {
-    return host.heardKind(LobbyKind::Error) && waiter.heardKind(LobbyKind::Error);
-  }));
+  ASSERT_TRUE(
+      pump([&] { return host.heardKind(LobbyKind::Error) && waiter.heardKind(LobbyKind::Error); }));
   EXPECT_EQ(host.last(LobbyKind::Error)->error, LobbyError::Expired);
   EXPECT_EQ(waiter.last(LobbyKind::Error)->error, LobbyError::Expired);
   EXPECT_EQ(lobby->counts().codes, 0u);
@@ -571,7 +570,8 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
   Message hello;
   hello.kind = MessageKind::Hello;
   const std::vector<uint8_t> bytes = EncodeMessage(hello);
-  enet_peer_send(direct, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  enet_peer_send(direct, 0,
+                 enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
   ASSERT_TRUE(pump([&] { return host.stage() == LobbyClient::Stage::Ready; })) << host.error();
   EXPECT_FALSE(host.relayed());
   std::shared_ptr<EnetLink> link = host.TakeLink();
