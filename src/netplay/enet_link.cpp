@@ -355,8 +355,8 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
     timeoutMs = 0;  // what is already there is handled at once
     const uint64_t now = clockMs();
     // The lobby's own: its channel's messages, and its going, are not the match's.
-    if (e.peer == s_->side && (e.type == ENET_EVENT_TYPE_RECEIVE ? e.channelID >= kChannels
-                                                                 : e.peer != s_->peer)) {
+    if (e.peer == s_->side &&
+        (e.type == ENET_EVENT_TYPE_RECEIVE ? e.channelID >= kChannels : e.peer != s_->peer)) {
       if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
       if (e.type == ENET_EVENT_TYPE_DISCONNECT) s_->side = nullptr;
       continue;
