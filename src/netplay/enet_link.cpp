@@ -48,6 +48,11 @@ struct EnetState {
   bool connected = false;
   bool sealed = false;  // the match's packets carry tags
   SubKey sendKey{}, receiveKey{};
+  // Adopted from a lobby's client: the lobby's peer, the match's peer's Connected still to be
+  // reported, and the match's packets read before.
+  ENetPeer* side = nullptr;
+  bool connectPending = false;
+  std::vector<std::vector<uint8_t>> early;
   // What the host knows of each slot in use, by the slot's index.
   struct Slot {
     uint32_t id = 0;  // 0: not in use
@@ -203,6 +208,10 @@ bool startEnet(std::string& error) {
 
 }  // namespace
 
+bool StartEnet(std::string& error) {
+  return startEnet(error);
+}
+
 EnetLink::EnetLink() : s_(std::make_unique<EnetState>()) {}
 
 EnetLink::~EnetLink() {
@@ -210,7 +219,29 @@ EnetLink::~EnetLink() {
   sodium_memzero(s_->receiveKey.data(), s_->receiveKey.size());
   if (s_->host == nullptr) return;
   stopSimulating(s_->host);
+  if (s_->side != nullptr && s_->side->state == ENET_PEER_STATE_CONNECTED) {
+    enet_peer_disconnect_now(s_->side, 0);
+    enet_host_flush(s_->host);
+  }
   enet_host_destroy(s_->host);
+}
+
+void EnetLink::Adopt(ENetHost* host, ENetPeer* match, ENetPeer* side,
+                     std::vector<std::vector<uint8_t>> early) {
+  s_->host = host;
+  s_->host->maximumPacketSize = std::max(s_->host->maximumPacketSize, kMaxWirePacket);
+  s_->host->maximumWaitingData = kMaxWaitingBytes;
+  s_->slots.assign(host->peerCount, {});
+  s_->side = side;
+  s_->early = std::move(early);
+  if (match != nullptr) {
+    s_->peer = match;
+    s_->connected = true;
+    s_->connectPending = true;
+    s_->idOf(match, clockMs());
+    enet_peer_timeout(match, 0, kEnetTimeoutMinimumMs, kEnetTimeoutMaximumMs);
+  }
+  attachSimulation();
 }
 
 bool EnetLink::Host(uint16_t port, std::string& error) {
@@ -324,7 +355,7 @@ void EnetLink::expire() {
   for (size_t i = 0; i < s_->slots.size(); ++i) {
     ENetPeer* p = &s_->host->peers[i];
     EnetState::Slot& slot = s_->slots[i];
-    if (p == s_->peer) continue;
+    if (p == s_->peer || p == s_->side) continue;
     if (p->state == ENET_PEER_STATE_DISCONNECTED) {
       slot = {};
       continue;
@@ -373,11 +404,30 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
     s_->gone.pop_back();
     return Event::Disconnected;
   }
+  if (s_->connectPending) {
+    s_->connectPending = false;
+    from = s_->idOf(s_->peer, clockMs());
+    return Event::Connected;
+  }
+  while (!s_->early.empty()) {
+    const std::vector<uint8_t> bytes = std::move(s_->early.front());
+    s_->early.erase(s_->early.begin());
+    from = s_->idOf(s_->peer, clockMs());
+    if (DecodeMessage(bytes.data(), bytes.size(), message)) return Event::Received;
+    ++dropped_;
+  }
   timeoutMs = std::min(timeoutMs, untilNextDue());
   ENetEvent e;
   while (s_->service(&e, timeoutMs) > 0) {
     timeoutMs = 0;  // what is already there is handled at once
     const uint64_t now = clockMs();
+    // The lobby's own: its channel's messages, and its going, are not the match's.
+    if (e.peer == s_->side &&
+        (e.type == ENET_EVENT_TYPE_RECEIVE ? e.channelID >= kChannels : e.peer != s_->peer)) {
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT) s_->side = nullptr;
+      continue;
+    }
     from = s_->idOf(e.peer, now);
     EnetState::Slot& slot = s_->slot(e.peer);
     const bool ours = e.peer == s_->peer;
@@ -450,7 +500,8 @@ void EnetLink::Accept(uint32_t peer) {
   const uint64_t now = clockMs();
   for (size_t i = 0; i < s_->slots.size(); ++i) {
     ENetPeer* other = &s_->host->peers[i];
-    if (other == p || other->state == ENET_PEER_STATE_DISCONNECTED || s_->slots[i].refusing)
+    if (other == p || other == s_->side || other->state == ENET_PEER_STATE_DISCONNECTED ||
+        s_->slots[i].refusing)
       continue;
     s_->turnAway(other, now);
     if (other->state == ENET_PEER_STATE_DISCONNECTED) s_->slots[i] = {};

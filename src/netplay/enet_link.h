@@ -12,11 +12,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "netplay/match_key.h"
 #include "netplay/packets.h"
 
 struct EnetState;
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
 
 // A bad network tried on one machine (--net-sim MS,PCT): each outgoing packet waits MS
 // milliseconds, give or take a quarter (reliable ones keep their order), and PCT percent of the
@@ -51,6 +54,15 @@ class EnetLink {
   // Connects to address:port (a name, an IPv4 or an IPv6 address); false with the reason in
   // error. A name with an IPv4 address is joined over IPv4.
   bool Join(const std::string& address, uint16_t port, std::string& error);
+
+  // Takes over a host opened elsewhere (a match met through a lobby plays on the socket the lobby
+  // saw), and owns it from now on. match: the match's peer, already connected (reported as
+  // Connected by the first Service), or none to hear joiners as Host does. side: a peer the link
+  // leaves alone (the lobby: never expired, refused or turned away; what it says on its own
+  // channel is not the match's and is let go unread); it may be the match's peer too (a relayed
+  // match). early: packets of the match's peer read before the link took over, heard first.
+  void Adopt(ENetHost* host, ENetPeer* match, ENetPeer* side,
+             std::vector<std::vector<uint8_t>> early);
 
   // Waits up to timeoutMs for one thing to happen, from the peer numbered `from` (numbers start
   // at 1 and are not reused). Received: the message is in message. Malformed packets and
@@ -104,6 +116,9 @@ class EnetLink {
   void attachSimulation();
   uint32_t untilNextDue() const;
 };
+
+// Starts ENet (once a run); false with the reason in error.
+bool StartEnet(std::string& error);
 
 // "host", "host:port", "a.b.c.d", "a.b.c.d:port", an IPv6 address, "[IPv6]" or "[IPv6]:port";
 // false for a port outside 1..65535 or anything else after the colon.

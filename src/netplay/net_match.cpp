@@ -89,7 +89,10 @@ bool NetMatch::Start(const MatchConfig& config, std::string& error) {
   seed_ = config.seed;
   date_ = config.date;
   phase_ = Phase::Connecting;
+  if (config.link != nullptr) link_ = config.link;
+  config_.link = nullptr;  // the match's own from now on
   if (config.network.active()) link_->Simulate(config.network);
+  if (config.link != nullptr) return true;
   if (config.host) return link_->Host(config.port, error);
   return link_->Join(config.address, config.port, error);
 }

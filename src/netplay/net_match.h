@@ -57,6 +57,9 @@ struct MatchConfig {
   // chooses both); otherwise the host's choice for this side is ignored
   bool followHostPicks = false;
   NetConditions network;  // a simulated bad network, when active
+  // A link already open (a match met through a lobby: LobbyClient::TakeLink): the match runs
+  // over it instead of listening or connecting, host as told above.
+  std::shared_ptr<EnetLink> link;
 };
 
 class NetMatch {
@@ -192,7 +195,7 @@ class NetMatch {
   void sendInputs(bool reliable = false);
   void notePick(const Message& m, int32_t* picks) const;
 
-  std::unique_ptr<EnetLink> link_;
+  std::shared_ptr<EnetLink> link_;
   MatchConfig config_;
   Phase phase_ = Phase::Connecting;
   std::string end_;

@@ -296,6 +296,7 @@ bool matchConfig(const OnlineOptions& options, MatchConfig& config, std::string&
   config.key = options.key;
   config.delay = options.delay;
   config.network = options.network;
+  config.link = options.link;
   // The content both machines must share: the roster and every file under chars/, stages/ and
   // effects/ (each file hashed once a run).
   config.manifest = MatchManifest();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct OnlineOptions {
   int32_t delay = kChooseDelay;  // --delay, or chosen from the round trip
   NetConditions network;         // --net-sim
   std::optional<uint32_t> seed;  // host: the battles' seed; otherwise a random one
+  // A link already open (met through a lobby), the match's host as `host` says.
+  std::shared_ptr<EnetLink> link;
 };
 
 // How a headless online battle went on this side, from both sides' true inputs.

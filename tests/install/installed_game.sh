@@ -17,16 +17,28 @@ fail() {
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "cmake --install"; exit 1; }
 root="$work/stage/usr"
-for program in vantorel vantorel-sim vantorel-check vantorel-kit; do
+for program in vantorel vantorel-sim vantorel-check vantorel-kit vantorel-lobby; do
   [ -x "$root/bin/$program" ] || fail "bin/$program is missing"
 done
 for file in share/vantorel/clist.cfg share/vantorel/player1.key \
             share/applications/vantorel.desktop share/metainfo/vantorel.metainfo.xml \
             share/icons/hicolor/48x48/apps/vantorel.png share/icons/hicolor/256x256/apps/vantorel.png \
             share/man/man6/vantorel.6.gz share/man/man6/vantorel-sim.6.gz \
+            share/man/man6/vantorel-lobby.6.gz lib/systemd/system/vantorel-lobby.service \
             share/doc/vantorel/copyright; do
   [ -s "$root/$file" ] || fail "$file is missing"
 done
+
+# The lobby's service starts the installed program as a user of its own, hardened (systemd's
+# own measure of its exposure, where systemd-analyze is at hand).
+unit="$root/lib/systemd/system/vantorel-lobby.service"
+grep -qx "ExecStart=/usr/bin/vantorel-lobby --port 7734" "$unit" || fail "the unit starts: $(grep ExecStart "$unit")"
+grep -qx "DynamicUser=yes" "$unit" || fail "the unit does not run as a user of its own"
+"$root/bin/vantorel-lobby" --version | grep -q "^vantorel-lobby " || fail "vantorel-lobby --version"
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze security --offline=true --threshold=20 "$unit" >"$work/security.out" 2>&1 ||
+    fail "the unit's exposure: $(tail -n 1 "$work/security.out")"
+fi
 
 # The installed tree is read-only from here on, as under /usr.
 chmod -R a-w "$root"

@@ -1,11 +1,25 @@
-# Runs vantorel-sim --help: it must succeed, print the usage on standard output and nothing else.
-execute_process(COMMAND ${SIM} --help RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Runs PROGRAM --help (vantorel-sim, vantorel-lobby): it must succeed, print the usage on
+# standard output and nothing else. With BAD (a bad argument list, ;-separated), the program
+# given it must end with status 2 and say why on standard error only.
+if(NOT DEFINED PROGRAM)
+  set(PROGRAM ${SIM})
+endif()
+get_filename_component(name ${PROGRAM} NAME_WE)
+execute_process(COMMAND ${PROGRAM} --help RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "vantorel-sim --help ended with ${status}")
+  message(FATAL_ERROR "${name} --help ended with ${status}")
 endif()
 if(NOT err STREQUAL "")
-  message(FATAL_ERROR "vantorel-sim --help wrote to standard error: ${err}")
+  message(FATAL_ERROR "${name} --help wrote to standard error: ${err}")
 endif()
-if(NOT out MATCHES "^usage: vantorel-sim ")
-  message(FATAL_ERROR "vantorel-sim --help printed: ${out}")
+if(NOT out MATCHES "^usage: ${name} ")
+  message(FATAL_ERROR "${name} --help printed: ${out}")
+endif()
+if(DEFINED BAD)
+  string(REPLACE "," ";" bad "${BAD}")
+  execute_process(COMMAND ${PROGRAM} ${bad} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err TIMEOUT 10)
+  if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR err STREQUAL "")
+    message(FATAL_ERROR "${name} ${bad}: status ${status}, printed \"${out}\", said \"${err}\"")
+  endif()
 endif()

@@ -1,4 +1,10 @@
 # Sourced by the online tests: what their two vantorel-sim processes play from.
+# fail WHAT: says that a check failed, and counts it in failures.
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
 # link_data KIT DEST: a players' folder of links to the kit's data, so that what the game writes
 # (key files, replays) stays in DEST.
 link_data() {

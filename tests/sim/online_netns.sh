@@ -27,12 +27,6 @@ source "$here/online_common.sh"
 link_data "$kit" data
 key_scripts 9000
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # A battle with the wire cut for CUT seconds, 1.5 s after the joiner starts; statuses in hs and
 # js, last lines in hl and jl.
 play() {

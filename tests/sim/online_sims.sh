@@ -21,12 +21,6 @@ DATA=$work/data
 link_data "$kit" "$DATA"
 key_scripts 4000
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # Runs a host and a joiner (from the folders hostData and joinData); their statuses in hs and js,
 # their last lines in hl and jl.
 port=$((20000 + ($$ * 7) % 30000))

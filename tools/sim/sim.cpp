@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/content_manifest.h"
 #include "content/roster.h"
 #include "input/key_files.h"
 #include "key_script.h"
@@ -78,9 +79,31 @@ class Script {
   size_t next_ = 0;
 };
 
+// How long a side waits at the lobby for its opponent (a code's joiner, a quick match).
+constexpr uint32_t kLobbyWaitMs = 120000;
+
 // One online battle; the outcome as an offline --battle gives it, or why the match ended.
 void playOnline(const Options& o, Outcome& outcome, std::string& error) {
   OnlineOptions online = o.online;
+  if (o.viaLobby) {
+    // Met through the lobby: the code, when hosting one, on a line of its own for whoever
+    // passes it on; then the battle as a --host or --join one, on the link the lobby opened.
+    LobbyRequest request = o.lobby;
+    request.matchVersion = kProtocolVersion;
+    request.fingerprint = ManifestDigest(MatchManifest());
+    bool relayed = false;
+    auto sayCode = [](const std::string& code) {
+      std::printf("%s\n", code.c_str());
+      std::fflush(stdout);
+    };
+    if (!MeetThroughLobby(request, kLobbyWaitMs, sayCode, online.link, online.host, relayed,
+                          error)) {
+      outcome.status = kStatusMatchEnded;
+      return;
+    }
+    std::fprintf(stderr, "vantorel-sim: met through the lobby: %s, %s\n",
+                 online.host ? "hosting" : "joining", relayed ? "relayed" : "direct");
+  }
   online.network.seed = o.seed * 2 + (online.host ? 0u : 1u);  // the ends lose different packets
   online.seed = o.seed;
   OnlineBattleResult r;
@@ -118,12 +141,16 @@ const char* Usage() {
          "                     --replay FILE)\n"
          "       vantorel-sim [options] (--host PORT --battle C1 C2 | --join ADDRESS[:PORT])\n"
          "                    [--delay N] [--key WORD] [--net-sim MS,PCT[,AT,FOR]]\n"
+         "       vantorel-sim [options] --lobby ADDRESS[:PORT] (--host-code | --code CODE |\n"
+         "                    --quick) [--relay] [--battle C1 C2] [--delay N] [--key WORD]\n"
          "  online, the host is the left side and chooses both fighters and the seed; each\n"
-         "  side's key script plays its own fighter with player one's keys\n";
+         "  side's key script plays its own fighter with player one's keys; through a lobby\n"
+         "  (default port 7734) the side it makes host does, and --host-code prints the code\n"
+         "  on a line of its own to standard output\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
-  bool everyGiven = false, humansGiven = false, onlineGiven = false;
+  bool everyGiven = false, humansGiven = false, onlineGiven = false, lobbyWayGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto take = [&](std::string& out) {
@@ -197,6 +224,31 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
         error = "--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)";
         return false;
       }
+    } else if (a == "--lobby") {
+      std::string word;
+      if (!take(word)) return false;
+      if (!ParseAddress(word, o.lobby.address, o.lobby.port)) {
+        error = "--lobby: give ADDRESS or ADDRESS:PORT (port 1 to 65535)";
+        return false;
+      }
+      if (word.find(':') == std::string::npos) o.lobby.port = kDefaultLobbyPort;
+      o.viaLobby = true;
+    } else if (a == "--host-code" || a == "--quick" || a == "--code") {
+      if (lobbyWayGiven) {
+        error = "give one of --host-code, --code and --quick";
+        return false;
+      }
+      lobbyWayGiven = true;
+      o.lobby.way = a == "--host-code" ? LobbyRequest::Way::HostCode
+                    : a == "--quick"   ? LobbyRequest::Way::Quick
+                                       : LobbyRequest::Way::JoinCode;
+      std::string word;
+      if (a == "--code" && (!take(word) || !ParseMatchCode(word, o.lobby.code))) {
+        error = "--code: give the six letters of the match code";
+        return false;
+      }
+    } else if (a == "--relay") {
+      o.lobby.forceRelay = true;
     } else if (a == "--delay") {
       if (!takeNumber("a frame count from 0 to 6", 0, kMaxInputDelay, v)) return false;
       o.online.delay = int32_t(v);
@@ -229,24 +281,44 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
       return false;
     }
   }
+  if (o.viaLobby != lobbyWayGiven) {
+    error = o.viaLobby ? "--lobby needs one of --host-code, --code CODE and --quick"
+                       : "--host-code, --code and --quick are for --lobby";
+    return false;
+  }
+  if (o.lobby.forceRelay && !o.viaLobby) {
+    error = "--relay is for --lobby";
+    return false;
+  }
+  if (o.viaLobby && (o.online.host || (o.mode != Mode::None && o.mode != Mode::Battle))) {
+    error = "--lobby plays a --battle C1 C2 through the lobby, without --host or --join";
+    return false;
+  }
+  if (o.viaLobby && o.mode == Mode::None) {
+    o.mode = Mode::Battle;
+    o.character1 = 0;
+    o.character2 = 1;
+  }
   if (o.mode == Mode::None) {
     error = "give one of --battle, --training, --program and --replay";
     return false;
   }
-  onlineGiven = o.online.host || o.mode == Mode::Join;
+  onlineGiven = o.online.host || o.mode == Mode::Join || o.viaLobby;
   if (o.online.host && o.mode != Mode::Battle) {
     error = "--host plays a --battle C1 C2";
     return false;
   }
-  if (o.mode == Mode::Battle && humansGiven == o.online.host) {
-    error = o.online.host ? "--host: give --battle C1 C2 without HUMANS"
-                          : "--battle needs C1 C2 HUMANS";
+  const bool online = o.online.host || o.viaLobby;
+  if (o.mode == Mode::Battle && humansGiven == online) {
+    error = online ? (o.viaLobby ? "--lobby: give --battle C1 C2 without HUMANS"
+                                 : "--host: give --battle C1 C2 without HUMANS")
+                   : "--battle needs C1 C2 HUMANS";
     return false;
   }
   if (!onlineGiven) {
     for (const char* only : {"--delay", "--key", "--net-sim"})
       if (std::find(args.begin(), args.end(), only) != args.end()) {
-        error = std::string(only) + " is for --host and --join";
+        error = std::string(only) + " is for --host, --join and --lobby";
         return false;
       }
   }
@@ -468,7 +540,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
         error = "the roster has " + std::to_string(roster.count) + " characters (0 to " +
                 std::to_string(roster.count - 1) + ")";
         ok = false;
-      } else if (o.online.host || o.mode == Mode::Join) {
+      } else if (o.online.host || o.mode == Mode::Join || o.viaLobby) {
         currentScreen = "battle";
         playOnline(o, outcome, error);
       } else if (o.mode == Mode::Battle) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "netplay/lobby_client.h"
 #include "netplay/online.h"
 #include "platform/headless/headless_backend.h"
 #include "simple_player.h"
@@ -34,6 +35,10 @@ struct Options {
   // Online: --host PORT (with --battle C1 C2) or --join ADDRESS[:PORT], --delay, --key,
   // --net-sim MS,PCT.
   OnlineOptions online;
+  // Online through a lobby: --lobby ADDRESS[:PORT] with --host-code, --code CODE or --quick
+  // (and --relay); the side the lobby makes host plays --battle C1 C2 (0 1 without it).
+  bool viaLobby = false;
+  LobbyRequest lobby;
   // For tests that inject failures: called with the backend before the run, and after each
   // flipped frame (with its number) once the script and the frame limit had their turn.
   std::function<void(platform::HeadlessBackend&)> prepare;

@@ -1,0 +1,338 @@
+// The game's side of the lobby: registering, being paired, opening the path or being relayed.
+#include "netplay/lobby_client.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "netplay/packets.h"
+
+namespace {
+
+uint32_t clockMs() {
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+constexpr size_t kClientPeers = 8;  // the lobby, the host's two endpoints, strangers refused
+constexpr uint32_t kPunchEveryMs = 100;
+// The host waits this much longer than the joiner for the direct connection or the lobby's
+// word that it relays.
+constexpr uint32_t kHostExtraWaitMs = 5000;
+constexpr size_t kMaxEarlyPackets = 64;
+constexpr uint32_t kLobbyAnswerMs = 5000;  // for the lobby to take the connection
+constexpr uint32_t kLobbyTimeoutMinimumMs = 3000;
+constexpr uint32_t kLobbyTimeoutMaximumMs = 8000;
+constexpr int kMaxEventsPerPoll = 1024;
+
+ENetAddress addressOf(const Endpoint& e) {
+  ENetAddress a;
+  a.host = htonl(e.ip);
+  a.port = e.port;
+  return a;
+}
+
+// The address this machine reaches the lobby from (no datagram is sent), with the host's port.
+Endpoint localEndpoint(const ENetAddress& lobby, ENetHost* host) {
+  Endpoint e;
+  ENetAddress bound;
+  if (enet_socket_get_address(host->socket, &bound) == 0) e.port = bound.port;
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return e;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = lobby.host;
+  to.sin_port = htons(lobby.port);
+  sockaddr_in me{};
+  socklen_t size = sizeof me;
+  if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&me), &size) == 0)
+    e.ip = ntohl(me.sin_addr.s_addr);
+  ::close(s);
+  return e;
+}
+
+}  // namespace
+
+LobbyClient::LobbyClient() = default;
+
+LobbyClient::~LobbyClient() {
+  if (host_ == nullptr) return;
+  if (lobby_ != nullptr && lobby_->state == ENET_PEER_STATE_CONNECTED) {
+    enet_peer_disconnect_now(lobby_, 0);
+    enet_host_flush(host_);
+  }
+  enet_host_destroy(host_);
+}
+
+bool LobbyClient::Start(const LobbyRequest& request, std::string& error) {
+  request_ = request;
+  if (!StartEnet(error)) return false;
+  ENetAddress lobby;
+  if (enet_address_set_host(&lobby, request.address.c_str()) != 0) {
+    error = "cannot find the lobby's address \"" + request.address + "\"";
+    return false;
+  }
+  lobby.port = request.port;
+  ENetAddress any;
+  any.host = ENET_HOST_ANY;
+  any.port = 0;
+  host_ = enet_host_create(&any, kClientPeers, kLobbyChannels, 0, 0);
+  if (host_ == nullptr) {
+    error = "cannot open a network connection";
+    return false;
+  }
+  host_->maximumPacketSize = std::max(kMaxLobbyPacketBytes, kMaxPacketBytes + kTagBytes);
+  local_ = localEndpoint(lobby, host_);
+  lobby_ = enet_host_connect(host_, &lobby, kLobbyChannels, 0);
+  if (lobby_ == nullptr) {
+    error = "cannot connect to the lobby";
+    return false;
+  }
+  // A lobby that stops answering is given up on within seconds, not ENet's half a minute.
+  enet_peer_timeout(lobby_, 0, kLobbyTimeoutMinimumMs, kLobbyTimeoutMaximumMs);
+  startMs_ = clockMs();
+  stage_ = Stage::Connecting;
+  return true;
+}
+
+void LobbyClient::fail(const std::string& why) {
+  if (stage_ == Stage::Ready || stage_ == Stage::Failed) return;
+  stage_ = Stage::Failed;
+  error_ = why;
+}
+
+void LobbyClient::dropAttempts(ENetPeer* keep) {
+  for (ENetPeer* p : attempts_)
+    if (p != keep) enet_peer_reset(p);
+  attempts_.clear();
+}
+
+void LobbyClient::ready(ENetPeer* match, bool relayed) {
+  dropAttempts(match);
+  // Whatever else knocked is let go.
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    ENetPeer* p = &host_->peers[i];
+    if (p != match && p != lobby_ && p->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(p);
+  }
+  verified_.clear();
+  match_ = match;
+  relayed_ = relayed;
+  stage_ = Stage::Ready;
+}
+
+void LobbyClient::askRelay() {
+  dropAttempts(nullptr);
+  LobbyMessage m;
+  m.kind = LobbyKind::Relay;
+  m.match = matchId_;
+  tell(m);
+  stage_ = Stage::Relaying;
+}
+
+void LobbyClient::tell(const LobbyMessage& m) {
+  const std::vector<uint8_t> bytes = EncodeLobbyMessage(m);
+  ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (p != nullptr && enet_peer_send(lobby_, kLobbyChannel, p) != 0) enet_packet_destroy(p);
+}
+
+std::shared_ptr<EnetLink> LobbyClient::TakeLink() {
+  if (stage_ != Stage::Ready || host_ == nullptr) return nullptr;
+  auto link = std::make_shared<EnetLink>();
+  link->Adopt(host_, match_, lobby_, std::move(early_));
+  host_ = nullptr;
+  lobby_ = match_ = nullptr;
+  return link;
+}
+
+void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
+  LobbyMessage m;
+  if (!DecodeLobbyMessage(data, size, m)) return;
+  switch (m.kind) {
+    case LobbyKind::Registered: {
+      if (stage_ != Stage::Registering) return;
+      LobbyMessage ask;
+      ask.kind = request_.way == LobbyRequest::Way::HostCode   ? LobbyKind::HostCode
+                 : request_.way == LobbyRequest::Way::JoinCode ? LobbyKind::JoinCode
+                                                               : LobbyKind::QuickMatch;
+      ask.code = request_.code;
+      tell(ask);
+      stage_ = Stage::Waiting;
+      return;
+    }
+    case LobbyKind::Code:
+      if (stage_ == Stage::Waiting && request_.way == LobbyRequest::Way::HostCode)
+        code_ = CodeText(m.code);
+      return;
+    case LobbyKind::Matched:
+      if (stage_ != Stage::Waiting) return;
+      matchId_ = m.match;
+      hosting_ = m.host;
+      token_ = m.token;
+      peerPublic_ = m.seen;
+      peerLocal_ = m.peerLocal;
+      punchAtMs_ = now + m.punchInMs;
+      lastPunchMs_ = punchAtMs_ - kPunchEveryMs;
+      stage_ = Stage::Opening;
+      if (request_.forceRelay) askRelay();
+      return;
+    case LobbyKind::Relay:
+      if ((stage_ != Stage::Opening && stage_ != Stage::Relaying) || m.match != matchId_) return;
+      ready(lobby_, true);
+      return;
+    case LobbyKind::Error:
+      fail(LobbyErrorText(m.error));
+      return;
+    case LobbyKind::Bye:
+      fail("the lobby closed the connection");
+      return;
+    default:
+      return;  // nothing else is the lobby's to say to a game
+  }
+}
+
+// Opening: the joiner connects to the host's endpoints; the host opens its router to the
+// joiner's with datagrams too short for ENet to read.
+void LobbyClient::open(uint32_t now) {
+  if (int32_t(now - punchAtMs_) < 0) return;
+  if (!hosting_) {
+    if (attempts_.empty() && !punching_) {
+      punching_ = true;
+      // Its local endpoint too when it differs (both behind the same router).
+      const bool both = !(peerLocal_ == peerPublic_);
+      for (const Endpoint& e : {peerPublic_, peerLocal_}) {
+        if (e.port == 0 || e.ip == 0 || (!both && !attempts_.empty())) continue;
+        const ENetAddress a = addressOf(e);
+        ENetPeer* p = enet_host_connect(host_, &a, kLobbyChannels, token_);
+        if (p != nullptr) attempts_.push_back(p);
+      }
+    }
+    if (now - punchAtMs_ > request_.directWaitMs) askRelay();
+    return;
+  }
+  if (now - lastPunchMs_ >= kPunchEveryMs) {
+    lastPunchMs_ = now;
+    const uint8_t knock = 0;
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(&knock);
+    buffer.dataLength = 1;
+    for (const Endpoint& e : {peerPublic_, peerLocal_}) {
+      if (e.port == 0 || e.ip == 0) continue;
+      const ENetAddress a = addressOf(e);
+      enet_socket_send(host_->socket, &a, &buffer, 1);
+    }
+  }
+  if (now - punchAtMs_ > request_.directWaitMs + kHostExtraWaitMs)
+    fail("no direct connection came up, and the lobby did not relay the match");
+}
+
+void LobbyClient::connected(ENetPeer* p, uint32_t data) {
+  if (p == lobby_) {
+    LobbyMessage reg;
+    reg.kind = LobbyKind::Register;
+    reg.matchVersion = request_.matchVersion;
+    reg.fingerprint = request_.fingerprint;
+    reg.local = local_;
+    tell(reg);
+    stage_ = Stage::Registering;
+    return;
+  }
+  const bool attempt = std::find(attempts_.begin(), attempts_.end(), p) != attempts_.end();
+  if (stage_ == Stage::Opening && !hosting_ && attempt) {
+    // The host answered one of the connects: the match's path.
+    LobbyMessage direct;
+    direct.kind = LobbyKind::Direct;
+    direct.match = matchId_;
+    tell(direct);
+    ready(p, false);
+    return;
+  }
+  // The host takes only the paired joiner's connects, known by the match's token; the one the
+  // joiner kept is the one its first match packet comes on (it may have reached this side by
+  // both endpoints).
+  if (stage_ == Stage::Opening && hosting_ && !attempt && data == token_ && verified_.size() < 2) {
+    verified_.push_back(p);
+    return;
+  }
+  enet_peer_reset(p);
+}
+
+void LobbyClient::Poll(uint32_t waitMs) {
+  if (host_ == nullptr || stage_ == Stage::Ready || stage_ == Stage::Failed) return;
+  ENetEvent e;
+  int events = 0;
+  // Up to the moment the match's path is ready: what comes after is the link's to read.
+  for (int got = enet_host_service(host_, &e, waitMs); got > 0;
+       got = ++events < kMaxEventsPerPoll && stage_ != Stage::Ready
+                 ? enet_host_check_events(host_, &e)
+                 : 0) {
+    const uint32_t now = clockMs();
+    switch (e.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        connected(e.peer, e.data);
+        break;
+      case ENET_EVENT_TYPE_RECEIVE:
+        if (e.peer == lobby_ && e.channelID == kLobbyChannel) {
+          handleLobby(e.packet->data, e.packet->dataLength, now);
+        } else if (e.peer == lobby_ && early_.size() < kMaxEarlyPackets) {
+          // The relayed match's first packets, come before the lobby's word that it relays.
+          early_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+        } else if (stage_ == Stage::Opening &&
+                   std::find(verified_.begin(), verified_.end(), e.peer) != verified_.end()) {
+          early_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+          ready(e.peer, false);
+        }
+        enet_packet_destroy(e.packet);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        verified_.erase(std::remove(verified_.begin(), verified_.end(), e.peer), verified_.end());
+        if (e.peer == lobby_) {
+          lobby_ = nullptr;
+          fail(stage_ == Stage::Connecting ? "the lobby did not answer"
+                                           : "the lobby closed the connection");
+        }
+        break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+  if (stage_ == Stage::Opening) open(clockMs());
+  if (stage_ == Stage::Connecting && clockMs() - startMs_ > kLobbyAnswerMs)
+    fail("the lobby did not answer");
+}
+
+bool MeetThroughLobby(const LobbyRequest& request, uint32_t waitMs,
+                      const std::function<void(const std::string&)>& onCode,
+                      std::shared_ptr<EnetLink>& link, bool& hosting, bool& relayed,
+                      std::string& error) {
+  LobbyClient client;
+  if (!client.Start(request, error)) return false;
+  bool codeSaid = false;
+  for (const uint32_t until = clockMs() + waitMs; client.stage() != LobbyClient::Stage::Ready &&
+                                                  client.stage() != LobbyClient::Stage::Failed &&
+                                                  int32_t(until - clockMs()) > 0;) {
+    client.Poll(10);
+    if (!codeSaid && !client.code().empty()) {
+      codeSaid = true;
+      if (onCode) onCode(client.code());
+    }
+  }
+  if (client.stage() != LobbyClient::Stage::Ready) {
+    error = client.stage() == LobbyClient::Stage::Failed ? client.error()
+            : client.stage() == LobbyClient::Stage::Connecting
+                ? "the lobby at " + request.address + ":" + std::to_string(request.port) +
+                      " did not answer"
+                : "nobody came through the lobby in time";
+    return false;
+  }
+  hosting = client.hosting();
+  relayed = client.relayed();
+  link = client.TakeLink();
+  return link != nullptr;
+}

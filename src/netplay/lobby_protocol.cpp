@@ -1,0 +1,203 @@
+// Lobby messages: a kind byte, then fixed little-endian fields.
+#include "netplay/lobby_protocol.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "shell/le_bytes.h"
+
+namespace {
+
+void putEndpoint(ByteWriter& o, const Endpoint& e) {
+  o.u32(e.ip);
+  o.u16(e.port);
+}
+bool getEndpoint(ByteReader& in, Endpoint& e) {
+  return in.u32(e.ip) && in.u16(e.port);
+}
+
+void putCode(ByteWriter& o, const MatchCode& c) {
+  for (char l : c) o.u8(uint8_t(l));
+}
+bool getCode(ByteReader& in, MatchCode& c) {
+  for (char& l : c) {
+    uint8_t b = 0;
+    if (!in.u8(b)) return false;
+    l = char(b);
+  }
+  return CodeInAlphabet(c);
+}
+
+}  // namespace
+
+std::string EndpointText(const Endpoint& e) {
+  return std::to_string(e.ip >> 24) + "." + std::to_string((e.ip >> 16) & 255) + "." +
+         std::to_string((e.ip >> 8) & 255) + "." + std::to_string(e.ip & 255) + ":" +
+         std::to_string(e.port);
+}
+
+const char* LobbyErrorText(LobbyError e) {
+  switch (e) {
+    case LobbyError::Version:
+      return "the lobby speaks another protocol version";
+    case LobbyError::Full:
+      return "the lobby is full";
+    case LobbyError::NoSuchCode:
+      return "no match has that code (or it expired)";
+    case LobbyError::RateLimited:
+      return "too many tries from this address: wait a minute";
+    case LobbyError::NotNow:
+      return "the lobby refused the request";
+    case LobbyError::Content:
+      return "the match of that code plays another version or other characters, roster or stages";
+    case LobbyError::RelayFull:
+      return "no direct connection came up, and the lobby relays as many matches as it may";
+    case LobbyError::Expired:
+      return "the wait at the lobby ran out";
+    case LobbyError::PeerLeft:
+      return "the other player left the lobby before the match began";
+    case LobbyError::NotRegistered:
+      return "the lobby did not hear this game register";
+  }
+  return "the lobby refused the request";
+}
+
+std::vector<uint8_t> EncodeLobbyMessage(const LobbyMessage& m) {
+  ByteWriter o;
+  o.u8(uint8_t(m.kind));
+  switch (m.kind) {
+    case LobbyKind::Register:
+      o.u16(m.version);
+      o.u16(m.matchVersion);
+      o.u64(m.fingerprint);
+      putEndpoint(o, m.local);
+      break;
+    case LobbyKind::Registered:
+      putEndpoint(o, m.seen);
+      break;
+    case LobbyKind::Code:
+    case LobbyKind::JoinCode:
+      putCode(o, m.code);
+      break;
+    case LobbyKind::Matched:
+      o.u32(m.match);
+      o.u8(m.host ? 1 : 0);
+      putEndpoint(o, m.seen);
+      putEndpoint(o, m.peerLocal);
+      o.u32(m.token);
+      o.u16(m.punchInMs);
+      break;
+    case LobbyKind::Direct:
+    case LobbyKind::Relay:
+      o.u32(m.match);
+      break;
+    case LobbyKind::ListMatches:
+      o.u16(m.first);
+      break;
+    case LobbyKind::Matches:
+      o.u16(m.first);
+      o.u16(m.total);
+      o.u8(uint8_t(m.matches.size()));
+      for (const ListedMatch& l : m.matches) {
+        o.u32(l.id);
+        putEndpoint(o, l.host);
+        o.u8(l.relayed ? 1 : 0);
+        o.u16(l.ageSeconds);
+        o.u16(l.matchVersion);
+        o.u64(l.fingerprint);
+      }
+      break;
+    case LobbyKind::Error:
+      o.u8(uint8_t(m.error));
+      break;
+    case LobbyKind::HostCode:
+    case LobbyKind::QuickMatch:
+    case LobbyKind::Bye:
+      break;
+  }
+  return std::move(o.out);
+}
+
+bool DecodeLobbyMessage(const uint8_t* data, size_t size, LobbyMessage& m) {
+  m = {};
+  if (data == nullptr || size == 0 || size > kMaxLobbyPacketBytes) return false;
+  ByteReader in(data, size);
+  uint8_t kind = 0, a = 0;
+  in.u8(kind);
+  m.kind = LobbyKind(kind);
+  switch (m.kind) {
+    case LobbyKind::Register:
+      // Any version is read, so that the lobby can say it speaks another; a port of 0 is none.
+      if (!in.u16(m.version) || !in.u16(m.matchVersion) || !in.u64(m.fingerprint) ||
+          !getEndpoint(in, m.local))
+        return false;
+      break;
+    case LobbyKind::Registered:
+      if (!getEndpoint(in, m.seen)) return false;
+      break;
+    case LobbyKind::Code:
+    case LobbyKind::JoinCode:
+      if (!getCode(in, m.code)) return false;
+      break;
+    case LobbyKind::Matched:
+      if (!in.u32(m.match) || !in.u8(a) || a > 1 || !getEndpoint(in, m.seen) ||
+          !getEndpoint(in, m.peerLocal) || !in.u32(m.token) || !in.u16(m.punchInMs))
+        return false;
+      m.host = a == 1;
+      if (m.match == 0 || m.seen.port == 0 || m.punchInMs > kMaxPunchInMs) return false;
+      break;
+    case LobbyKind::Direct:
+    case LobbyKind::Relay:
+      if (!in.u32(m.match) || m.match == 0) return false;
+      break;
+    case LobbyKind::ListMatches:
+      if (!in.u16(m.first)) return false;
+      break;
+    case LobbyKind::Matches: {
+      uint8_t count = 0;
+      if (!in.u16(m.first) || !in.u16(m.total) || !in.u8(count)) return false;
+      if (count > kMaxListedMatches || m.first + count > m.total) return false;
+      for (uint8_t i = 0; i < count; ++i) {
+        ListedMatch l;
+        if (!in.u32(l.id) || !getEndpoint(in, l.host) || !in.u8(a) || a > 1 ||
+            !in.u16(l.ageSeconds) || !in.u16(l.matchVersion) || !in.u64(l.fingerprint))
+          return false;
+        if (l.id == 0) return false;
+        l.relayed = a == 1;
+        m.matches.push_back(l);
+      }
+      break;
+    }
+    case LobbyKind::Error:
+      if (!in.u8(a) || a == 0 || a > kLastLobbyError) return false;
+      m.error = LobbyError(a);
+      break;
+    case LobbyKind::HostCode:
+    case LobbyKind::QuickMatch:
+    case LobbyKind::Bye:
+      break;
+    default:
+      return false;
+  }
+  return in.left() == 0;
+}
+
+bool CodeInAlphabet(const MatchCode& code) {
+  for (char l : code)
+    if (l == '\0' || std::memchr(kCodeAlphabet, l, kCodeAlphabetSize) == nullptr) return false;
+  return true;
+}
+
+bool ParseMatchCode(const std::string& text, MatchCode& code) {
+  size_t n = 0;
+  for (unsigned char c : text) {
+    if (c == ' ' || c == '-') continue;
+    if (n == kCodeLetters || !std::isalpha(c)) return false;
+    code[n++] = char(std::toupper(c));
+  }
+  return n == kCodeLetters && CodeInAlphabet(code);
+}
+
+std::string CodeText(const MatchCode& code) {
+  return std::string(code.begin(), code.end());
+}
