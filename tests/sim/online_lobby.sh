@@ -37,6 +37,8 @@ lobby=127.0.0.1:$port
 meet() {
   local first=$1 second=$2
   rm -f first.vrp second.vrp code.out
+  local waits
+  waits=$(grep -c 'event=quick_wait' lobby.err)
   timeout 120 "$SIM" --data "$DATA" --seed 5 --lobby "$lobby" $first --battle 0 1 \
     --keys host.keys --record first.vrp >code.out 2>first.err &
   local firstPid=$!
@@ -44,7 +46,12 @@ meet() {
     for ((i = 0; i < 200; i++)); do [ -s code.out ] && break; sleep 0.05; done
     second=${second/CODE/$(head -n 1 code.out)}
   else
-    sleep 0.2
+    # The game that waited longest hosts: the second asks only once the lobby has the first
+    # waiting, however slowly the first started.
+    for ((i = 0; i < 400; i++)); do
+      [ "$(grep -c 'event=quick_wait' lobby.err)" -gt "$waits" ] && break
+      sleep 0.05
+    done
   fi
   timeout 120 "$SIM" --data "$DATA" --seed 9 --lobby "$lobby" $second --keys join.keys \
     --record second.vrp 2>second.err
