@@ -19,6 +19,8 @@ struct OnlineOptions {
   int32_t delay = kChooseDelay;  // --delay, or chosen from the round trip
   NetConditions network;         // --net-sim
   std::optional<uint32_t> seed;  // host: the battles' seed; otherwise a random one
+  // host: ask the home router to forward the port for the match (UPnP IGD, else NAT-PMP)
+  bool portMapping = false;
 };
 
 // How a headless online battle went on this side, from both sides' true inputs.
