@@ -8,6 +8,7 @@
 #define ENABLE_STRNATPMPERR 1  // the library has it; its header declares it only on request
 #include <natpmp.h>
 #include <sys/select.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,7 +182,17 @@ bool natpmpAnswer(natpmp_t& n, uint16_t type, Clock::time_point until, natpmpres
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(n.s, &readable);
-    select(n.s + 1, &readable, nullptr, nullptr, &wait);
+    // The library reads an answer without looking at its length: one of another size is
+    // dropped here, and the wait goes on for the real one.
+    if (select(n.s + 1, &readable, nullptr, nullptr, &wait) == 1) {
+      uint8_t head[32];
+      const ssize_t size = recv(n.s, head, sizeof head, MSG_PEEK | MSG_DONTWAIT | MSG_TRUNC);
+      const ssize_t expected = type == NATPMP_RESPTYPE_PUBLICADDRESS ? 12 : 16;
+      if (size >= 0 && size != expected) {
+        recv(n.s, head, sizeof head, MSG_DONTWAIT);
+        continue;
+      }
+    }
     const int r = readnatpmpresponseorretry(&n, &answer);
     if (r == NATPMP_TRYAGAIN) continue;
     if (r < 0) {
