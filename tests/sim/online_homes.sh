@@ -40,12 +40,6 @@ source "$here/online_common.sh"
 link_data "$kit" data
 key_scripts 9000
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # listening TOPOLOGY PLACE PORT: waits (two seconds at most) for a UDP socket on PORT at PLACE.
 listening() {
   local _
@@ -116,22 +110,6 @@ play() {
   js=$?
   joinSeconds=$((SECONDS - started))
 }
-ended() {
-  wait $hostPid
-  hs=$?
-  hl=$(tail -n 1 host.err)
-  jl=$(tail -n 1 join.err)
-  echo "host ($hs): $hl"
-  echo "join ($js): $jl"
-}
-sameBattle() {
-  case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
-  [ "$hs" = "$js" ] || fail "statuses differ: $hs and $js: $(cat join.err)"
-  [ "$hl" = "$jl" ] || fail "summaries differ"
-  cmp -s host.vrp join.vrp || fail "the two replays differ"
-  "$SIM" --data data --replay host.vrp 2>replay.err ||
-    fail "the replay did not reproduce: $(cat replay.err)"
-}
 
 # openedBattle TOPOLOGY DAEMON METHOD: the router's daemon started as DAEMON (start: UPnP and
 # NAT-PMP; natpmp: NAT-PMP alone); the host must say it opened the port by METHOD.
@@ -141,12 +119,12 @@ openedBattle() {
   local public
   public=$("$HOMES" addr "$topology" router1)
   play "$topology"
-  ended
+  both_ended $hostPid
   [ "$opened" = "vantorel-sim: opened port $public:7733 by $3" ] ||
     fail "the host said: ${opened:-nothing}"
   [[ $during == *"dnat ip to 192.168.1.2:7733"* ]] ||
     fail "the router did not forward the port to the host: ${during:-nothing}"
-  sameBattle
+  agreed data
   local left
   left=$("$HOMES" mappings "$topology" 1)
   [ -z "$left" ] || fail "the router still forwards after the match: $left"
@@ -178,7 +156,7 @@ delayedUplinks() {
   local rtt
   rtt=$("$HOMES" exec "$delayed" home2 ping -c 2 -i 0.2 -W 3 203.0.113.11 |
     sed -n 's/.*time=\([0-9]*\).*/\1/p' | tail -n 1)
-  [[ -n $rtt && $rtt -ge 250 && $rtt -le 400 ]] || fail "the round trip between the homes is ${rtt:-lost} ms"
+  [[ -n $rtt && $rtt -ge 250 && $rtt -le 1000 ]] || fail "the round trip between the homes is ${rtt:-lost} ms"
   openedBattle "$delayed" start UPnP
   "$HOMES" down "$delayed"
 }

@@ -27,12 +27,6 @@ source "$here/online_common.sh"
 link_data "$kit" data
 key_scripts 9000
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # A battle with the wire cut for CUT seconds, 1.5 s after the joiner starts; statuses in hs and
 # js, last lines in hl and jl.
 play() {
@@ -51,12 +45,7 @@ play() {
   "$WIRE" mend "$name"
   wait $joinPid
   js=$?
-  wait $hostPid
-  hs=$?
-  hl=$(tail -n 1 host.err)
-  jl=$(tail -n 1 join.err)
-  echo "host ($hs): $hl"
-  echo "join ($js): $jl"
+  both_ended $hostPid
 }
 
 # Each cut is played again once when it went wrong: the silences are timed on the wall clock,
