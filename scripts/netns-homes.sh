@@ -22,7 +22,7 @@
 #   netns-homes.sh mappings NAME I         prints the ports router I forwards now, one a line
 set -euo pipefail
 here=$(dirname "$0")
-NETNS_PACKAGES="nftables vde-switch vde-wirefilter iputils-ping miniupnpd-nftables python3"
+export NETNS_PACKAGES="nftables vde-switch vde-wirefilter iputils-ping miniupnpd-nftables python3"
 source "$here/netns-lib.sh"
 usage() {
   sed -n '/^#   netns-homes.sh/,/^set -e/p' "$0" | sed '$d; s/^#//' >&2

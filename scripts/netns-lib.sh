@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the namespace scripts (netns-wire.sh, netns-homes.sh): what they both do.
 
 # need_tools TOOL...: exits 2, saying which package to install, when a tool is missing.

@@ -73,12 +73,12 @@ routersKeepHomesClosed() {
   $at home1 $probe listen 40001 3 >heard &
   local listener=$!
   listening "$name" home1 40001 || fail "home 1's listener did not start"
-  ip -n "$name-net" route add 192.168.1.0/24 via 203.0.113.11
+  $at net ip route add 192.168.1.0/24 via 203.0.113.11
   $at net $probe send 203.0.113.11:40001 internet
   $at home2 $probe send 203.0.113.11:40001 neighbour
   $at net $probe send 192.168.1.2:40001 straight
   $at net ping -c 1 -W 1 192.168.1.2 >/dev/null && fail "the internet pinged home 1"
-  ip -n "$name-net" route del 192.168.1.0/24 via 203.0.113.11
+  $at net ip route del 192.168.1.0/24 via 203.0.113.11
   $at home1 $probe send 127.0.0.1:40001 control
   wait $listener
   [ "$(cat heard)" = control ] || fail "home 1 heard: $(tr '\n' ' ' <heard)"
