@@ -284,6 +284,7 @@ struct PortMappingWorker {
 
   void set(const PortMappingStatus& s) {
     std::lock_guard<std::mutex> lock(mutex);
+    if (status == s) return;
     status = s;
     ++changes;
   }

@@ -31,6 +31,7 @@ struct PortMappingStatus {
   uint16_t port = 0;            // the public port it forwards
   bool privateAddress = false;  // open, but the router's own address is a private one
   std::string why;              // why it failed
+  bool operator==(const PortMappingStatus&) const = default;
 };
 
 struct PortMappingOptions {
@@ -55,7 +56,8 @@ class PortMapping {
   // Starts asking the router (once; Close ends it).
   void Open(const PortMappingOptions& options);
   PortMappingStatus status() const;
-  // Counts the changes of status, so that a caller says each one once.
+  // Counts the changes of status (a renewal that changes nothing is none), so that a caller
+  // says each one once.
   uint32_t changes() const;
   // Removes the mapping and ends the thread, waiting for the router at most waitMs.
   void Close(uint32_t waitMs = 2500);

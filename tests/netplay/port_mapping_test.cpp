@@ -36,7 +36,8 @@ struct Answers {
   uint16_t publicPort = 7800;
   uint32_t lifetime = 600;
   bool silent = false;
-  bool shortFirst = false;  // a datagram too short to be an answer, before each answer
+  bool shortFirst = false;   // a datagram too short to be an answer, before each answer
+  uint16_t renewedPort = 0;  // the public port from the first renewal on (0: the same)
 };
 
 void put16(std::vector<uint8_t>& b, uint16_t v) {
@@ -99,7 +100,8 @@ class FakeRouter {
         put16(out, answers_.mappingResult);
         put32(out, 1);
         put16(out, answers_.privatePort != 0 ? answers_.privatePort : r.privatePort);
-        put16(out, r.lifetime == 0 ? 0 : answers_.publicPort);
+        const bool renewal = ++mappings_ > 1 && answers_.renewedPort != 0;
+        put16(out, r.lifetime == 0 ? 0 : renewal ? answers_.renewedPort : answers_.publicPort);
         put32(out, r.lifetime == 0 ? 0 : std::min(r.lifetime, answers_.lifetime));
       } else {
         put16(out, answers_.addressResult);
@@ -119,6 +121,7 @@ class FakeRouter {
   Answers answers_;
   int fd_ = -1;
   bool bound_ = false;
+  int mappings_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
   std::mutex mutex_;
@@ -207,7 +210,8 @@ TEST(PortMappingRouterTest, TheHostTrustsOnlyAnswersThatHoldTogether) {
 
 TEST(PortMappingRouterTest, TheLeaseIsRenewedWhileHeldAndRemovedAtTheEnd) {
   Answers answers;
-  answers.lifetime = 2;  // the router grants less than asked: renewed at half of that
+  answers.lifetime = 2;        // the router grants less than asked: renewed at half of that
+  answers.renewedPort = 7801;  // and moves the mapping to another public port
   FakeRouter router(answers);
   if (!router.bound()) GTEST_SKIP() << "127.0.0.1:5351 is taken";
   PortMapping mapping;
@@ -215,11 +219,12 @@ TEST(PortMappingRouterTest, TheLeaseIsRenewedWhileHeldAndRemovedAtTheEnd) {
   ASSERT_EQ(settled(mapping).state, PortMappingStatus::State::Open);
   const uint32_t opened = mapping.changes();
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_GT(mapping.changes(), opened);  // each renewal told
-  EXPECT_EQ(mapping.status().state, PortMappingStatus::State::Open);
+  // The port moved once, and is told once: renewals that change nothing are not news.
+  EXPECT_EQ(mapping.changes(), opened + 1);
+  EXPECT_EQ(PortMappingText(mapping.status()), "opened port 203.0.113.9:7801 by NAT-PMP");
   mapping.Close();
   std::vector<Request> asked = router.requests();
-  ASSERT_GE(asked.size(), 4u);  // the address, the mapping, two renewals at least, the removal
+  ASSERT_GE(asked.size(), 5u);  // the address, the mapping, two renewals at least, the removal
   EXPECT_FALSE(asked.front().mapping);
   for (size_t i = 1; i + 1 < asked.size(); ++i) {
     EXPECT_TRUE(asked[i].mapping);
@@ -227,7 +232,6 @@ TEST(PortMappingRouterTest, TheLeaseIsRenewedWhileHeldAndRemovedAtTheEnd) {
     EXPECT_EQ(asked[i].privatePort, 7733);
     EXPECT_EQ(asked[i].publicPort, 7733);
   }
-  EXPECT_GE(asked.size() - 3, 2u) << "renewals";
   EXPECT_EQ(asked.back().lifetime, 0u);
 }
 
