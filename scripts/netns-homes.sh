@@ -216,7 +216,8 @@ upnp_nat_postrouting_chain=postrouting_miniupnpd
 allow 1024-65535 192.168.$i.0/24 1024-65535
 deny 0-65535 0.0.0.0/0 0-65535
 EOF
-    ip netns exec "$r" setsid -f sh -c "echo \$\$ >$dir/upnp$i.pid; exec miniupnpd -d -f $dir/upnp$i.conf" \
+    # Its pid file is its own (the default one would stop a second daemon on this machine).
+    ip netns exec "$r" setsid -f sh -c "echo \$\$ >$dir/upnp$i.pid; exec miniupnpd -d -f $dir/upnp$i.conf -P $dir/miniupnpd$i.pid" \
       </dev/null >"$dir/upnp$i.log" 2>&1
     # Ready once it has heard from STUN that port forwarding works (a few seconds at most).
     for _ in $(seq 100); do
