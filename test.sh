@@ -4,7 +4,8 @@
 # few seconds over its seeds.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh clang libclang-rt-14-dev vde-switch vde-wirefilter iputils-ping
+./scripts/deps.sh clang libclang-rt-14-dev vde-switch vde-wirefilter iputils-ping \
+  nftables miniupnpd-nftables python3 iproute2
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON \
       -DVANTOREL_WERROR=ON >/dev/null
 cmake --build build/test

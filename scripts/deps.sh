@@ -2,7 +2,7 @@
 # Installs what building, playing and testing need on a Debian machine, when missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
-          libgtest-dev libgmock-dev libbenchmark-dev libenet-dev libsodium-dev libpng-dev zlib1g-dev espeak-ng
+          libgtest-dev libgmock-dev libbenchmark-dev libenet-dev libsodium-dev libminiupnpc-dev libnatpmp-dev libpng-dev zlib1g-dev espeak-ng
           "$@")
 missing=()
 for p in "${packages[@]}"; do

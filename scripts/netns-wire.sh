@@ -10,6 +10,7 @@
 #   netns-wire.sh down NAME       removes all of it
 #   ip netns exec NAME-a COMMAND  runs a command on machine a
 set -euo pipefail
+source "$(dirname "$0")/netns-lib.sh"
 what=${1:-}
 name=${2:-}
 [[ -n $what && -n $name && $name =~ ^[a-z0-9-]{1,8}$ ]] ||
@@ -21,10 +22,7 @@ case $what in
   up)
     ms=${3:-0}
     [[ $ms =~ ^[0-9]{1,4}$ ]] || { echo "$0: MS must be 0 to 9999" >&2; exit 2; }
-    for t in vde_switch wirefilter ping; do
-      command -v $t >/dev/null ||
-        { echo "$0: $t is missing (apt-get install vde-switch vde-wirefilter iputils-ping)" >&2; exit 2; }
-    done
+    need_tools vde_switch wirefilter ping
     ip netns add "$name-a"
     ip netns add "$name-b"
     ip netns add "$w"
@@ -34,18 +32,15 @@ case $what in
       ip -n "$name-$side" addr add "10.77.0.$([ $side = a ] && echo 1 || echo 2)/24" dev "$side"0
       ip -n "$name-$side" link set lo up
       ip -n "$name-$side" link set "$side"0 up
-      ip -n "$w" tuntap add dev "t$side" mode tap
+    done
+    # The wire: a's side is a hub on tap ta, the filter carries it to tap tb with the delay.
+    delay_wire "$w" "$dir" ta tb "$ms"
+    for side in a b; do
       ip -n "$w" link add "br$side" type bridge
       ip -n "$w" link set "$side"1 master "br$side"
       ip -n "$w" link set "t$side" master "br$side"
       for dev in "$side"1 "t$side" "br$side"; do ip -n "$w" link set "$dev" up; done
     done
-    # a's side of the wire is a hub on tap ta; the filter carries it to tap tb with the delay.
-    ip netns exec "$w" vde_switch --daemon --hub --tap ta --sock "$dir/hub" \
-      --pidfile "$dir/hub.pid" </dev/null >"$dir/hub.log" 2>&1
-    for _ in $(seq 50); do [ -e "$dir/hub/ctl" ] && break; sleep 0.1; done
-    ip netns exec "$w" setsid -f sh -c "sleep infinity | exec wirefilter -v $dir/hub:tap://tb -d $ms" \
-      </dev/null >"$dir/filter.log" 2>&1
     # The wire carries: a few pings at most, each bounded.
     for _ in $(seq 20); do
       ip netns exec "$name-a" ping -c 1 -W 1 10.77.0.2 >/dev/null 2>&1 && exit 0
@@ -62,9 +57,8 @@ case $what in
     ip -n "$w" link set b1 up
     ;;
   down)
-    # Every process of the wire's namespace: the hub, the filter and the sleep feeding it.
-    ip netns pids "$w" 2>/dev/null | xargs -r kill 2>/dev/null || true
-    for ns in "$name-a" "$name-b" "$w"; do ip netns del "$ns" 2>/dev/null || true; done
+    # Every process of the wire's namespace (the hub, the filter and the sleep feeding it) ends.
+    namespaces_down "$name-a" "$name-b" "$w"
     rm -rf "$dir"
     ;;
   *)

@@ -26,6 +26,7 @@
 #include "input/keyboard.h"
 #include "netplay/net_match.h"
 #include "netplay/net_overlay.h"
+#include "netplay/port_mapping.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "replay/replay_play.h"
@@ -89,6 +90,24 @@ struct Online {
   TextFont battleFont = {};  // over the fight
   int32_t exitCode = 0;
   bool closed = false;
+  // The home router's port, opened for the match's length (host, unless turned off).
+  PortMapping mapping;
+  uint32_t mappingSaid = 0;
+
+  void openRouter(const char* program) {
+    if (!options.host || !options.portMapping) return;
+    PortMappingOptions o;
+    o.port = options.port;
+    mapping.Open(o);
+    sayRouter(program);
+  }
+  // Each change of the router's port, said once.
+  void sayRouter(const char* program) {
+    if (mapping.changes() == mappingSaid) return;
+    mappingSaid = mapping.changes();
+    const std::string text = PortMappingText(mapping.status());
+    if (!text.empty()) std::fprintf(stderr, "%s: %s\n", program, text.c_str());
+  }
 
   // Waiting for the peer and the handshake; false when it ended (message shown) or Escape.
   bool wait() {
@@ -99,11 +118,15 @@ struct Online {
            match.phase() == NetMatch::Phase::Handshake) {
       BeginFrame();
       std::vector<std::string> lines = doing;
+      sayRouter("vantorel");
+      const std::vector<std::string> router = PortMappingLines(mapping.status());
+      lines.insert(lines.end(), router.begin(), router.end());
       lines.push_back(kOnlineTexts[kEscapeGivesUp]);
       // The last joiner refused, and why, under the waiting text (as much as fits).
       std::vector<std::string> note = MessageLines(match.waitingNote());
-      if (note.size() > 4) {
-        note.resize(4);
+      const size_t most = 4 - router.size();
+      if (note.size() > most) {
+        note.resize(most);
         note.back() += "...";
       }
       lines.insert(lines.end(), note.begin(), note.end());
@@ -367,6 +390,7 @@ int RunOnline(const OnlineOptions& options) {
     match.Poll(now(), 0);
     match.Heartbeat(now());
   };
+  online->openRouter("vantorel");
   if (online->wait()) {
     for (int32_t round = 0; match.phase() == NetMatch::Phase::Picking; ++round) {
       int32_t left = 0, right = 0;
@@ -375,6 +399,7 @@ int RunOnline(const OnlineOptions& options) {
     }
   }
   frameHook = nullptr;
+  online->mapping.Close();
   const std::string message = match.endMessage();
   if (!online->closed && !message.empty() && DDSwitchMode(800, 600, ModeSwitchCaller::Menu))
     tell(message, online->menuFont);
@@ -400,6 +425,7 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
   config.followHostPicks = true;
   if (!match.Start(config, error)) return false;
   frameHook = [&match] { match.Poll(now(), 0); };
+  online->openRouter("vantorel-sim");
   // Connecting and the handshake, then the host's choice of both fighters: each wait bounded.
   // Each joiner the host refuses is said as it happens.
   uint32_t refusalsSaid = 0;
@@ -407,6 +433,7 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
     for (const uint32_t until = now() + ms; !done() && int32_t(until - now()) > 0;) {
       match.Poll(now(), 10);
       match.Heartbeat(now());
+      online->sayRouter("vantorel-sim");
       if (match.refusals() != refusalsSaid) {
         refusalsSaid = match.refusals();
         std::fprintf(stderr, "vantorel-sim: %s\n", match.waitingNote().c_str());
@@ -445,5 +472,7 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
     match.Leave(ByeReason::Left, result.message);
   }
   frameHook = nullptr;
+  online->sayRouter("vantorel-sim");
+  online->mapping.Close();
   return true;
 }

@@ -22,6 +22,8 @@ struct OnlineOptions {
   std::optional<uint32_t> seed;  // host: the battles' seed; otherwise a random one
   // A link already open (met through a lobby), the match's host as `host` says.
   std::shared_ptr<EnetLink> link;
+  // host: ask the home router to forward the port for the match (UPnP IGD, else NAT-PMP)
+  bool portMapping = false;
 };
 
 // How a headless online battle went on this side, from both sides' true inputs.

@@ -21,9 +21,11 @@ namespace {
 const char* const kUsage =
     "usage: vantorel [--replay FILE] [--keep-replays N] [--help] [--version]\n"
     "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
-    "                [--net-sim MS,PCT[,AT,FOR]]\n"
+    "                [--net-sim MS,PCT[,AT,FOR]] [--no-port-mapping]\n"
     "  --host [PORT]     wait for one opponent to play online, over IPv4 and IPv6 (port\n"
-    "                    7733 unless given)\n"
+    "                    7733 unless given); the home router is asked to forward the port\n"
+    "                    for the match (UPnP or NAT-PMP) and the address it opens is shown\n"
+    "  --no-port-mapping host without asking the router\n"
     "  --join ADDRESS    play online against the host at ADDRESS, a name, an IPv4 or an\n"
     "                    IPv6 address (port 7733 unless given: [IPv6]:PORT)\n"
     "  --delay N         frames of input delay online, 0 to 6 (default: the host chooses 1\n"
@@ -45,7 +47,7 @@ const char* const kUsage =
 int main(int argc, char** argv) {
   std::string replay;
   OnlineOptions online;
-  bool playOnline = false;
+  bool playOnline = false, noPortMapping = false;
   auto bad = [](const std::string& why) {
     std::fprintf(stderr, "vantorel: %s\n%s", why.c_str(), kUsage);
     return 2;
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     if (a == "--replay" && i + 1 < argc) {
       replay = argv[++i];
     } else if (a == "--host") {
-      playOnline = online.host = true;
+      playOnline = online.host = online.portMapping = true;
       online.port = kDefaultPort;
       if (i + 1 < argc && argv[i + 1][0] != '-') {
         std::string host;
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
       const long n = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || n < 0 || n > kMaxInputDelay) return bad("--delay needs 0 to 6 frames");
       online.delay = int32_t(n);
+    } else if (a == "--no-port-mapping") {
+      noPortMapping = true;
     } else if (a == "--key" && i + 1 < argc) {
       online.key = argv[++i];
       if (online.key.empty()) return bad("--key needs a word");
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (noPortMapping) online.portMapping = false;
   online.network.seed = online.host ? 1 : 2;  // the two ends lose different packets
   // A replay named on the command line is where the user stands, not in the data folder.
   if (!replay.empty()) replay = std::filesystem::absolute(replay).string();

@@ -29,3 +29,24 @@ key_scripts() {
     done
   } >join.keys
 }
+# agreed DATA: the battle ran to its end on both sides alike (statuses in hs and js, last lines
+# in hl and jl), host.vrp and join.vrp are the same and the replay plays back on DATA.
+agreed() {
+  case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
+  [ "$hs" = "$js" ] || fail "statuses differ: $hs and $js"
+  [ "$hl" = "$jl" ] || fail "summaries differ"
+  echo "$hl" | grep -q '"frames":[1-9]' || fail "no frames in the summary"
+  cmp -s host.vrp join.vrp || fail "the two replays differ"
+  "$SIM" --data "$1" --replay host.vrp 2>replay.err
+  [ $? = 0 ] || fail "the replay did not reproduce: $(cat replay.err)"
+}
+# both_ended HOST_PID: waits for the host; its status in hs, the sides' last lines in hl and jl
+# (the joiner's status already in js), and says them.
+both_ended() {
+  wait "$1"
+  hs=$?
+  hl=$(tail -n 1 host.err)
+  jl=$(tail -n 1 join.err)
+  echo "host ($hs): $hl"
+  echo "join ($js): $jl"
+}

@@ -45,12 +45,7 @@ play() {
   "$WIRE" mend "$name"
   wait $joinPid
   js=$?
-  wait $hostPid
-  hs=$?
-  hl=$(tail -n 1 host.err)
-  jl=$(tail -n 1 join.err)
-  echo "host ($hs): $hl"
-  echo "join ($js): $jl"
+  both_ended $hostPid
 }
 
 # Each cut is played again once when it went wrong: the silences are timed on the wall clock,

@@ -38,37 +38,21 @@ play() {
     --keys "${joinKeys:-join.keys}" \
     --record join.vrp $joinArgs 2>join.err
   js=$?
-  wait $hostPid
-  hs=$?
-  hl=$(tail -n 1 host.err)
-  jl=$(tail -n 1 join.err)
-  echo "host ($hs): $hl"
-  echo "join ($js): $jl"
-}
-
-# The battle ran to its end on both sides alike, and its replay plays.
-agreed() {
-  case $hs in 0 | 1 | 2) ;; *) fail "host status $hs: $(cat host.err)" ;; esac
-  [ "$hs" = "$js" ] || fail "statuses differ: $hs and $js"
-  [ "$hl" = "$jl" ] || fail "summaries differ"
-  echo "$hl" | grep -q '"frames":[1-9]' || fail "no frames in the summary"
-  cmp -s host.vrp join.vrp || fail "the two replays differ"
-  "$SIM" --data "$DATA" --replay host.vrp 2>replay.err
-  [ $? = 0 ] || fail "the replay did not reproduce: $(cat replay.err)"
+  both_ended $hostPid
 }
 
 # A whole battle, each network in turn.
 for network in "" "--delay 1 --net-sim 5,10" "--key kappa"; do
   echo "== network: ${network:-direct}"
   play "$network" "$network"
-  agreed
+  agreed "$DATA"
 done
 
 # Over IPv6: the host listens on both families, the joiner comes to [::1].
 if grep -q '^0\{31\}1 ' /proc/net/if_inet6 2>/dev/null; then
   echo "== over IPv6"
   joinAt="[::1]" play "" ""
-  agreed
+  agreed "$DATA"
 else
   echo "SKIP over IPv6: this machine has no IPv6 loopback"
 fi

@@ -141,12 +141,14 @@ const char* Usage() {
          "                     --replay FILE)\n"
          "       vantorel-sim [options] (--host PORT --battle C1 C2 | --join ADDRESS[:PORT])\n"
          "                    [--delay N] [--key WORD] [--net-sim MS,PCT[,AT,FOR]]\n"
+         "                    [--port-mapping]\n"
          "       vantorel-sim [options] --lobby ADDRESS[:PORT] (--host-code | --code CODE |\n"
          "                    --quick) [--relay] [--battle C1 C2] [--delay N] [--key WORD]\n"
          "  online, the host is the left side and chooses both fighters and the seed; each\n"
          "  side's key script plays its own fighter with player one's keys; through a lobby\n"
          "  (default port 7734) the side it makes host does, and --host-code prints the code\n"
-         "  on a line of its own to standard output\n";
+         "  on a line of its own to standard output; --port-mapping: the host asks its router\n"
+         "  to forward the port (UPnP, else NAT-PMP) and says so\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -254,6 +256,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
       o.online.delay = int32_t(v);
     } else if (a == "--key") {
       if (!take(o.online.key)) return false;
+    } else if (a == "--port-mapping") {
+      o.online.portMapping = true;
     } else if (a == "--net-sim") {
       std::string word;
       if (!take(word)) return false;
@@ -316,7 +320,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     return false;
   }
   if (!onlineGiven) {
-    for (const char* only : {"--delay", "--key", "--net-sim"})
+    for (const char* only : {"--delay", "--key", "--net-sim", "--port-mapping"})
       if (std::find(args.begin(), args.end(), only) != args.end()) {
         error = std::string(only) + " is for --host, --join and --lobby";
         return false;
