@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@ struct OnlineOptions {
   std::optional<uint32_t> seed;  // host: the battles' seed; otherwise a random one
   // A link already open (met through a lobby), the match's host as `host` says.
   std::shared_ptr<EnetLink> link;
+  // The online screen's host: draws its own waiting screen each frame the host waits (note: why
+  // the last joiner was refused), and may give a link met meanwhile elsewhere (through the
+  // lobby; hosting: whether this side hosts it), which the match then runs on instead.
+  std::function<void(const std::string& note, std::shared_ptr<EnetLink>& met, bool& hosting)>
+      waitingScreen;
 };
 
 // How a headless online battle went on this side, from both sides' true inputs.
@@ -67,6 +73,11 @@ constexpr uint32_t kConnectWaitMs = 20000;
 
 // Runs the whole program for the match; the process's exit status.
 int RunOnline(const OnlineOptions& options);
+// The match alone, after StartUp and before ShutDown (RunOnline's, and the online screen's):
+// false with the reason in error when it could not start; closed (with the window's exit code)
+// when the window was closed during it.
+bool PlayOnlineMatch(const OnlineOptions& options, bool& closed, int32_t& exitCode,
+                     std::string& error);
 
 // Headless (after StartUp): one online battle with no screens but the battle's; the host
 // chooses both fighters (left, right; the joiner's are ignored). Both sides play with player
