@@ -53,6 +53,14 @@ bool down(const uint8_t* state, uint8_t code) {
   return code != 0 && (state[code] & 0x80) != 0;
 }
 
+// The screen's two fonts: the menu's, and the battle's for long lines (the menu's stands in for
+// it when its list is missing).
+struct Fonts {
+  TextFont menu = {};
+  TextFont small = {};
+  const TextFont& forLong() const { return small.listed ? small : menu; }
+};
+
 // One frame's presses: keys and pad buttons that went down since the frame before.
 struct Presses {
   bool up = false, down = false, left = false, right = false;
@@ -157,7 +165,9 @@ void highlight(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 void putBig(const std::string& line, int32_t cx, int32_t y, int32_t scale, const TextFont& font) {
   platform::Surface* back = display.back;
   if (back == nullptr) return;
-  const int32_t w = std::min(Text_Width(line.c_str(), font), display.width / scale);
+  // A long line (an address typed) is drawn as large as fits.
+  while (scale > 1 && Text_Width(line.c_str(), font) * scale > display.width) --scale;
+  const int32_t w = std::min(Text_Width(line.c_str(), font), display.width);
   const int32_t h = std::min(font.max_height, display.height);
   Put_Text(0, 0, line.c_str(), 'l', font);
   std::vector<uint16_t> ink(size_t(w * h));
@@ -188,15 +198,6 @@ int32_t putLines(const std::vector<std::string>& lines, int32_t y, const TextFon
   return y;
 }
 
-std::vector<std::string> noteLines(const std::string& note) {
-  std::vector<std::string> lines = MessageLines(note);
-  if (lines.size() > 3) {
-    lines.resize(3);
-    lines.back() += "...";
-  }
-  return lines;
-}
-
 // Runs a match; a message to show under the list when it could not start. closed: the window
 // was closed.
 std::string play(const OnlineOptions& options, bool& closed) {
@@ -211,7 +212,8 @@ std::string play(const OnlineOptions& options, bool& closed) {
 }
 
 // A field typed on the keyboard or picked from the letter grid; true with the text accepted.
-bool typeField(const TextFont& font, bool code, std::string& typed, bool& closed) {
+bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) {
+  const TextFont& font = fonts.menu;
   const std::string cells = code ? std::string(kCodeAlphabet) : std::string(kAddressCharacters);
   const int32_t cellCount = int32_t(cells.size()) + 2;  // and DEL, OK
   const size_t most = code ? kCodeLetters : kMaxTypedAddress;
@@ -230,7 +232,11 @@ bool typeField(const TextFont& font, bool code, std::string& typed, bool& closed
     BeginFrame();
     DDClearSurface(display.back);
     const int32_t h = font.max_height;
-    putBig(typed + "_", kCentre, 40 + h, 2, font);
+    const std::string shown = typed + "_";
+    if (Text_Width(shown.c_str(), font) <= kWidth)
+      putBig(shown, kCentre, 40 + h, 2, font);
+    else
+      Put_Text(kCentre, 40 + h, shown.c_str(), 'c', fonts.forLong());
     Put_Text(kCentre, 20, text(code ? kTypeTheCode : kTypeTheAddress), 'c', font);
     const int32_t gridTop = 60 + 3 * h;
     const int32_t gridLeft = kCentre - kGridColumns * kCellWidth / 2;
@@ -287,8 +293,9 @@ bool typeField(const TextFont& font, bool code, std::string& typed, bool& closed
 
 // Meets the opponent through the lobby, showing how far it got; Escape gives up. A message for
 // the list when it did not come to a match.
-std::string meetThroughLobby(const TextFont& font, LobbyRequest::Way way, const std::string& code,
+std::string meetThroughLobby(const Fonts& fonts, LobbyRequest::Way way, const std::string& code,
                              bool& closed) {
+  const TextFont& font = fonts.menu;
   LobbyRequest request;
   std::string error;
   if (!OnlineLobbyRequest(onlineScreen.lobby, way, code, request, error)) return error;
@@ -335,13 +342,13 @@ struct HostWait {
   std::vector<std::string> local;
 };
 
-std::string hostMatch(const TextFont& font, bool& closed) {
+std::string hostMatch(const Fonts& fonts, bool& closed) {
   OnlineOptions options;
   options.host = true;
   options.port = onlineScreen.matchPort;
   options.network.seed = 1;
   auto wait = std::make_shared<HostWait>();
-  options.waitingScreen = [wait, &font](const std::string& note, std::shared_ptr<EnetLink>& met,
+  options.waitingScreen = [wait, &fonts](const std::string& note, std::shared_ptr<EnetLink>& met,
                                         bool& hosting) {
     HostWait& w = *wait;
     if (!w.started) {
@@ -380,30 +387,34 @@ std::string hostMatch(const TextFont& font, bool& closed) {
       }
     }
     DDClearSurface(display.back);
+    const TextFont& font = fonts.menu;
     const int32_t h = font.max_height;
     int32_t y = 20;
     if (w.lobby && !w.lobby->code().empty()) {
-      putBig(w.lobby->code(), kCentre, y + h, 4, font);
+      putBig(w.lobby->code(), kCentre, y + h, kCodeScale, font);
       Put_Text(kCentre, y, text(kYourMatchCode), 'c', font);
       y += 6 * h;
       Put_Text(kCentre, y, text(kGiveItToYourOpponent), 'c', font);
     } else if (w.lobby) {
       Put_Text(kCentre, y, text(kAskingTheLobby), 'c', font);
     } else if (!w.lobbyProblem.empty()) {
-      y = putLines(noteLines(w.lobbyProblem), y, font) - h;
+      y = putLines(OnlineNoteLines(w.lobbyProblem), y, font) - h;
     } else {
       Put_Text(kCentre, y, text(kNoLobbySet), 'c', font);
+      y += h;
+      Put_Text(kCentre, y, text(kSeeSettings), 'c', font);
     }
     y += 2 * h;
     Put_Text(kCentre, y, text(kOrJoinDirectlyAt), 'c', font);
-    y = putLines(DirectPlayLines(w.local, seen, onlineScreen.matchPort), y + h, font);
-    y = putLines(noteLines(note), y, font);
+    y = putLines(DirectPlayLines(w.local, seen, onlineScreen.matchPort), y + h, fonts.forLong());
+    y = putLines(OnlineNoteLines(note), y, font);
     Put_Text(kCentre, kHeight - h, kOnlineTexts[kEscapeGivesUp], 'c', font);
   };
   return play(options, closed);
 }
 
-std::string playersNearby(const TextFont& font, bool& closed) {
+std::string playersNearby(const Fonts& fonts, bool& closed) {
+  const TextFont& font = fonts.menu;
   NearbySearch search;
   std::string error;
   if (!search.Open(onlineScreen.nearbyTarget, onlineScreen.discoveryPort, error)) return error;
@@ -421,11 +432,12 @@ std::string playersNearby(const TextFont& font, bool& closed) {
     for (size_t i = 0; i < games.size(); ++i) {
       const std::string line = NearbyLine(games[i]);
       const int32_t y = 20 + int32_t(3 + i) * h;
+      const TextFont& small = fonts.forLong();
       if (i == choice) {
-        const int32_t w = Text_Width(line.c_str(), font);
-        highlight(kCentre - w / 2, y, kCentre + w / 2, y + h);
+        const int32_t w = Text_Width(line.c_str(), small);
+        highlight(kCentre - w / 2, y, kCentre + w / 2, y + small.max_height);
       }
-      Put_Text(kCentre, y, line.c_str(), 'c', font);
+      Put_Text(kCentre, y, line.c_str(), 'c', small);
     }
     Put_Text(kCentre, kHeight - h, text(kEscapeGoesBack), 'c', font);
     if (!endFrame()) {
@@ -449,29 +461,30 @@ std::string playersNearby(const TextFont& font, bool& closed) {
 }
 
 // A way in from the list: what to show under it afterwards.
-std::string runEntry(int32_t entry, const TextFont& font, bool& closed) {
+std::string runEntry(int32_t entry, const Fonts& fonts, bool& closed) {
   const bool needsLobby = entry == kJoinByCode || entry == kQuickMatch || entry == kWatchAMatch;
-  if (needsLobby && onlineScreen.lobby.empty()) return text(kNoLobbySet);
+  if (needsLobby && onlineScreen.lobby.empty())
+    return std::string(text(kNoLobbySet)) + " " + text(kSeeSettings);
   std::string typed;
   switch (entry) {
     case kHostAMatch:
-      return hostMatch(font, closed);
+      return hostMatch(fonts, closed);
     case kJoinByCode:
-      if (!typeField(font, true, typed, closed)) return "";
-      return meetThroughLobby(font, LobbyRequest::Way::JoinCode, typed, closed);
+      if (!typeField(fonts, true, typed, closed)) return "";
+      return meetThroughLobby(fonts, LobbyRequest::Way::JoinCode, typed, closed);
     case kJoinByAddress: {
-      if (!typeField(font, false, typed, closed)) return "";
+      if (!typeField(fonts, false, typed, closed)) return "";
       OnlineOptions options;
       OnlineJoinOptions(typed, options);
       return play(options, closed);
     }
     case kQuickMatch:
-      return meetThroughLobby(font, LobbyRequest::Way::Quick, "", closed);
+      return meetThroughLobby(fonts, LobbyRequest::Way::Quick, "", closed);
     case kWatchAMatch:
       WatchAMatch();
       return text(kWatchingNotAvailable);
     case kPlayersNearby:
-      return playersNearby(font, closed);
+      return playersNearby(fonts, closed);
     default:
       return "";
   }
@@ -538,6 +551,15 @@ bool OnlineJoinOptions(const std::string& typed, OnlineOptions& options) {
   return true;
 }
 
+std::vector<std::string> OnlineNoteLines(const std::string& note) {
+  std::vector<std::string> lines = MessageLines(note);
+  if (lines.size() > 3) {
+    lines.resize(3);
+    lines.back() += "...";
+  }
+  return lines;
+}
+
 std::vector<std::string> DirectPlayLines(const std::vector<std::string>& local,
                                          const std::string& seenByLobby, uint16_t port) {
   std::vector<std::string> lines = local;
@@ -583,8 +605,11 @@ void WatchAMatch() {
 }
 
 bool OnlineMenu() {
-  static TextFont font;
-  if (!GetMenuTextFont(font, "Unable to get online font.")) return false;
+  static Fonts fonts;
+  if (!GetMenuTextFont(fonts.menu, "Unable to get online font.")) return false;
+  // The list alone, silently: without it the long lines are drawn in the menu's font.
+  Get_TextFont(fonts.small, kBattleTextFontPath);
+  const TextFont& font = fonts.menu;
   PressReader reader;
   reader.begin();
   int32_t choice = 0;
@@ -604,9 +629,11 @@ bool OnlineMenu() {
       }
       Put_Text(kCentre, y, text(OnlineScreenText(i)), 'c', font);
     }
-    putLines(noteLines(note), 40 + (kOnlineEntries + 3) * h, font);
-    if (onlineScreen.lobby.empty())
-      Put_Text(kCentre, kHeight - h, text(kNoLobbySet), 'c', font);
+    putLines(OnlineNoteLines(note), 40 + (kOnlineEntries + 3) * h, font);
+    if (onlineScreen.lobby.empty()) {
+      Put_Text(kCentre, kHeight - 2 * h, text(kNoLobbySet), 'c', font);
+      Put_Text(kCentre, kHeight - h, text(kSeeSettings), 'c', font);
+    }
     if (!endFrame()) break;
     Presses p;
     if (!reader.read(p, false) || p.back) break;
@@ -615,9 +642,10 @@ bool OnlineMenu() {
     if (p.up || p.down) note.clear();
     if (!p.choose) continue;
     if (choice == kBack) break;
-    note = runEntry(choice, font, closed);
+    note = runEntry(choice, fonts, closed);
     reader.begin();
   }
-  Free_TextFont(font);
+  Free_TextFont(fonts.menu);
+  Free_TextFont(fonts.small);
   return true;
 }

@@ -14,7 +14,9 @@
 #include "netplay/online.h"
 #include "netplay/packets.h"
 
-// Every fixed text of the online screen, in the menu text font.
+// Every fixed text of the online screen, in the menu text font. The addresses it names and the
+// games nearby are drawn in the smaller battle text font, and so is a typed address too long
+// for the menu's.
 enum OnlineScreenText {
   kHostAMatch,
   kJoinByCode,
@@ -25,6 +27,7 @@ enum OnlineScreenText {
   kBack,  // the list's entries, top to bottom
   kPlayOnline,
   kNoLobbySet,
+  kSeeSettings,
   kTypeTheCode,
   kTypeTheAddress,
   kTypeOrPick,
@@ -57,10 +60,11 @@ constexpr const char* kOnlineScreenTexts[kOnlineScreenTextCount] = {
     "PLAYERS NEARBY",
     "BACK",
     "PLAY ONLINE",
-    "NO LOBBY SET: SEE SETTINGS.CFG",
+    "NO LOBBY SET:",
+    "SEE SETTINGS.CFG",
     "TYPE THE MATCH CODE",
     "TYPE THE ADDRESS",
-    "TYPE IT, OR PICK WITH THE ARROWS",
+    "TYPE, OR USE THE GRID",
     "RETURN JOINS, SPACE PICKS",
     "ESCAPE GOES BACK",
     "PAD: 1 PICKS, 2 DELETES",
@@ -75,7 +79,7 @@ constexpr const char* kOnlineScreenTexts[kOnlineScreenTextCount] = {
     "LOOKING FOR AN OPPONENT",
     "OPENING THE WAY",
     "JOINING THE MATCH",
-    "LOOKING ON THE LOCAL NETWORK",
+    "SEARCHING THE NETWORK",
     "NO GAMES FOUND YET",
     "WATCHING IS NOT AVAILABLE"};
 
@@ -111,8 +115,13 @@ bool OnlineJoinOptions(const std::string& typed, OnlineOptions& options);
 std::vector<std::string> DirectPlayLines(const std::vector<std::string>& local,
                                          const std::string& seenByLobby, uint16_t port);
 std::vector<std::string> LocalAddresses();
+// A message under the list or on a waiting screen (why a way in failed), as at most three lines.
+std::vector<std::string> OnlineNoteLines(const std::string& note);
 // A nearby game's line: "NAME AT 192.168.1.5 PORT 7733".
 std::string NearbyLine(const NearbyGame& game);
+
+// How many times its size the host's waiting screen draws the match code.
+constexpr int32_t kCodeScale = 4;
 
 // The screen itself, from the title menu or the command line: returns when the player backs out
 // or the window is closed (QuitPending then says so).
