@@ -160,8 +160,8 @@ void highlight(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     display.back->Blt(&r, nullptr, nullptr, platform::DDBLT_COLORFILL, &fx);
 }
 
-// A text `scale` times its size, centred at cx, drawn first on a frame: it is drawn at the
-// screen's top left, then copied up.
+// A text `scale` times its size, centred at cx: drawn at the screen's top left (what was there
+// kept aside and put back), then copied up.
 void putBig(const std::string& line, int32_t cx, int32_t y, int32_t scale, const TextFont& font) {
   platform::Surface* back = display.back;
   if (back == nullptr) return;
@@ -169,12 +169,17 @@ void putBig(const std::string& line, int32_t cx, int32_t y, int32_t scale, const
   while (scale > 1 && Text_Width(line.c_str(), font) * scale > display.width) --scale;
   const int32_t w = std::min(Text_Width(line.c_str(), font), display.width);
   const int32_t h = std::min(font.max_height, display.height);
+  std::vector<uint16_t> kept(size_t(w * h)), ink(size_t(w * h));
+  for (int32_t j = 0; j < h; ++j)
+    for (int32_t i = 0; i < w; ++i) {
+      kept[size_t(j * w + i)] = back->row(j)[i];
+      back->row(j)[i] = 0;
+    }
   Put_Text(0, 0, line.c_str(), 'l', font);
-  std::vector<uint16_t> ink(size_t(w * h));
   for (int32_t j = 0; j < h; ++j)
     for (int32_t i = 0; i < w; ++i) {
       ink[size_t(j * w + i)] = back->row(j)[i];
-      back->row(j)[i] = 0;
+      back->row(j)[i] = kept[size_t(j * w + i)];
     }
   const int32_t left = cx - w * scale / 2;
   for (int32_t j = 0; j < h * scale; ++j) {
@@ -198,6 +203,17 @@ int32_t putLines(const std::vector<std::string>& lines, int32_t y, const TextFon
   return y;
 }
 
+// Lines of the small font, drawn twice its size (as large as fits), centred from y down.
+int32_t putLongLines(const std::vector<std::string>& lines, int32_t y, const Fonts& fonts) {
+  const TextFont& font = fonts.forLong();
+  const int32_t scale = font.listed && &font == &fonts.small ? 2 : 1;
+  for (const std::string& l : lines) {
+    putBig(l, kCentre, y, scale, font);
+    y += font.max_height * scale + 2;
+  }
+  return y;
+}
+
 // Runs a match; a message to show under the list when it could not start. closed: the window
 // was closed.
 std::string play(const OnlineOptions& options, bool& closed) {
@@ -217,7 +233,7 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
   const std::string cells = code ? std::string(kCodeAlphabet) : std::string(kAddressCharacters);
   const int32_t cellCount = int32_t(cells.size()) + 2;  // and DEL, OK
   const size_t most = code ? kCodeLetters : kMaxTypedAddress;
-  const int32_t rows = (cellCount + kGridColumns - 1) / kGridColumns;
+  const int32_t rows = int32_t(cells.size() + kGridColumns - 1) / kGridColumns;  // of letters
   int32_t cursor = 0;
   bool refused = false;
   PressReader reader;
@@ -241,8 +257,12 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
     const int32_t gridTop = 60 + 3 * h;
     const int32_t gridLeft = kCentre - kGridColumns * kCellWidth / 2;
     for (int32_t i = 0; i < cellCount; ++i) {
-      const int32_t x = gridLeft + (i % kGridColumns) * kCellWidth;
-      const int32_t y = gridTop + (i / kGridColumns) * h;
+      // The letters in rows; DEL and OK apart on a row of their own, under them.
+      const bool letter = i < int32_t(cells.size());
+      const int32_t special = i - int32_t(cells.size());
+      const int32_t x = letter ? gridLeft + (i % kGridColumns) * kCellWidth
+                               : kCentre - kCellWidth / 2 + (special == 0 ? -2 : 2) * kCellWidth;
+      const int32_t y = gridTop + (letter ? i / kGridColumns : rows) * h;
       const char* label = i < int32_t(cells.size()) ? nullptr
                           : i == int32_t(cells.size()) ? text(kDelete)
                                                        : text(kDone);
@@ -254,7 +274,7 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
       }
       Put_Text(x + kCellWidth / 2, y, shown, 'c', font);
     }
-    int32_t y = gridTop + (rows + 1) * h;
+    int32_t y = gridTop + (rows + 2) * h;
     y = putLines({text(kTypeOrPick), text(kReturnJoins), text(kPadHelp), text(kEscapeGoesBack)}, y,
                  font);
     if (refused) Put_Text(kCentre, y + h / 2, text(code ? kNotACode : kNotAnAddress), 'c', font);
@@ -406,7 +426,7 @@ std::string hostMatch(const Fonts& fonts, bool& closed) {
     }
     y += 2 * h;
     Put_Text(kCentre, y, text(kOrJoinDirectlyAt), 'c', font);
-    y = putLines(DirectPlayLines(w.local, seen, onlineScreen.matchPort), y + h, fonts.forLong());
+    y = putLongLines(DirectPlayLines(w.local, seen, onlineScreen.matchPort), y + h, fonts);
     y = putLines(OnlineNoteLines(note), y, font);
     Put_Text(kCentre, kHeight - h, kOnlineTexts[kEscapeGivesUp], 'c', font);
   };
@@ -621,15 +641,16 @@ bool OnlineMenu() {
     DDClearSurface(display.back);
     const int32_t h = font.max_height;
     Put_Text(kCentre, 40, text(kPlayOnline), 'c', font);
+    const int32_t step = h + h / 4;  // the entries a little apart
     for (int32_t i = 0; i < kOnlineEntries; ++i) {
-      const int32_t y = 40 + (i + 2) * h;
+      const int32_t y = 40 + 2 * h + i * step;
       if (i == choice) {
         const int32_t w = Text_Width(text(OnlineScreenText(i)), font);
         highlight(kCentre - w / 2, y, kCentre + w / 2, y + h);
       }
       Put_Text(kCentre, y, text(OnlineScreenText(i)), 'c', font);
     }
-    putLines(OnlineNoteLines(note), 40 + (kOnlineEntries + 3) * h, font);
+    putLines(OnlineNoteLines(note), 40 + 3 * h + kOnlineEntries * step, font);
     if (onlineScreen.lobby.empty()) {
       Put_Text(kCentre, kHeight - 2 * h, text(kNoLobbySet), 'c', font);
       Put_Text(kCentre, kHeight - h, text(kSeeSettings), 'c', font);
