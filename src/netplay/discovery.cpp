@@ -25,8 +25,8 @@ bool nameCharacter(char c) {
 }
 
 bool head(const uint8_t* data, size_t size, uint8_t kind) {
-  return size >= kAskBytes && std::memcmp(data, kMagic, 4) == 0 &&
-         data[4] == kDiscoveryVersion && data[5] == kind;
+  return size >= kAskBytes && std::memcmp(data, kMagic, 4) == 0 && data[4] == kDiscoveryVersion &&
+         data[5] == kind;
 }
 
 uint16_t u16(const uint8_t* p) {
@@ -37,6 +37,24 @@ int openUdp(std::string& error) {
   const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (s < 0) error = std::string("no UDP socket: ") + std::strerror(errno);
   return s;
+}
+
+// One datagram waiting on the socket: false when none waits. A datagram too big to be ours, or
+// from anything but an IPv4 sender with a port, reads as size 0 (every decoder refuses it).
+struct Datagram {
+  uint8_t bytes[64];
+  size_t size = 0;
+  sockaddr_in from{};
+};
+bool receive(int s, Datagram& d) {
+  socklen_t fromSize = sizeof d.from;
+  const ssize_t got = ::recvfrom(s, d.bytes, sizeof d.bytes, MSG_TRUNC,
+                                 reinterpret_cast<sockaddr*>(&d.from), &fromSize);
+  if (got < 0) return false;
+  const bool fits = size_t(got) <= sizeof d.bytes && fromSize == sizeof d.from &&
+                    d.from.sin_family == AF_INET && d.from.sin_port != 0;
+  d.size = fits ? size_t(got) : 0;
+  return true;
 }
 
 void waitReadable(int s, uint32_t ms) {
@@ -52,8 +70,8 @@ std::vector<uint8_t> EncodeNearbyAsk() {
 }
 
 std::vector<uint8_t> EncodeNearbyAnswer(const NearbyAnswer& a) {
-  std::vector<uint8_t> out = {kMagic[0], kMagic[1], kMagic[2], kMagic[3], kDiscoveryVersion,
-                              kAnswer};
+  std::vector<uint8_t> out = {kMagic[0], kMagic[1],         kMagic[2],
+                              kMagic[3], kDiscoveryVersion, kAnswer};
   const std::string name = NearbyName(a.name);
   out.push_back(uint8_t(a.port));
   out.push_back(uint8_t(a.port >> 8));
@@ -135,14 +153,9 @@ void NearbyAnswerer::Poll(uint32_t nowMs) {
   const std::vector<uint8_t> reply = EncodeNearbyAnswer(answer_);
   // A batch a poll: a flood waits for the next.
   for (int i = 0; i < 32; ++i) {
-    uint8_t buffer[64];
-    sockaddr_in from{};
-    socklen_t fromSize = sizeof from;
-    const ssize_t got = ::recvfrom(socket_, buffer, sizeof buffer, MSG_TRUNC,
-                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
-    if (got < 0) return;
-    if (fromSize != sizeof from || from.sin_family != AF_INET || from.sin_port == 0 ||
-        size_t(got) > sizeof buffer || !DecodeNearbyAsk(buffer, size_t(got))) {
+    Datagram d;
+    if (!receive(socket_, d)) return;
+    if (!DecodeNearbyAsk(d.bytes, d.size)) {
       ++dropped_;
       continue;
     }
@@ -151,8 +164,8 @@ void NearbyAnswerer::Poll(uint32_t nowMs) {
       continue;
     }
     ++inWindow_;
-    if (::sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                 sizeof from) == ssize_t(reply.size()))
+    if (::sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&d.from),
+                 sizeof d.from) == ssize_t(reply.size()))
       ++answered_;
   }
 }
@@ -190,20 +203,15 @@ void NearbySearch::Poll(uint32_t nowMs, uint32_t waitMs) {
   }
   waitReadable(socket_, waitMs);
   for (int i = 0; i < 64; ++i) {
-    uint8_t buffer[64];
-    sockaddr_in from{};
-    socklen_t fromSize = sizeof from;
-    const ssize_t got = ::recvfrom(socket_, buffer, sizeof buffer, MSG_TRUNC,
-                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
-    if (got < 0) return;
+    Datagram d;
+    if (!receive(socket_, d)) return;
     NearbyAnswer answer;
-    if (fromSize != sizeof from || from.sin_family != AF_INET || size_t(got) > sizeof buffer ||
-        !DecodeNearbyAnswer(buffer, size_t(got), answer)) {
+    if (!DecodeNearbyAnswer(d.bytes, d.size, answer)) {
       ++dropped_;
       continue;
     }
     char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    ::inet_ntop(AF_INET, &d.from.sin_addr, text, sizeof text);
     NearbyGame game{text, answer};
     bool known = false;
     for (NearbyGame& g : games_) {

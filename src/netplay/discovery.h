@@ -15,7 +15,7 @@
 constexpr uint16_t kDiscoveryPort = 7735;
 constexpr uint8_t kDiscoveryVersion = 1;
 constexpr size_t kMaxNearbyName = 16;
-constexpr size_t kMaxNearbyGames = 8;          // a search keeps this many answers
+constexpr size_t kMaxNearbyGames = 8;             // a search keeps this many answers
 constexpr uint32_t kNearbyAnswersPerSecond = 20;  // a host answers no more than this
 constexpr uint32_t kNearbyAskEveryMs = 500;
 

@@ -64,10 +64,10 @@ struct Fonts {
 // One frame's presses: keys and pad buttons that went down since the frame before.
 struct Presses {
   bool up = false, down = false, left = false, right = false;
-  bool choose = false;  // Return, player one's Fist, pad button 1
-  bool back = false;    // Escape, player one's Foot, pad button 2
-  bool pick = false;    // the letter grid's cell: Space, pad button 1
-  bool erase = false;   // Backspace, pad button 2
+  bool choose = false;        // Return, player one's Fist, pad button 1
+  bool back = false;          // Escape, player one's Foot, pad button 2
+  bool pick = false;          // the letter grid's cell: Space, pad button 1
+  bool erase = false;         // Backspace, pad button 2
   std::vector<uint8_t> keys;  // every key that went down
 };
 
@@ -263,7 +263,7 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
       const int32_t x = letter ? gridLeft + (i % kGridColumns) * kCellWidth
                                : kCentre - kCellWidth / 2 + (special == 0 ? -2 : 2) * kCellWidth;
       const int32_t y = gridTop + (letter ? i / kGridColumns : rows) * h;
-      const char* label = i < int32_t(cells.size()) ? nullptr
+      const char* label = i < int32_t(cells.size())    ? nullptr
                           : i == int32_t(cells.size()) ? text(kDelete)
                                                        : text(kDone);
       const std::string one(1, i < int32_t(cells.size()) ? cells[size_t(i)] : ' ');
@@ -330,13 +330,12 @@ std::string meetThroughLobby(const Fonts& fonts, LobbyRequest::Way way, const st
     BeginFrame();
     DDClearSurface(display.back);
     const LobbyClient::Stage stage = client.stage();
-    const OnlineScreenText doing = stage == LobbyClient::Stage::Connecting ||
-                                           stage == LobbyClient::Stage::Registering
-                                       ? kAskingTheLobby
-                                   : stage == LobbyClient::Stage::Waiting
-                                       ? (way == LobbyRequest::Way::Quick ? kLookingForAnOpponent
-                                                                          : kJoiningTheMatch)
-                                       : kOpeningTheWay;
+    const OnlineScreenText doing =
+        stage == LobbyClient::Stage::Connecting || stage == LobbyClient::Stage::Registering
+            ? kAskingTheLobby
+        : stage == LobbyClient::Stage::Waiting
+            ? (way == LobbyRequest::Way::Quick ? kLookingForAnOpponent : kJoiningTheMatch)
+            : kOpeningTheWay;
     putLines({text(doing), onlineScreen.lobby, "", kOnlineTexts[kEscapeGivesUp]}, 200, font);
     if (!endFrame()) {
       closed = true;
@@ -369,7 +368,7 @@ std::string hostMatch(const Fonts& fonts, bool& closed) {
   options.network.seed = 1;
   auto wait = std::make_shared<HostWait>();
   options.waitingScreen = [wait, &fonts](const std::string& note, std::shared_ptr<EnetLink>& met,
-                                        bool& hosting) {
+                                         bool& hosting) {
     HostWait& w = *wait;
     if (!w.started) {
       w.started = true;
@@ -529,8 +528,8 @@ char TypedCharacter(uint8_t code, const char* allowed) {
     c = name[6];
   } else {
     static constexpr std::pair<const char*, char> kMarks[] = {
-        {"PERIOD", '.'},   {"DECIMAL", '.'},   {"SEMICOLON", ':'}, {"LBRACKET", '['},
-        {"RBRACKET", ']'}, {"MINUS", '-'},     {"SUBTRACT", '-'}};
+        {"PERIOD", '.'},   {"DECIMAL", '.'}, {"SEMICOLON", ':'}, {"LBRACKET", '['},
+        {"RBRACKET", ']'}, {"MINUS", '-'},   {"SUBTRACT", '-'}};
     for (const auto& [key, mark] : kMarks)
       if (std::strcmp(name, key) == 0) c = mark;
   }

@@ -16,7 +16,7 @@ constexpr int32_t kMaxVolume = 100;  // volumes are percentages
 constexpr int32_t kVolumeStep = 10;
 constexpr int32_t kMaxWindowSide = 16384;
 constexpr int32_t kMaxWindowPlace = 32767;  // a place is within this of the origin either way
-constexpr size_t kMaxLobbySetting = 255;      // characters of a lobby's address and port
+constexpr size_t kMaxLobbySetting = 255;    // characters of a lobby's address and port
 
 struct WindowSettings {
   // The window's size and place when not full screen; 0 by 0 and unplaced until known.

@@ -6,12 +6,12 @@
 
 #include "frontend/character_select.h"
 #include "frontend/pad_setup.h"
+#include "frontend/title_menu.h"
 #include "graphics/display.h"
 #include "graphics/text_font.h"
 #include "netplay/net_match.h"
 #include "netplay/online.h"
 #include "netplay/online_screen.h"
-#include "frontend/title_menu.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
 
@@ -37,8 +37,7 @@ std::vector<std::string> menuTexts() {
   // The online screen's: its table, the addresses it names, the games nearby, what the lobby
   // or a failed way in says, and a code and an address as typed.
   texts.insert(texts.end(), std::begin(kOnlineScreenTexts), std::end(kOnlineScreenTexts));
-  std::vector<std::string> notes = {"no lobby set: see settings.cfg",
-                                    "the lobby did not answer",
+  std::vector<std::string> notes = {"no lobby set: see settings.cfg", "the lobby did not answer",
                                     "nobody came through the lobby in time",
                                     "the lobby's address is not ADDRESS[:PORT]: [::1",
                                     "the discovery port 7735 cannot be opened: Address in use"};
@@ -55,9 +54,8 @@ std::vector<std::string> menuTexts() {
 // The online screen's long lines, in the battle text font on the 800 by 600 screen: the
 // addresses it names, the games nearby, and an address typed to its longest.
 std::vector<std::string> longTexts() {
-  std::vector<std::string> texts =
-      DirectPlayLines({"192.168.100.200", "2001:DB8:1234:5678:9ABC:DEF0:1234:5678"},
-                      "203.0.113.255", 65535);
+  std::vector<std::string> texts = DirectPlayLines(
+      {"192.168.100.200", "2001:DB8:1234:5678:9ABC:DEF0:1234:5678"}, "203.0.113.255", 65535);
   texts.push_back(NearbyLine({"255.255.255.255", {65535, 1, "WWWWWWWWWWWWWWWW"}}));
   texts.push_back(std::string(kMaxTypedAddress, 'W') + "_");
   return texts;

@@ -94,7 +94,8 @@ TEST(NearbyDiscovery, OnlyExactlyWellFormedDatagramsDecode) {
       {"magic", changed(0, 'X')},
       {"version", changed(4, kDiscoveryVersion + 1)},
       {"kind", changed(5, 7)},
-      {"port 0", [&] {
+      {"port 0",
+       [&] {
          std::vector<uint8_t> b = changed(6, 0);
          b[7] = 0;
          return b;
@@ -106,7 +107,8 @@ TEST(NearbyDiscovery, OnlyExactlyWellFormedDatagramsDecode) {
       {"control character", changed(12, '\n')},
       {"a high byte", changed(13, 0xC3)},
   };
-  for (const auto& [why, bytes] : bad) EXPECT_FALSE(DecodeNearbyAnswer(bytes.data(), bytes.size(), read)) << why;
+  for (const auto& [why, bytes] : bad)
+    EXPECT_FALSE(DecodeNearbyAnswer(bytes.data(), bytes.size(), read)) << why;
   EXPECT_FALSE(DecodeNearbyAsk(longAsk.data(), longAsk.size()));
   EXPECT_FALSE(DecodeNearbyAsk(ask.data(), ask.size() - 1));
   // What this machine is called goes out cleaned and bounded.
@@ -188,8 +190,8 @@ TEST(OnlineScreenParts, TypedFieldsAndTheLobbySettingAreCheckedBeforeUse) {
   EXPECT_NE(error.find("settings.cfg"), std::string::npos);
   ASSERT_TRUE(OnlineLobbyRequest("127.0.0.1", LobbyRequest::Way::Quick, "", r, error));
   EXPECT_EQ(r.port, kDefaultLobbyPort);
-  ASSERT_TRUE(OnlineLobbyRequest("127.0.0.1:47716", LobbyRequest::Way::JoinCode, "abc-def", r,
-                                 error));
+  ASSERT_TRUE(
+      OnlineLobbyRequest("127.0.0.1:47716", LobbyRequest::Way::JoinCode, "abc-def", r, error));
   EXPECT_EQ(r.port, 47716);
   EXPECT_EQ(CodeText(r.code), "ABCDEF");
   EXPECT_EQ(r.way, LobbyRequest::Way::JoinCode);
@@ -303,8 +305,8 @@ TEST_F(OnlineScreenTest, ACodePickedOnTheGridByPadMeetsItsHostThroughTheLobby) {
   ASSERT_TRUE(lobby.Start(settings, error)) << error;
   onlineScreen.lobby = "127.0.0.1:" + std::to_string(lobby.port());
   LobbyRequest request;
-  ASSERT_TRUE(OnlineLobbyRequest(onlineScreen.lobby, LobbyRequest::Way::HostCode, "", request,
-                                 error))
+  ASSERT_TRUE(
+      OnlineLobbyRequest(onlineScreen.lobby, LobbyRequest::Way::HostCode, "", request, error))
       << error;
   LobbyClient host;
   ASSERT_TRUE(host.Start(request, error)) << error;

@@ -64,8 +64,7 @@ TEST_F(WindowSettingsFileTest, TheLobbyLineIsOneCheckedWordOrNothing) {
       {"lobby host/../x\n", ""},
       {"lobby host;rm\n", ""},
   };
-  for (const auto& [line, lobby] : lines)
-    EXPECT_EQ(parseWindowSettings(line).lobby, lobby) << line;
+  for (const auto& [line, lobby] : lines) EXPECT_EQ(parseWindowSettings(line).lobby, lobby) << line;
   EXPECT_EQ(parseWindowSettings("lobby " + std::string(kMaxLobbySetting + 1, 'a')).lobby, "");
   EXPECT_EQ(parseWindowSettings("lobby " + std::string(kMaxLobbySetting, 'a')).lobby.size(),
             kMaxLobbySetting);
