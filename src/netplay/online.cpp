@@ -112,8 +112,12 @@ struct Online {
       lines.insert(lines.end(), note.begin(), note.end());
       if (options.waitingScreen) {
         bool hosting = true;
-        options.waitingScreen(match.waitingNote(), handOver, hosting);
+        const bool staying = options.waitingScreen(match.waitingNote(), handOver, hosting);
         flip();
+        if (!staying) {
+          match.Leave(ByeReason::Left, "you gave up waiting");
+          return false;
+        }
         if (handOver) {
           handOverHosts = hosting;
           match.Leave(ByeReason::Left, "");

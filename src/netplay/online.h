@@ -25,8 +25,9 @@ struct OnlineOptions {
   std::shared_ptr<EnetLink> link;
   // The online screen's host: draws its own waiting screen each frame the host waits (note: why
   // the last joiner was refused), and may give a link met meanwhile elsewhere (through the
-  // lobby; hosting: whether this side hosts it), which the match then runs on instead.
-  std::function<void(const std::string& note, std::shared_ptr<EnetLink>& met, bool& hosting)>
+  // lobby; hosting: whether this side hosts it), which the match then runs on instead. False
+  // when the player gave up (as Escape does).
+  std::function<bool(const std::string& note, std::shared_ptr<EnetLink>& met, bool& hosting)>
       waitingScreen;
 };
 

@@ -68,6 +68,7 @@ struct Presses {
   bool back = false;          // Escape, player one's Foot, pad button 2
   bool pick = false;          // the letter grid's cell: Space, pad button 1
   bool erase = false;         // Backspace, pad button 2
+  bool padBack = false;       // pad button 2 (in a field with nothing typed: back)
   std::vector<uint8_t> keys;  // every key that went down
 };
 
@@ -121,6 +122,7 @@ class PressReader {
     if (typing) {
       p.pick |= (newButtons & 1u) != 0;
       p.erase |= (newButtons & 2u) != 0;
+      p.padBack = (newButtons & 2u) != 0;
     } else {
       p.choose |= (newButtons & 1u) != 0;
       p.back |= (newButtons & 2u) != 0;
@@ -284,7 +286,7 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
     }
     Presses p;
     if (!reader.read(p, true)) return false;
-    if (p.back) return false;
+    if (p.back || (p.padBack && typed.empty())) return false;
     for (uint8_t k : p.keys) {
       const char c = TypedCharacter(k, cells.c_str());
       if (c != 0 && typed.size() < most) {
@@ -354,6 +356,7 @@ std::string meetThroughLobby(const Fonts& fonts, LobbyRequest::Way way, const st
 
 // What the host's waiting screen keeps from frame to frame.
 struct HostWait {
+  PressReader pad;  // the first pad's second button gives up, as Escape does
   std::unique_ptr<LobbyClient> lobby;
   std::string lobbyProblem;
   NearbyAnswerer nearby;
@@ -368,10 +371,11 @@ std::string hostMatch(const Fonts& fonts, bool& closed) {
   options.network.seed = 1;
   auto wait = std::make_shared<HostWait>();
   options.waitingScreen = [wait, &fonts](const std::string& note, std::shared_ptr<EnetLink>& met,
-                                         bool& hosting) {
+                                         bool& hosting) -> bool {
     HostWait& w = *wait;
     if (!w.started) {
       w.started = true;
+      w.pad.begin();
       w.local = LocalAddresses();
       std::string error;
       // Games on the local network asking find this one; without the port they do not.
@@ -428,6 +432,8 @@ std::string hostMatch(const Fonts& fonts, bool& closed) {
     y = putLongLines(DirectPlayLines(w.local, seen, onlineScreen.matchPort), y + h, fonts);
     y = putLines(OnlineNoteLines(note), y, font);
     Put_Text(kCentre, kHeight - h, kOnlineTexts[kEscapeGivesUp], 'c', font);
+    Presses p;
+    return w.pad.read(p, false) && !p.back;
   };
   return play(options, closed);
 }
@@ -500,8 +506,7 @@ std::string runEntry(int32_t entry, const Fonts& fonts, bool& closed) {
     case kQuickMatch:
       return meetThroughLobby(fonts, LobbyRequest::Way::Quick, "", closed);
     case kWatchAMatch:
-      WatchAMatch();
-      return text(kWatchingNotAvailable);
+      return WatchAMatch(fonts.menu, closed);
     case kPlayersNearby:
       return playersNearby(fonts, closed);
     default:
@@ -618,9 +623,10 @@ std::string NearbyLine(const NearbyGame& game) {
   return game.answer.name + " AT " + game.address + " PORT " + std::to_string(game.answer.port);
 }
 
-void WatchAMatch() {
+std::string WatchAMatch(const TextFont&, bool&) {
   // Watching a live match comes with the lobby's forwarding of its inputs; until then this entry
   // says it is not available.
+  return kOnlineScreenTexts[kWatchingNotAvailable];
 }
 
 bool OnlineMenu() {

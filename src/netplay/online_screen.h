@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/text_font.h"
 #include "netplay/discovery.h"
 #include "netplay/lobby_client.h"
 #include "netplay/online.h"
@@ -125,5 +126,6 @@ constexpr int32_t kCodeScale = 4;
 // The screen itself, from the title menu or the command line: returns when the player backs out
 // or the window is closed (QuitPending then says so).
 bool OnlineMenu();
-// WATCH A MATCH's call point: the lobby's live matches and watching one.
-void WatchAMatch();
+// WATCH A MATCH's call point: the lobby's live matches and watching one (onlineScreen.lobby);
+// what to show under the list afterwards. For now it says watching is not available.
+std::string WatchAMatch(const TextFont& font, bool& closed);

@@ -221,8 +221,10 @@ class OnlineScreenTest : public FrontendTest {
     onlineScreen = {};
     FrontendTest::TearDown();
   }
-  // The screen, expected to end on its own within the script.
+  // The screen, expected to end on its own within the script (a window closed on the virtual
+  // clock ten minutes on ends it otherwise).
   void run() {
+    screen.postQuit(0, t0 + 600000);
     EXPECT_TRUE(OnlineMenu());
     EXPECT_LT(elapsed(), 600000u);
   }
@@ -363,4 +365,21 @@ TEST_F(OnlineScreenTest, ACodePickedOnTheGridByPadMeetsItsHostThroughTheLobby) {
   }
   EXPECT_EQ(host.stage(), LobbyClient::Stage::Ready);
   EXPECT_TRUE(host.hosting());
+}
+
+TEST_F(OnlineScreenTest, ThePadsSecondButtonTakesBackThenBacksOutOfTheFieldAndTheList) {
+  leaveAfterPlay = false;
+  // The stick down twice to JOIN BY ADDRESS, button 1; in the field a letter picked (A) and
+  // taken back with button 2, which then (nothing typed) goes back; button 2 leaves the list.
+  pad(100, kMid, kMax);
+  pad(200, kMid, kMax);
+  pad(300, kMid, kMid, 1);
+  pad(500, kMid, kMid, 1);
+  pad(600, kMid, kMid, 2);
+  pad(700, kMid, kMid, 2);
+  pad(900, kMid, kMid, 2);
+  run();
+  EXPECT_TRUE(played.empty());
+  EXPECT_GE(elapsed(), 900u);
+  EXPECT_LT(elapsed(), 1200u);
 }
