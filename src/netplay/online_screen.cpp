@@ -205,10 +205,10 @@ int32_t putLines(const std::vector<std::string>& lines, int32_t y, const TextFon
   return y;
 }
 
-// Lines of the small font, drawn twice its size (as large as fits), centred from y down.
+// Lines of the small font, drawn three times its size (as large as fits), centred from y down.
 int32_t putLongLines(const std::vector<std::string>& lines, int32_t y, const Fonts& fonts) {
   const TextFont& font = fonts.forLong();
-  const int32_t scale = font.listed && &font == &fonts.small ? 2 : 1;
+  const int32_t scale = font.listed && &font == &fonts.small ? 3 : 1;
   for (const std::string& l : lines) {
     putBig(l, kCentre, y, scale, font);
     y += font.max_height * scale + 2;
@@ -256,7 +256,7 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
     else
       Put_Text(kCentre, 40 + h, shown.c_str(), 'c', fonts.forLong());
     Put_Text(kCentre, 20, text(code ? kTypeTheCode : kTypeTheAddress), 'c', font);
-    const int32_t gridTop = 60 + 3 * h;
+    const int32_t gridTop = 30 + 3 * h;
     const int32_t gridLeft = kCentre - kGridColumns * kCellWidth / 2;
     for (int32_t i = 0; i < cellCount; ++i) {
       // The letters in rows; DEL and OK apart on a row of their own, under them.
@@ -276,10 +276,11 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
       }
       Put_Text(x + kCellWidth / 2, y, shown, 'c', font);
     }
-    int32_t y = gridTop + (rows + 2) * h;
-    y = putLines({text(kTypeOrPick), text(kReturnJoins), text(kPadHelp), text(kEscapeGoesBack)}, y,
-                 font);
-    if (refused) Put_Text(kCentre, y + h / 2, text(code ? kNotACode : kNotAnAddress), 'c', font);
+    // The help at the foot of the screen, a refusal over it.
+    putLines({text(kTypeOrPick), text(kReturnJoins), text(kPadHelp), text(kEscapeGoesBack)},
+             kHeight - 4 * h, font);
+    if (refused)
+      Put_Text(kCentre, kHeight - 5 * h - h / 4, text(code ? kNotACode : kNotAnAddress), 'c', font);
     if (!endFrame()) {
       closed = true;
       return false;

@@ -24,11 +24,12 @@ const char* const kUsage =
     "usage: vantorel [--replay FILE] [--keep-replays N] [--help] [--version]\n"
     "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
     "                [--net-sim MS,PCT[,AT,FOR]]\n"
-    "       vantorel --online [--lobby ADDRESS[:PORT]]\n"
+    "       vantorel --online [--lobby ADDRESS[:PORT]] [--port PORT]\n"
     "  --online          start at the online screen: host, join by code or address, quick\n"
     "                    match, players nearby (O on the title menu opens it too)\n"
     "  --lobby ADDRESS   the lobby the online screen meets through (port 7734 unless given),\n"
     "                    over the settings.cfg line \"lobby ADDRESS[:PORT]\"\n"
+    "  --port PORT       the port the online screen hosts a match on (7733 unless given)\n"
     "  --host [PORT]     wait for one opponent to play online, over IPv4 and IPv6 (port\n"
     "                    7733 unless given)\n"
     "  --join ADDRESS    play online against the host at ADDRESS, a name, an IPv4 or an\n"
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
       uint16_t port = 0;
       if (lobby.size() > platform::kMaxLobbySetting || !ParseAddress(lobby, host, port))
         return bad("--lobby: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
+    } else if (a == "--port" && i + 1 < argc) {
+      std::string host;
+      if (!ParseAddress(std::string("x:") + argv[++i], host, onlineScreen.matchPort))
+        return bad("--port: a port is a number from 1 to 65535");
     } else if (a == "--delay" && i + 1 < argc) {
       char* end = nullptr;
       const long n = std::strtol(argv[++i], &end, 10);
