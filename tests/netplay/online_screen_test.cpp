@@ -8,13 +8,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <optional>
+#include <thread>
 
+#include "content/content_manifest.h"
 #include "frontend/frontend_fixture.h"
 #include "input/key_names.h"
 #include "netplay/lobby_server.h"
+#include "netplay/match_key.h"
+#include "netplay/net_match.h"
 #include "shell/frame_pacing.h"
+#include "support/kit_data.h"
 
 using namespace frontend_test;
 
@@ -382,4 +387,83 @@ TEST_F(OnlineScreenTest, ThePadsSecondButtonTakesBackThenBacksOutOfTheFieldAndTh
   EXPECT_TRUE(played.empty());
   EXPECT_GE(elapsed(), 900u);
   EXPECT_LT(elapsed(), 1200u);
+}
+
+// The screen's host waits directly and at the lobby at once: a joiner met through the lobby
+// meanwhile is handed over, and the match's handshake runs on the lobby's link.
+class OnlineHandOverTest : public KitGameTest {};
+
+TEST_F(OnlineHandOverTest, AJoinerMetThroughTheLobbyWhileTheHostWaitsPlaysOnTheLobbysLink) {
+  LobbySettings settings;
+  settings.port = 0;
+  settings.bindIp = 0x7F000001;
+  settings.log = nullptr;
+  LobbyServer lobby;
+  std::string error;
+  ASSERT_TRUE(lobby.Start(settings, error)) << error;
+  const std::string at = "127.0.0.1:" + std::to_string(lobby.port());
+  LobbyRequest hostAsk, joinAsk;
+  ASSERT_TRUE(OnlineLobbyRequest(at, LobbyRequest::Way::HostCode, "", hostAsk, error)) << error;
+  LobbyClient hostClient, joinClient;
+  ASSERT_TRUE(hostClient.Start(hostAsk, error)) << error;
+  auto pump = [&](auto done) {
+    for (const uint32_t until = wallMs() + 8000; !done() && int32_t(until - wallMs()) > 0;) {
+      lobby.Service(1);
+      hostClient.Poll(1);
+      joinClient.Poll(1);
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] { return !hostClient.code().empty(); }));
+  ASSERT_TRUE(
+      OnlineLobbyRequest(at, LobbyRequest::Way::JoinCode, hostClient.code(), joinAsk, error));
+  ASSERT_TRUE(joinClient.Start(joinAsk, error)) << error;
+  ASSERT_TRUE(pump([&] { return joinClient.stage() == LobbyClient::Stage::Ready; }));
+
+  // The joiner's match, on its side of the lobby's link, run by a thread of its own; it leaves
+  // once the handshake is through.
+  ASSERT_TRUE(StartCrypto(error)) << error;
+  MatchConfig joinConfig;
+  joinConfig.link = joinClient.TakeLink();
+  joinConfig.manifest = MatchManifest();
+  joinConfig.fingerprint = ManifestDigest(joinConfig.manifest);
+  NetMatch joiner;
+  ASSERT_TRUE(joiner.Start(joinConfig, error)) << error;
+  std::atomic<bool> handshaken{false}, stop{false};
+  std::thread joinSide([&] {
+    for (const uint32_t until = wallMs() + 30000; !stop && int32_t(until - wallMs()) > 0;) {
+      joiner.Poll(wallMs(), 2);
+      if (joiner.phase() == NetMatch::Phase::Picking && !handshaken) {
+        handshaken = true;
+        joiner.Leave(ByeReason::Left, "the test's joiner left");
+      }
+      if (joiner.phase() == NetMatch::Phase::Ended) break;
+    }
+  });
+
+  OnlineOptions options;
+  options.host = true;
+  options.port = freeUdpPort();
+  int32_t waitFrames = 0;
+  options.waitingScreen = [&](const std::string&, std::shared_ptr<EnetLink>& met, bool& hosting) {
+    ++waitFrames;
+    lobby.Service(0);
+    hostClient.Poll(1);
+    if (hostClient.stage() == LobbyClient::Stage::Ready) {
+      hosting = hostClient.hosting();
+      met = hostClient.TakeLink();
+    }
+    return waitFrames < 20000;
+  };
+  bool closed = false;
+  int32_t exitCode = 0;
+  // The message the match ends with waits for a key or a few seconds: a key ends it.
+  backend.holdKey(DIK_SPACE, 0, platform::HeadlessBackend::kForever);
+  const bool started = PlayOnlineMatch(options, closed, exitCode, error);
+  stop = true;
+  joinSide.join();
+  ASSERT_TRUE(started) << error;
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(handshaken) << "the handshake over the lobby's link";
+  EXPECT_LT(waitFrames, 20000);
 }
