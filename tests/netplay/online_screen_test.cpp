@@ -70,6 +70,15 @@ void sendTo(uint16_t port, const std::vector<uint8_t>& bytes) {
   ::close(s);
 }
 
+// A lobby of the test's own on a free port of 127.0.0.1, saying nothing.
+bool startLobby(LobbyServer& lobby, std::string& error) {
+  LobbySettings settings;
+  settings.port = 0;
+  settings.bindIp = 0x7F000001;
+  settings.log = nullptr;
+  return lobby.Start(settings, error);
+}
+
 }  // namespace
 
 TEST(NearbyDiscovery, OnlyExactlyWellFormedDatagramsDecode) {
@@ -303,13 +312,9 @@ TEST_F(OnlineScreenTest, PlayersNearbyListsTheWaitingHostAndChoosingItJoinsIt) {
 // A host meets through a lobby on 127.0.0.1; the joiner is the screen, its code picked on the
 // letter grid with the pad's stick and first button.
 TEST_F(OnlineScreenTest, ACodePickedOnTheGridByPadMeetsItsHostThroughTheLobby) {
-  LobbySettings settings;
-  settings.port = 0;
-  settings.bindIp = 0x7F000001;
-  settings.log = nullptr;
   LobbyServer lobby;
   std::string error;
-  ASSERT_TRUE(lobby.Start(settings, error)) << error;
+  ASSERT_TRUE(startLobby(lobby, error)) << error;
   onlineScreen.lobby = "127.0.0.1:" + std::to_string(lobby.port());
   LobbyRequest request;
   ASSERT_TRUE(
@@ -394,13 +399,9 @@ TEST_F(OnlineScreenTest, ThePadsSecondButtonTakesBackThenBacksOutOfTheFieldAndTh
 class OnlineHandOverTest : public KitGameTest {};
 
 TEST_F(OnlineHandOverTest, AJoinerMetThroughTheLobbyWhileTheHostWaitsPlaysOnTheLobbysLink) {
-  LobbySettings settings;
-  settings.port = 0;
-  settings.bindIp = 0x7F000001;
-  settings.log = nullptr;
   LobbyServer lobby;
   std::string error;
-  ASSERT_TRUE(lobby.Start(settings, error)) << error;
+  ASSERT_TRUE(startLobby(lobby, error)) << error;
   const std::string at = "127.0.0.1:" + std::to_string(lobby.port());
   LobbyRequest hostAsk, joinAsk;
   ASSERT_TRUE(OnlineLobbyRequest(at, LobbyRequest::Way::HostCode, "", hostAsk, error)) << error;
