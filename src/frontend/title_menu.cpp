@@ -6,6 +6,7 @@
 #include "audio/music.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "graphics/text_font.h"
 #include "input/keyboard.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
@@ -29,6 +30,7 @@ struct TitleScreen {
   int32_t choice;
   int32_t idleFrames;
   int32_t exitCode;  // of the quit message, when one came
+  TextFont hintFont;  // the online screen's hint; not shown when it does not load
 };
 
 bool held(uint8_t code) {
@@ -130,6 +132,7 @@ Step menuPhase(TitleScreen& s) {
   if (!waitUntilUp(DIK_RETURN)) return Step::Failed;
   s.idleFrames = 0;
   s.choice = kChoiceTournament;
+  bool oLetGo = false;
   for (;;) {
     BeginFrame();
     if (!copyPicture(s)) {
@@ -139,6 +142,7 @@ Step menuPhase(TitleScreen& s) {
     if (!drawHighlight(s)) return Step::Failed;
     for (int32_t code = 1; code <= kEntryCount; ++code)
       Put_Text(kCentreX, entryTop(code, s.font), s.entries[code], 'c', s.font);
+    Put_Text(8, 8, kOnlineHint, 'l', s.hintFont);
     if (!flip()) {
       LogError("attract mode flip failed.");
       return Step::Failed;
@@ -155,6 +159,12 @@ Step menuPhase(TitleScreen& s) {
     if (s.choice > kEntryCount) s.choice = 1;
     if (s.choice < 1) s.choice = kEntryCount;
     if (held(DIK_SPACE) || held(DIK_RETURN)) return Step::Done;
+    // Only an O pressed in the menu: one that opened it from the title picture is let go first.
+    if (!held(DIK_O)) oLetGo = true;
+    if (oLetGo && held(DIK_O)) {
+      s.choice = kChoiceOnline;
+      return Step::Done;
+    }
   }
 }
 
@@ -174,6 +184,8 @@ bool TitleMenu() {
     Free_Font(s.font);  // the letters read before the failure
     return false;
   }
+  // The list file alone: where it is missing the menu goes on without its hint, logging nothing.
+  Get_TextFont(s.hintFont, kBattleTextFontPath);
   // A picture that does not load fails the first copy, which reports it.
   s.picture = DDLoadBitmap(kTitlePicturePath);
 
@@ -184,6 +196,7 @@ bool TitleMenu() {
   }
   // Released on every way out: a failure ends the program, but the screen owns what it made.
   Free_Font(s.font);
+  Free_TextFont(s.hintFont);
   if (s.picture != nullptr) s.picture->Release();
   s.picture = nullptr;
   if (step == Step::Failed) return false;

@@ -17,6 +17,11 @@ constexpr int32_t kChoiceTraining = 2;
 constexpr int32_t kChoiceDemonstration = 3;
 constexpr int32_t kChoiceExhibition = 4;
 constexpr int32_t kChoiceTournament = 5;
+// The online screen, on O in the menu (which takes no other letter).
+constexpr int32_t kChoiceOnline = 6;
+constexpr uint8_t DIK_O = 0x18;
+// The menu's corner line naming that key, in the battle text font.
+constexpr const char* kOnlineHint = "O: PLAY ONLINE";
 
 // The mode loop, between modes: true with the user's choice in menuChoice; false when
 // something failed (logged) or the window was closed with exit code 0.

@@ -157,6 +157,7 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
   switch (m.kind) {
     case LobbyKind::Registered: {
       if (stage_ != Stage::Registering) return;
+      seen_ = m.seen;
       LobbyMessage ask;
       ask.kind = request_.way == LobbyRequest::Way::HostCode   ? LobbyKind::HostCode
                  : request_.way == LobbyRequest::Way::JoinCode ? LobbyKind::JoinCode

@@ -53,6 +53,9 @@ class LobbyClient {
   const std::string& error() const { return error_; }
   // HostCode: the code, once the lobby gave it (empty before).
   const std::string& code() const { return code_; }
+  // This game's endpoint as the lobby sees it (its public one behind a router), once registered;
+  // port 0 before.
+  const Endpoint& seenByLobby() const { return seen_; }
   // Once paired: whether this side hosts the match, and whether the lobby relays it.
   bool hosting() const { return hosting_; }
   bool relayed() const { return relayed_; }
@@ -79,6 +82,7 @@ class LobbyClient {
   std::vector<ENetPeer*> attempts_;  // the joiner's connects to the host's endpoints
   std::vector<ENetPeer*> verified_;  // the host's connects that carried the token
   Endpoint local_;
+  Endpoint seen_;
   uint32_t startMs_ = 0;
   // Paired
   uint32_t matchId_ = 0;

@@ -108,6 +108,9 @@ struct Online {
     const std::string text = PortMappingText(mapping.status());
     if (!text.empty()) std::fprintf(stderr, "%s: %s\n", program, text.c_str());
   }
+  // A link the waiting screen met elsewhere: the match starts again on it.
+  std::shared_ptr<EnetLink> handOver;
+  bool handOverHosts = true;
 
   // Waiting for the peer and the handshake; false when it ended (message shown) or Escape.
   bool wait() {
@@ -130,7 +133,22 @@ struct Online {
         note.back() += "...";
       }
       lines.insert(lines.end(), note.begin(), note.end());
-      showLines(lines, menuFont);
+      if (options.waitingScreen) {
+        bool hosting = true;
+        const bool staying = options.waitingScreen(match.waitingNote(), handOver, hosting);
+        flip();
+        if (!staying) {
+          match.Leave(ByeReason::Left, "you gave up waiting");
+          return false;
+        }
+        if (handOver) {
+          handOverHosts = hosting;
+          match.Leave(ByeReason::Left, "");
+          return false;
+        }
+      } else {
+        showLines(lines, menuFont);
+      }
       if (!FrameWait(exitCode)) {
         closed = true;
         return false;
@@ -365,33 +383,71 @@ std::vector<std::string> MessageLines(const std::string& message) {
 
 int RunOnline(const OnlineOptions& options) {
   if (!StartUp()) return 1;
+  bool closed = false;
+  int32_t exitCode = 0;
+  std::string error;
+  if (!PlayOnlineMatch(options, closed, exitCode, error)) {
+    ShutDown();
+    std::fprintf(stderr, "vantorel: %s\n", error.c_str());
+    return 1;
+  }
+  if (closed) {
+    ShutDown();
+    return exitCode;
+  }
+  // The match is over: the game goes on at its title screen.
+  return ContinueToTitle();
+}
+
+bool PlayOnlineMatch(const OnlineOptions& first, bool& closed, int32_t& exitCode,
+                     std::string& error) {
   auto online = std::make_unique<Online>();
-  online->options = options;
+  online->options = first;
   // Both read before any fight loads, so neither is a file a fight's replay stands on. The
   // battle's is only for texts over the fight: without it they are not shown.
   LoadTextFont(online->battleFont, kBattleTextFontPath, kBattleFontPath);
   if (!LoadTextFont(online->menuFont, kMenuTextFontPath, kMenuFontPath)) {
     Free_TextFont(online->battleFont);
-    ShutDown();
-    std::fprintf(stderr, "vantorel: the menu font could not be read\n");
-    return 1;
+    error = "the menu font could not be read";
+    return false;
   }
-  std::string error;
-  MatchConfig config;
-  if (!matchConfig(options, config, error) || !online->match.Start(config, error)) {
+  auto freeFonts = [&online] {
     Free_TextFont(online->menuFont);
     Free_TextFont(online->battleFont);
-    ShutDown();
-    std::fprintf(stderr, "vantorel: %s\n", error.c_str());
-    return 1;
+  };
+  MatchConfig config;
+  if (!matchConfig(online->options, config, error) || !online->match.Start(config, error)) {
+    freeFonts();
+    return false;
   }
-  NetMatch& match = online->match;
-  frameHook = [&match] {
-    match.Poll(now(), 0);
-    match.Heartbeat(now());
+  frameHook = [&online] {
+    online->match.Poll(now(), 0);
+    online->match.Heartbeat(now());
   };
   online->openRouter("vantorel");
-  if (online->wait()) {
+  bool waited = online->wait();
+  if (online->handOver) {
+    // Met through the lobby while waiting here: the same screens on the lobby's link.
+    auto met = std::make_unique<Online>();
+    met->options = first;
+    met->options.waitingScreen = nullptr;
+    met->options.link = online->handOver;
+    met->options.host = online->handOverHosts;
+    met->menuFont = online->menuFont;
+    met->battleFont = online->battleFont;
+    online->menuFont = {};
+    online->battleFont = {};
+    online = std::move(met);
+    config = {};
+    if (!matchConfig(online->options, config, error) || !online->match.Start(config, error)) {
+      frameHook = nullptr;
+      freeFonts();
+      return false;
+    }
+    waited = online->wait();
+  }
+  NetMatch& match = online->match;
+  if (waited) {
     for (int32_t round = 0; match.phase() == NetMatch::Phase::Picking; ++round) {
       int32_t left = 0, right = 0;
       if (!online->pick(left, right)) break;
@@ -404,14 +460,10 @@ int RunOnline(const OnlineOptions& options) {
   if (!online->closed && !message.empty() && DDSwitchMode(800, 600, ModeSwitchCaller::Menu))
     tell(message, online->menuFont);
   if (!message.empty()) std::fprintf(stderr, "vantorel: %s\n", message.c_str());
-  Free_TextFont(online->menuFont);
-  Free_TextFont(online->battleFont);
-  if (online->closed) {
-    ShutDown();
-    return online->exitCode;
-  }
-  // The match is over: the game goes on at its title screen.
-  return ContinueToTitle();
+  freeFonts();
+  closed = online->closed;
+  exitCode = online->exitCode;
+  return true;
 }
 
 bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ struct OnlineOptions {
   std::shared_ptr<EnetLink> link;
   // host: ask the home router to forward the port for the match (UPnP IGD, else NAT-PMP)
   bool portMapping = false;
+  // The online screen's host: draws its own waiting screen each frame the host waits (note: why
+  // the last joiner was refused), and may give a link met meanwhile elsewhere (through the
+  // lobby; hosting: whether this side hosts it), which the match then runs on instead. False
+  // when the player gave up (as Escape does).
+  std::function<bool(const std::string& note, std::shared_ptr<EnetLink>& met, bool& hosting)>
+      waitingScreen;
 };
 
 // How a headless online battle went on this side, from both sides' true inputs.
@@ -69,6 +76,11 @@ constexpr uint32_t kConnectWaitMs = 20000;
 
 // Runs the whole program for the match; the process's exit status.
 int RunOnline(const OnlineOptions& options);
+// The match alone, after StartUp and before ShutDown (RunOnline's, and the online screen's):
+// false with the reason in error when it could not start; closed (with the window's exit code)
+// when the window was closed during it.
+bool PlayOnlineMatch(const OnlineOptions& options, bool& closed, int32_t& exitCode,
+                     std::string& error);
 
 // Headless (after StartUp): one online battle with no screens but the battle's; the host
 // chooses both fighters (left, right; the joiner's are ignored). Both sides play with player

@@ -1,6 +1,7 @@
 // The window's settings file.
 #include "platform/window_settings.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -35,6 +36,16 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
+// A name or an address and a port: letters, digits, dots, dashes, colons and brackets.
+bool lobbyWord(std::string_view word) {
+  if (word.empty() || word.size() > kMaxLobbySetting) return false;
+  for (char c : word)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' &&
+        c != '[' && c != ']')
+      return false;
+  return true;
+}
+
 void applyLine(std::string_view line, WindowSettings& s) {
   const std::vector<std::string_view> w = words(line);
   if (w.empty() || w[0][0] == '#') return;
@@ -61,6 +72,8 @@ void applyLine(std::string_view line, WindowSettings& s) {
     if (number(w[1], 0, kMaxVolume, a)) s.musicVolume = a;
   } else if (w[0] == "sound_volume" && w.size() == 2) {
     if (number(w[1], 0, kMaxVolume, a)) s.soundVolume = a;
+  } else if (w[0] == "lobby" && w.size() == 2) {
+    if (lobbyWord(w[1])) s.lobby = std::string(w[1]);
   }
 }
 
@@ -85,6 +98,7 @@ std::string formatWindowSettings(const WindowSettings& s) {
   text += std::string("scaling ") + (s.scaling == Scaling::Sharp ? "sharp" : "smooth") + "\n";
   text += "music_volume " + std::to_string(s.musicVolume) + "\n";
   text += "sound_volume " + std::to_string(s.soundVolume) + "\n";
+  if (!s.lobby.empty()) text += "lobby " + s.lobby + "\n";
   return text;
 }
 

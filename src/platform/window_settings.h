@@ -16,6 +16,7 @@ constexpr int32_t kMaxVolume = 100;  // volumes are percentages
 constexpr int32_t kVolumeStep = 10;
 constexpr int32_t kMaxWindowSide = 16384;
 constexpr int32_t kMaxWindowPlace = 32767;  // a place is within this of the origin either way
+constexpr size_t kMaxLobbySetting = 255;    // characters of a lobby's address and port
 
 struct WindowSettings {
   // The window's size and place when not full screen; 0 by 0 and unplaced until known.
@@ -28,6 +29,9 @@ struct WindowSettings {
   Scaling scaling = Scaling::Smooth;
   int32_t musicVolume = kMaxVolume;
   int32_t soundVolume = kMaxVolume;
+  // Not the window's: the lobby online play meets through ("lobby ADDRESS[:PORT]"), kept here
+  // as written, so the file keeps it when the window's settings are written; empty for none.
+  std::string lobby;
 
   bool operator==(const WindowSettings&) const = default;
 };

@@ -8,8 +8,10 @@
 
 #include "netplay/enet_link.h"
 #include "netplay/online.h"
+#include "netplay/online_screen.h"
 #include "netplay/rollback.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/window_settings.h"
 #include "replay/replay_record.h"
 #include "shell/data_folder.h"
 #include "shell/game_screens.h"
@@ -22,6 +24,12 @@ const char* const kUsage =
     "usage: vantorel [--replay FILE] [--keep-replays N] [--help] [--version]\n"
     "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
     "                [--net-sim MS,PCT[,AT,FOR]] [--no-port-mapping]\n"
+    "       vantorel --online [--lobby ADDRESS[:PORT]] [--port PORT]\n"
+    "  --online          start at the online screen: host, join by code or address, quick\n"
+    "                    match, players nearby (O on the title menu opens it too)\n"
+    "  --lobby ADDRESS   the lobby the online screen meets through (port 7734 unless given),\n"
+    "                    over the settings.cfg line \"lobby ADDRESS[:PORT]\"\n"
+    "  --port PORT       the port the online screen hosts a match on (7733 unless given)\n"
     "  --host [PORT]     wait for one opponent to play online, over IPv4 and IPv6 (port\n"
     "                    7733 unless given); the home router is asked to forward the port\n"
     "                    for the match (UPnP or NAT-PMP) and the address it opens is shown\n"
@@ -48,6 +56,8 @@ int main(int argc, char** argv) {
   std::string replay;
   OnlineOptions online;
   bool playOnline = false, noPortMapping = false;
+  bool onlineScreenFirst = false;
+  std::string lobby;
   auto bad = [](const std::string& why) {
     std::fprintf(stderr, "vantorel: %s\n%s", why.c_str(), kUsage);
     return 2;
@@ -76,6 +86,18 @@ int main(int argc, char** argv) {
       playOnline = true;
       if (!ParseAddress(argv[++i], online.address, online.port))
         return bad("--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
+    } else if (a == "--online") {
+      onlineScreenFirst = true;
+    } else if (a == "--lobby" && i + 1 < argc) {
+      lobby = argv[++i];
+      std::string host;
+      uint16_t port = 0;
+      if (lobby.size() > platform::kMaxLobbySetting || !ParseAddress(lobby, host, port))
+        return bad("--lobby: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
+    } else if (a == "--port" && i + 1 < argc) {
+      std::string host;
+      if (!ParseAddress(std::string("x:") + argv[++i], host, onlineScreen.matchPort))
+        return bad("--port: a port is a number from 1 to 65535");
     } else if (a == "--delay" && i + 1 < argc) {
       char* end = nullptr;
       const long n = std::strtol(argv[++i], &end, 10);
@@ -103,6 +125,7 @@ int main(int argc, char** argv) {
     }
   }
   if (noPortMapping) online.portMapping = false;
+  onlineScreen.portMapping = !noPortMapping;
   online.network.seed = online.host ? 1 : 2;  // the two ends lose different packets
   // A replay named on the command line is where the user stands, not in the data folder.
   if (!replay.empty()) replay = std::filesystem::absolute(replay).string();
@@ -113,8 +136,21 @@ int main(int argc, char** argv) {
                                 [] { return WritableFolder("screenshots"); }});
   platform::installBackend(sdl.get());
   InstallGameScreens();
+  screens.onlineMenu = OnlineMenu;
+  onlineScreen.lobby =
+      lobby.empty() ? platform::readWindowSettings(WritableFilePath("settings.cfg")).lobby : lobby;
   int status = 0;
-  if (online.host && !online.address.empty()) {
+  if (onlineScreenFirst && (playOnline || !replay.empty())) {
+    status = bad("--online starts at the online screen: without --host, --join or --replay");
+  } else if (onlineScreenFirst) {
+    // The online screen first; backing out of it goes on to the title screen.
+    replaySettings.target = ReplaySettings::Target::Folder;
+    status = 1;
+    if (StartUp()) {
+      OnlineMenu();
+      status = ContinueToTitle();  // ends at once when the window was closed
+    }
+  } else if (online.host && !online.address.empty()) {
     status = bad("give one of --host and --join");
   } else if (playOnline && !replay.empty()) {
     status = bad("--replay cannot be given with --host or --join");

@@ -8,6 +8,7 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "content/roster.h"
+#include "frontend/title_menu.h"
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
@@ -77,6 +78,12 @@ void runTraining() {
   if (screens.runTraining) screens.runTraining(character1, character2, 3);
 }
 
+void onlineMenu() {
+  if (QuitPending() || !screens.onlineMenu) return;
+  ScreenName name("online");
+  screens.onlineMenu();
+}
+
 void attractDemonstration() {
   character1 = randomCharacter();
   character2 = randomCharacter();
@@ -125,6 +132,9 @@ bool modeLoop() {
         break;
       case 5:
         RunTournament();
+        break;
+      case kChoiceOnline:
+        onlineMenu();
         break;
       default:
         break;

@@ -29,6 +29,7 @@ struct Screens {
   // (character1, character2, humans) -> 1 or 2 for the winning side, 0 otherwise
   std::function<int32_t(int32_t, int32_t, int32_t)> runBattle;
   std::function<void(int32_t, int32_t, int32_t)> runTraining;
+  std::function<bool()> onlineMenu;  // the online screen (the game's own, set by its entry)
 };
 // The screens that exist; a screen not set yet ends the mode loop (title) or counts as backed
 // out (the others).

@@ -6,10 +6,12 @@
 
 #include "frontend/character_select.h"
 #include "frontend/pad_setup.h"
+#include "frontend/title_menu.h"
 #include "graphics/display.h"
 #include "graphics/text_font.h"
 #include "netplay/net_match.h"
 #include "netplay/online.h"
+#include "netplay/online_screen.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
 
@@ -32,14 +34,37 @@ std::vector<std::string> menuTexts() {
         std::string("refused 127.0.0.1:47302: it has other content (chars/k/k.atk differs, "
                     "stages/x_1.bmp missing)")})
     for (const std::string& l : MessageLines(message)) texts.push_back(l);
+  // The online screen's: its table, the addresses it names, the games nearby, what the lobby
+  // or a failed way in says, and a code and an address as typed.
+  texts.insert(texts.end(), std::begin(kOnlineScreenTexts), std::end(kOnlineScreenTexts));
+  std::vector<std::string> notes = {"no lobby set: see settings.cfg", "the lobby did not answer",
+                                    "nobody came through the lobby in time",
+                                    "the lobby's address is not ADDRESS[:PORT]: [::1",
+                                    "the discovery port 7735 cannot be opened: Address in use"};
+  for (uint8_t e = 1; e <= kLastLobbyError; ++e) notes.push_back(LobbyErrorText(LobbyError(e)));
+  for (const std::string& note : notes)
+    for (const std::string& l : OnlineNoteLines(note)) texts.push_back(l);
+  texts.push_back("WWWWWW_");
+  texts.push_back("WWWWWWWWWWWWWWWWWWWWWWWW_");  // the longest typed address the menu's font shows
   for (int32_t frames = 1; frames <= kPickFrameLimit; ++frames)
     if (const char* count = PickCountdownText(frames)) texts.push_back(count);
+  return texts;
+}
+
+// The online screen's long lines, in the battle text font on the 800 by 600 screen: the
+// addresses it names, the games nearby, and an address typed to its longest.
+std::vector<std::string> longTexts() {
+  std::vector<std::string> texts = DirectPlayLines(
+      {"192.168.100.200", "2001:DB8:1234:5678:9ABC:DEF0:1234:5678"}, "203.0.113.255", 65535);
+  texts.push_back(NearbyLine({"255.255.255.255", {65535, 1, "WWWWWWWWWWWWWWWW"}}));
+  texts.push_back(std::string(kMaxTypedAddress, 'W') + "_");
   return texts;
 }
 
 std::vector<std::string> battleTexts() {
   std::vector<std::string> texts(std::begin(kReplayModeTexts), std::end(kReplayModeTexts));
   texts.push_back(kOnlineTexts[kLeaveTheMatch]);
+  texts.push_back(kOnlineHint);  // the title menu's corner
   texts.push_back(kOnlineTexts[kConnectionInterrupted]);
   for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
   return texts;
@@ -101,8 +126,19 @@ TEST_F(OwnTextsTest, EveryTextOfTheMenuScreensDrawsWholeInTheMenuTextFont) {
   checkTexts(kMenuTextFontPath, 800, 600, menuTexts());
 }
 
+// The host's match code, drawn kCodeScale times its size, fits the screen with the widest letters.
+TEST_F(OwnTextsTest, TheMatchCodeDrawnLargeFitsTheScreen) {
+  ASSERT_TRUE(DDSwitchMode(800, 600, ModeSwitchCaller::Menu));
+  ASSERT_EQ(Get_TextFont(font, kMenuTextFontPath), TextFontRead::Read);
+  int32_t widest = 0;
+  for (const char* c = kCodeAlphabet; *c != '\0'; ++c)
+    widest = std::max(widest, Text_Width(std::string(1, *c).c_str(), font));
+  EXPECT_LE(widest * int32_t(kCodeLetters) * kCodeScale, 800);
+}
+
 TEST_F(OwnTextsTest, EveryTextOverTheFightDrawsWholeInTheBattleTextFont) {
   checkTexts(kBattleTextFontPath, 320, 200, battleTexts());
+  checkTexts(kBattleTextFontPath, 800, 600, longTexts());
 }
 
 // The design's letters, in the text fonts, are the bitmap fonts' letters pixel for pixel.

@@ -217,3 +217,14 @@ TEST_F(TitleTest, TheWindowClosedWithCodeZeroEndsTheProgram) {
   EXPECT_FALSE(TitleMenu());
   EXPECT_TRUE(logLines().empty());
 }
+
+// O, which the menu otherwise ignores, opens the online screen; an O that opened the menu from
+// the title picture is let go first and only opens the menu.
+TEST_F(TitleTest, OPressedInTheMenuChoosesTheOnlineScreen) {
+  hold(DIK_O, 0, 100);
+  hold(DIK_DOWN, 300, 320);
+  hold(DIK_O, 500, 520);
+  EXPECT_EQ(choose(), kChoiceOnline);
+  EXPECT_GE(elapsed(), 500u);
+  EXPECT_LE(elapsed(), 600u);
+}

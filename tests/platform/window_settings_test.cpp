@@ -43,6 +43,7 @@ TEST_F(WindowSettingsFileTest, EverySettingComesBackAsWritten) {
   s.scaling = Scaling::Sharp;
   s.musicVolume = 30;
   s.soundVolume = 0;
+  s.lobby = "[2001:db8::7]:7734";
   ASSERT_TRUE(writeWindowSettings(path_, s));
   EXPECT_EQ(readWindowSettings(path_), s);
   EXPECT_FALSE(fs::exists(path_ + ".new")) << "the temporary is renamed over the file";
@@ -50,6 +51,25 @@ TEST_F(WindowSettingsFileTest, EverySettingComesBackAsWritten) {
   // Defaults written come back as defaults: no size or place was known.
   ASSERT_TRUE(writeWindowSettings(path_, WindowSettings{}));
   EXPECT_EQ(readWindowSettings(path_), WindowSettings{});
+}
+
+// The online screen's lobby, kept in the same file: one word of an address's characters.
+TEST_F(WindowSettingsFileTest, TheLobbyLineIsOneCheckedWordOrNothing) {
+  const std::pair<const char*, const char*> lines[] = {
+      {"lobby lobby.example.org\n", "lobby.example.org"},
+      {"lobby 127.0.0.1:7734\r\n", "127.0.0.1:7734"},
+      {"lobby [::1]:7734\n", "[::1]:7734"},
+      {"lobby\n", ""},
+      {"lobby two words\n", ""},
+      {"lobby host/../x\n", ""},
+      {"lobby host;rm\n", ""},
+  };
+  for (const auto& [line, lobby] : lines) EXPECT_EQ(parseWindowSettings(line).lobby, lobby) << line;
+  EXPECT_EQ(parseWindowSettings("lobby " + std::string(kMaxLobbySetting + 1, 'a')).lobby, "");
+  EXPECT_EQ(parseWindowSettings("lobby " + std::string(kMaxLobbySetting, 'a')).lobby.size(),
+            kMaxLobbySetting);
+  // A file without the line writes none.
+  EXPECT_EQ(formatWindowSettings({}).find("lobby"), std::string::npos);
 }
 
 TEST_F(WindowSettingsFileTest, JunkLinesAndBadValuesArePassedOver) {

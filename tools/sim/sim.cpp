@@ -17,6 +17,7 @@
 #include "key_script.h"
 #include "netplay/enet_link.h"
 #include "netplay/online.h"
+#include "netplay/online_screen.h"
 #include "netplay/rollback.h"
 #include "platform/paths.h"
 #include "replay/replay_play.h"
@@ -88,9 +89,14 @@ void playOnline(const Options& o, Outcome& outcome, std::string& error) {
   if (o.viaLobby) {
     // Met through the lobby: the code, when hosting one, on a line of its own for whoever
     // passes it on; then the battle as a --host or --join one, on the link the lobby opened.
-    LobbyRequest request = o.lobby;
-    request.matchVersion = kProtocolVersion;
-    request.fingerprint = ManifestDigest(MatchManifest());
+    // The request the online screen makes for the same way in.
+    LobbyRequest request;
+    if (!OnlineLobbyRequest(EndpointText(o.lobby.address, o.lobby.port), o.lobby.way,
+                            CodeText(o.lobby.code), request, error)) {
+      outcome.status = kStatusMatchEnded;
+      return;
+    }
+    request.forceRelay = o.lobby.forceRelay;
     bool relayed = false;
     auto sayCode = [](const std::string& code) {
       std::printf("%s\n", code.c_str());
