@@ -293,7 +293,8 @@ bool EnetLink::Host(uint16_t port, std::string& error) {
   return false;
 }
 
-bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) {
+bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error,
+                    uint32_t connectData) {
   if (!startEnet(error)) return false;
   // An IPv4 address is ENet's own; an IPv6 one (a name with none of IPv4) is reached over the
   // bridge, ENet on the loopback.
@@ -322,7 +323,7 @@ bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) 
   s_->host->maximumWaitingData = kMaxWaitingBytes;
   s_->slots.assign(1, {});
   attachSimulation();
-  s_->peer = enet_host_connect(s_->host, &address, kChannels, 0);
+  s_->peer = enet_host_connect(s_->host, &address, kChannels, connectData);
   if (s_->peer == nullptr) {
     error = "cannot connect to " + name;
     return false;
@@ -469,9 +470,17 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
           enet_peer_timeout(e.peer, 0, kEnetTimeoutMinimumMs, kEnetTimeoutMaximumMs);
           return Event::Connected;
         }
-        slot.sinceMs = slot.heardMs = now;  // a second to say its first message
-        if (s_->peer == nullptr) return Event::Connected;
-        slot.pending = true;  // a spectator, or turned away when it says anything else
+        if (s_->peer == nullptr) {
+          slot.sinceMs = slot.heardMs = now;  // a second to say its first message
+          return Event::Connected;
+        }
+        if (e.data == kWatchConnectData) {
+          slot.sinceMs = slot.heardMs = now;
+          slot.pending = true;  // a spectator, or turned away when it says anything else
+          break;
+        }
+        s_->turnAway(e.peer, now);
+        ++refused_;
         break;
       case ENET_EVENT_TYPE_RECEIVE: {
         const uint8_t* data = e.packet->data;
@@ -481,6 +490,7 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
           // A watcher's word is ignored but for its goodbye; a Watch makes a watcher.
           Message said;
           const bool decoded = DecodeMessage(data, size, said);
+          const bool otherVersion = !decoded && DecodeOtherVersionHello(data, size, said);
           enet_packet_destroy(e.packet);
           if (slot.watching) {
             slot.heardMs = now;
@@ -502,14 +512,8 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
             ++refused_;
             break;
           }
-          if (decoded) {
+          if (decoded || otherVersion) {
             message = said;
-            slot.spoke = true;
-            slot.heardMs = now;
-            return Event::Received;
-          }
-          ok = DecodeOtherVersionHello(data, size, message);
-          if (ok) {
             slot.spoke = true;
             slot.heardMs = now;
             return Event::Received;

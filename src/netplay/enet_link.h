@@ -46,6 +46,9 @@ bool ParseNetConditions(const std::string& text, NetConditions& conditions);
 // dropped, and the packets that may wait unacknowledged for one (past them it cannot keep up and
 // is dropped: the match never waits for a watcher).
 constexpr size_t kMaxWatchers = 4;
+// A spectator's connect carries this as its data, so that a host with its match's peer hears
+// it out (a second to say Watch) rather than turn it away as busy at once.
+constexpr uint32_t kWatchConnectData = 0x57415443;
 constexpr uint32_t kWatcherStrikes = 32;
 constexpr size_t kMaxWatcherBacklog = 512;
 
@@ -63,7 +66,8 @@ class EnetLink {
   bool Host(uint16_t port, std::string& error);
   // Connects to address:port (a name, an IPv4 or an IPv6 address); false with the reason in
   // error. A name with an IPv4 address is joined over IPv4.
-  bool Join(const std::string& address, uint16_t port, std::string& error);
+  bool Join(const std::string& address, uint16_t port, std::string& error,
+            uint32_t connectData = 0);
 
   // Takes over a host opened elsewhere (a match met through a lobby plays on the socket the lobby
   // saw), and owns it from now on. match: the match's peer, already connected (reported as

@@ -60,7 +60,7 @@ class WatchConnection {
     fingerprint_ = fingerprint;
     if (!o.viaLobby) {
       link_ = std::make_unique<EnetLink>();
-      return link_->Join(o.address, o.port, error);
+      return link_->Join(o.address, o.port, error, kWatchConnectData);
     }
     if (!StartEnet(error)) return false;
     ENetAddress lobby;
