@@ -173,7 +173,8 @@ bool DecodeLobbyMessage(const uint8_t* data, size_t size, LobbyMessage& m) {
     case LobbyKind::Stream: {
       uint16_t n = 0;
       if (!in.u16(n) || n == 0 || n > kMaxStreamPayload || in.left() != n) return false;
-      m.payload.assign(data + (size - n), data + size);
+      m.payload.resize(n);
+      for (uint8_t& b : m.payload) in.u8(b);
       break;
     }
     case LobbyKind::ListMatches:
