@@ -451,10 +451,8 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
         LobbyMessage said;
         if (e.channelID == kLobbyChannel &&
             DecodeLobbyMessage(e.packet->data, e.packet->dataLength, said) &&
-            said.kind == LobbyKind::Watchers) {
-          s_->lobbyWatched = said.total > 0;
-          s_->lobbyRestart = s_->lobbyRestart || (said.total > 0 && said.first != 0);
-        }
+            said.kind == LobbyKind::Watchers)
+          NoteLobbyWatchers(said);
         enet_packet_destroy(e.packet);
       }
       if (e.type == ENET_EVENT_TYPE_DISCONNECT) s_->side = nullptr;
@@ -806,6 +804,12 @@ void EnetLink::SendToWatchers(const Message& m) {
 
 bool EnetLink::lobbyWatched() const {
   return s_->side != nullptr && s_->lobbyWatched;
+}
+
+void EnetLink::NoteLobbyWatchers(const LobbyMessage& m) {
+  if (m.kind != LobbyKind::Watchers) return;
+  s_->lobbyWatched = m.total > 0;
+  s_->lobbyRestart = s_->lobbyRestart || (m.total > 0 && m.first != 0);
 }
 
 bool EnetLink::TakeLobbyRestart() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "netplay/lobby_protocol.h"
 #include "netplay/match_key.h"
 #include "netplay/packets.h"
 
@@ -113,6 +114,8 @@ class EnetLink {
   // lobby says anyone watches; true once each time a new watcher there needs the stream again
   // from its start; and the stream sent to it (false when the lobby's backlog is full).
   bool lobbyWatched() const;
+  // The lobby's word (Watchers) on its watchers, also one heard before the link took over.
+  void NoteLobbyWatchers(const LobbyMessage& m);
   bool TakeLobbyRestart();
   bool SendToLobby(const Message& m);
   struct WatcherCounts {

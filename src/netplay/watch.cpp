@@ -19,6 +19,7 @@
 #include "graphics/text_font.h"
 #include "input/keyboard.h"
 #include "netplay/enet_link.h"
+#include "netplay/net_match.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
 #include "shell/frame_pacing.h"
@@ -93,6 +94,7 @@ class WatchConnection {
     for (int events = 0; events < 256 && enet_host_service(host_, &e, waitMs) > 0; ++events) {
       waitMs = 0;
       if (e.type == ENET_EVENT_TYPE_CONNECT) {
+        answered_ = true;
         LobbyMessage reg;
         reg.kind = LobbyKind::Register;
         reg.matchVersion = kProtocolVersion;
@@ -113,6 +115,8 @@ class WatchConnection {
     enet_host_flush(host_);
   }
 
+  // The host (or the lobby) took the connection.
+  bool answered() const { return answered_; }
   // Why the stream is over (the host or the lobby gone, or a refusal), or empty.
   const std::string& gone() const { return gone_; }
 
@@ -154,6 +158,7 @@ class WatchConnection {
       const EnetLink::Event e = link_->Service(waitMs, m);
       if (e == EnetLink::Event::None) return;
       if (e == EnetLink::Event::Connected) {
+        answered_ = true;
         Message watch;
         watch.kind = MessageKind::Watch;
         watch.fingerprint = fingerprint_;
@@ -239,6 +244,7 @@ class WatchConnection {
   bool listed_ = false;
   uint32_t listedMs_ = 0;
   int32_t fitting_ = 0;
+  bool answered_ = false;
   std::string gone_;
 };
 
@@ -304,9 +310,16 @@ bool WatchMatch(const WatchOptions& options, bool headless, WatchResult& result,
   WatchConnection connection;
   if (!connection.Start(options, fingerprint, error)) return false;
   WatchFeed feed;
-  // The battle's start: found and sent within a while, the window kept alive meanwhile.
-  for (const uint32_t until = now() + kWatchFindMs;
+  // The battle's start: found and sent within a while, the window kept alive meanwhile; a host
+  // or lobby that does not answer at all is given up on sooner.
+  const uint32_t from = now();
+  for (const uint32_t until = from + kWatchFindMs;
        !feed.started && connection.gone().empty() && before(until);) {
+    if (!connection.answered() && now() - from > kConnectAnswerMs) {
+      error = options.viaLobby ? "the lobby did not answer"
+                               : "nobody answered at " + EndpointText(options.address, options.port);
+      return false;
+    }
     if (!headless) {
       BeginFrame();
       int32_t code = 0;
@@ -375,6 +388,7 @@ bool WatchMatch(const WatchOptions& options, bool headless, WatchResult& result,
     if (!headless) BeginFrame();
     connection.Poll(0, feed);
     if (feed.frames.size() != had) {
+      if (had == 0) result.backlog = uint32_t(feed.frames.size());
       had = feed.frames.size();
       heardMs = now();
     }

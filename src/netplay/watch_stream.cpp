@@ -20,13 +20,16 @@ void WatchStream::sendFrames(const std::vector<FrameInput>& known, uint32_t from
 void WatchStream::Begin(const Message& start) {
   *this = {};
   active_ = true;
+  fresh_ = true;
   start_ = start;
 }
 
 void WatchStream::Update(EnetLink& link, const std::vector<FrameInput>& known, bool all) {
   if (!active_) return;
   const uint32_t have = uint32_t(std::min<size_t>(known.size(), kMaxWatchedFrame));
-  // Those who came late are sent the battle so far first.
+  // Those watching from an earlier battle are sent this one's start; those who came late, the
+  // battle so far first.
+  if (fresh_) link.SendToWatchers(start_);
   for (const uint32_t w : link.TakeNewWatchers()) {
     link.SendToWatcher(w, start_);
     sendFrames(known, 0, streamed_, [&](const Message& m) { link.SendToWatcher(w, m); });
@@ -37,10 +40,12 @@ void WatchStream::Update(EnetLink& link, const std::vector<FrameInput>& known, b
     streamed_ = have;
   }
   // The lobby's watchers: only while it says anyone watches, again from the start for a new one.
-  if (link.TakeLobbyRestart()) {
+  // (A battle's start goes to those already watching as they are.)
+  if (link.TakeLobbyRestart() || (fresh_ && link.lobbyWatched())) {
     lobbyOn_ = link.SendToLobby(start_);
     lobbySent_ = 0;
   }
+  fresh_ = false;
   if (!link.lobbyWatched()) lobbyOn_ = false;
   if (lobbyOn_ && have >= lobbySent_ + (all ? 1 : kWatchRunFrames)) {
     sendFrames(known, lobbySent_, have, [&](const Message& m) {

@@ -36,5 +36,6 @@ class WatchStream {
   uint32_t streamed_ = 0;
   // Through the lobby: whether it has the stream now, and how far.
   bool lobbyOn_ = false;
+  bool fresh_ = false;  // the battle has just begun: nothing of it sent yet
   uint32_t lobbySent_ = 0;
 };

@@ -576,6 +576,8 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       if (!WatchMatch(o.watch, true, r, error)) {
         outcome.status = kStatusMatchEnded;
       } else {
+        std::fprintf(stderr, "vantorel-sim: watched from frame 0, %u frame%s in hand at first\n",
+                     r.backlog, r.backlog == 1 ? "" : "s");
         if (r.catchUps > 0)
           std::fprintf(stderr, "vantorel-sim: caught up on %d refresh%s\n", r.catchUps,
                        r.catchUps == 1 ? "" : "es");
