@@ -9,6 +9,7 @@
 #include "netplay/enet_link.h"
 #include "netplay/online.h"
 #include "netplay/rollback.h"
+#include "netplay/watch.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/replay_record.h"
 #include "shell/data_folder.h"
@@ -22,6 +23,7 @@ const char* const kUsage =
     "usage: vantorel [--replay FILE] [--keep-replays N] [--help] [--version]\n"
     "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
     "                [--net-sim MS,PCT[,AT,FOR]]\n"
+    "       vantorel (--watch ADDRESS[:PORT] | --lobby ADDRESS[:PORT] --watch [N])\n"
     "  --host [PORT]     wait for one opponent to play online, over IPv4 and IPv6 (port\n"
     "                    7733 unless given)\n"
     "  --join ADDRESS    play online against the host at ADDRESS, a name, an IPv4 or an\n"
@@ -32,6 +34,11 @@ const char* const kUsage =
     "  --net-sim MS,PCT  try a bad network: each packet sent waits MS milliseconds (give or\n"
     "                    take a quarter) and PCT percent of the packets arriving are lost;\n"
     "                    ,AT,FOR also loses all that arrives from AT to AT+FOR ms after the start\n"
+    "  --watch ADDRESS   watch the live match the host at ADDRESS plays (port 7733 unless\n"
+    "                    given), a few seconds behind; its battle is recorded as the\n"
+    "                    players' is; Escape leaves\n"
+    "  --lobby ADDRESS --watch [N]  watch the Nth live match the lobby lists that plays\n"
+    "                    this game's content (the first unless given; lobby port 7734)\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
     "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
     "  --keep-replays N  how many recorded battles the replays folder keeps (default 50)\n"
@@ -46,6 +53,9 @@ int main(int argc, char** argv) {
   std::string replay;
   OnlineOptions online;
   bool playOnline = false;
+  WatchOptions watch;
+  bool watching = false, lobbyGiven = false;
+  std::string watchWord;
   auto bad = [](const std::string& why) {
     std::fprintf(stderr, "vantorel: %s\n%s", why.c_str(), kUsage);
     return 2;
@@ -74,6 +84,15 @@ int main(int argc, char** argv) {
       playOnline = true;
       if (!ParseAddress(argv[++i], online.address, online.port))
         return bad("--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
+    } else if (a == "--watch") {
+      watching = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') watchWord = argv[++i];
+    } else if (a == "--lobby" && i + 1 < argc) {
+      lobbyGiven = true;
+      const std::string word = argv[++i];
+      if (!ParseAddress(word, watch.address, watch.port))
+        return bad("--lobby: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
+      if (word.find(':') == std::string::npos) watch.port = kDefaultLobbyPort;
     } else if (a == "--delay" && i + 1 < argc) {
       char* end = nullptr;
       const long n = std::strtol(argv[++i], &end, 10);
@@ -98,6 +117,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (watching) {
+    watch.viaLobby = lobbyGiven;
+    char* end = nullptr;
+    const long n = lobbyGiven && !watchWord.empty() ? std::strtol(watchWord.c_str(), &end, 10) : 1;
+    if (lobbyGiven && !watchWord.empty() && (*end != '\0' || n < 1 || n > 65535))
+      return bad("--lobby ... --watch: give N, the live match's number in the lobby's list");
+    watch.nth = int32_t(n);
+    if (!lobbyGiven && (watchWord.empty() || !ParseAddress(watchWord, watch.address, watch.port)))
+      return bad("--watch: give the host's ADDRESS or ADDRESS:PORT (or --lobby ADDRESS)");
+    if (playOnline || !replay.empty()) return bad("--watch cannot be given with --host, --join or --replay");
+  } else if (lobbyGiven) {
+    return bad("--lobby is for --watch");
+  }
   online.network.seed = online.host ? 1 : 2;  // the two ends lose different packets
   // A replay named on the command line is where the user stands, not in the data folder.
   if (!replay.empty()) replay = std::filesystem::absolute(replay).string();
@@ -116,6 +148,9 @@ int main(int argc, char** argv) {
   } else if (playOnline) {
     replaySettings.target = ReplaySettings::Target::Folder;
     status = RunOnline(online);
+  } else if (watching) {
+    replaySettings.target = ReplaySettings::Target::Folder;
+    status = RunWatch(watch);
   } else if (replay.empty()) {
     replaySettings.target = ReplaySettings::Target::Folder;
     status = WinMain();

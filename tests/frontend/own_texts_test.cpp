@@ -10,6 +10,8 @@
 #include "graphics/text_font.h"
 #include "netplay/net_match.h"
 #include "netplay/online.h"
+#include "netplay/watch.h"
+#include "content/roster.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
 
@@ -42,6 +44,11 @@ std::vector<std::string> battleTexts() {
   texts.push_back(kOnlineTexts[kLeaveTheMatch]);
   texts.push_back(kOnlineTexts[kConnectionInterrupted]);
   for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
+  // A spectator's lines: what it does, and every pair of the roster's fighters.
+  texts.insert(texts.end(), std::begin(kWatchTexts), std::end(kWatchTexts));
+  for (int32_t a = 0; a < roster.count; ++a)
+    for (int32_t b = 0; b < roster.count; ++b)
+      texts.push_back(WatchNamesLine(roster.entries[a].name, roster.entries[b].name));
   return texts;
 }
 
