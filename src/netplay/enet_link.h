@@ -74,7 +74,7 @@ class EnetLink {
   // saw), and owns it from now on. match: the match's peer, already connected (reported as
   // Connected by the first Service), or none to hear joiners as Host does. side: a peer the link
   // leaves alone (the lobby: never expired, refused or turned away; what it says on its own
-  // channel is not the match's and is let go unread); it may be the match's peer too (a relayed
+  // channel is not the match's and is let go, but for its word on watchers); it may be the match's peer too (a relayed
   // match). early: packets of the match's peer read before the link took over, heard first.
   void Adopt(ENetHost* host, ENetPeer* match, ENetPeer* side,
              std::vector<std::vector<uint8_t>> early);
