@@ -146,6 +146,13 @@ class LobbyServerTest : public ::testing::Test {
     m.code = code;
     g.send(m);
   }
+  // A host and a joiner paired by the host's code; the match's number.
+  uint32_t pairedByCode(RawGame& host, RawGame& joiner) {
+    joinCode(joiner, hostCode(host));
+    EXPECT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Matched); }));
+    const LobbyMessage* m = joiner.last(LobbyKind::Matched);
+    return m != nullptr ? m->match : 0;
+  }
   void askRelay(RawGame& g, uint32_t match) {
     LobbyMessage m;
     m.kind = LobbyKind::Relay;
@@ -598,11 +605,9 @@ TEST_F(LobbyServerTest, WatchersAreBoundedFedTheHostsStreamAndLetGoWhenTheySpeak
   settings.watchBurstBytes = 3000;
   start();
   RawGame& host = registered();
-  const MatchCode code = hostCode(host);
   RawGame& joiner = registered();
-  joinCode(joiner, code);
-  ASSERT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Matched); }));
-  const uint32_t match = joiner.last(LobbyKind::Matched)->match;
+  const uint32_t match = pairedByCode(host, joiner);
+  ASSERT_NE(match, 0u);
   LobbyMessage watch;
   watch.kind = LobbyKind::Watch;
   watch.match = match;

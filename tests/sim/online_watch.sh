@@ -19,16 +19,7 @@ source "$here/online_common.sh"
 for side in host join watch late; do link_data "$kit" "$work/$side"; done
 key_scripts 4000
 
-"$LOBBY" --bind 127.0.0.1 --port 0 2>lobby.err &
-lobbyPid=$!
-lport=
-for ((i = 0; i < 100; i++)); do
-  lport=$(sed -n 's/^lobby event=listening port=\([0-9]*\).*/\1/p' lobby.err)
-  [ -n "$lport" ] && break
-  sleep 0.05
-done
-[ -n "$lport" ] || { echo "FAIL: the lobby did not start: $(cat lobby.err)"; exit 1; }
-lobby=127.0.0.1:$lport
+start_lobby "$LOBBY"
 port=$((20000 + ($$ * 7) % 30000))
 
 # watch NAME ARGS...: a watcher in the background from the folder NAME, its replay NAME.vrp.
