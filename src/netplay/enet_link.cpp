@@ -170,6 +170,18 @@ struct EnetState {
         ++n;
     return n;
   }
+  // Before the lobby's peer is let go: what is still on its way to the lobby (the end of a
+  // match's stream for its watchers) is given up to ms to get there.
+  void drainSide(uint32_t ms) {
+    const uint64_t until = clockMs() + ms;
+    while (side != nullptr && side->state == ENET_PEER_STATE_CONNECTED && backlog(side, 1) > 0 &&
+           clockMs() < until) {
+      ENetEvent e;
+      if (service(&e, 10) <= 0) continue;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == side) side = nullptr;
+    }
+  }
   std::vector<uint8_t> encode(const Message& m) const {
     std::vector<uint8_t> bytes = EncodeMessage(m);
     if (sealed) SealPacket(sendKey, bytes);
@@ -183,6 +195,7 @@ namespace {
 // the match's own rule (a silence of a few seconds) has ended it.
 constexpr uint32_t kEnetTimeoutMinimumMs = 10000;
 constexpr uint32_t kEnetTimeoutMaximumMs = 30000;
+constexpr uint32_t kDrainSideMs = 1000;
 
 // The simulated network's losses, below ENet: a datagram arriving is dropped before ENet sees
 // it. ENet's intercept has no user pointer; the links that simulate are listed here.
@@ -238,6 +251,7 @@ EnetLink::~EnetLink() {
   sodium_memzero(s_->receiveKey.data(), s_->receiveKey.size());
   if (s_->host == nullptr) return;
   stopSimulating(s_->host);
+  s_->drainSide(kDrainSideMs);
   if (s_->side != nullptr && s_->side->state == ENET_PEER_STATE_CONNECTED) {
     enet_peer_disconnect_now(s_->side, 0);
     enet_host_flush(s_->host);
@@ -619,6 +633,7 @@ bool EnetLink::Send(const Message& m, bool reliable) {
 void EnetLink::Close(uint32_t timeoutMs) {
   if (s_->host == nullptr || s_->peer == nullptr) return;
   flushDue(true);  // what the simulated network still holds goes before the goodbye
+  s_->drainSide(kDrainSideMs);
   enet_peer_disconnect_later(s_->peer, 0);  // after what is queued, the goodbye first
   ENetEvent e;
   while (s_->service(&e, timeoutMs) > 0) {

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Spectators watching live online battles of two vantorel-sim processes, each side and each
 # watcher playing from a data folder of its own: through a vantorel-lobby process on 127.0.0.1
-# (a watcher there from the start; a match slowed to last seconds, with one watcher from the
-# start and one that comes in mid-battle), and straight at a host's port. Every watcher prints
+# (a watcher there from the start; a relayed match slowed to last seconds, with one watcher from
+# the start and one that comes in mid-battle), and straight at a host's port. Every watcher prints
 # the players' summary and records their replay byte for byte, and the players' battle is the
 # same with watchers as without. A host nobody plays at is given up on, saying so.
 # Usage: online_watch.sh SIM LOBBY DATA
@@ -81,17 +81,18 @@ grep -q "frames streamed [0-9]*, to the lobby [1-9]" host.err ||
 "$SIM" --data "$work/watch" --replay watch.vrp 2>replay.err ||
   fail "the watcher's replay did not reproduce: $(cat replay.err)"
 
-echo "== through the lobby, by code, slowed: one watcher from the start, one from mid-battle"
+echo "== through the lobby's relay, by code, slowed: one watcher from the start, one from mid-battle"
 watch watch --lobby "$lobby" --watch 1
 watchPid=$!
 (
   # The late one comes once the lobby lists the match and the battle has run a while.
-  for ((i = 0; i < 200; i++)); do grep -q "event=direct" lobby.err && break; sleep 0.05; done
+  for ((i = 0; i < 200; i++)); do grep -q "event=relay" lobby.err && break; sleep 0.05; done
   sleep 2
   exec timeout 120 "$SIM" --data "$work/late" --lobby "$lobby" --watch --record late.vrp 2>late.err
 ) &
 latePid=$!
-players "--lobby $lobby --host-code --net-sim 20,0" "--lobby $lobby --code CODE --net-sim 20,0"
+players "--lobby $lobby --host-code --net-sim 20,0" "--lobby $lobby --code CODE --relay --net-sim 20,0"
+grep -q "met through the lobby: hosting, relayed" host.err || fail "the match was not relayed"
 echo "(the slowed battle took ${took} s)"
 watched watch $watchPid "code"
 watched late $latePid "late"
