@@ -170,12 +170,22 @@ struct EnetState {
         ++n;
     return n;
   }
-  // Before the lobby's peer is let go: what is still on its way to the lobby (the end of a
-  // match's stream for its watchers) is given up to ms to get there.
+  // Whether anything is still on its way to the lobby or to a watcher.
+  bool streamPending() {
+    if (side != nullptr && side->state == ENET_PEER_STATE_CONNECTED && backlog(side, 1) > 0)
+      return true;
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].watching && host->peers[i].state == ENET_PEER_STATE_CONNECTED &&
+          backlog(&host->peers[i], 1) > 0)
+        return true;
+    return false;
+  }
+  // Before the link lets go: what is still on its way to the lobby or to watchers (the end of
+  // a match's stream) is given up to ms to get there.
   void drainSide(uint32_t ms) {
+    if (host == nullptr) return;
     const uint64_t until = clockMs() + ms;
-    while (side != nullptr && side->state == ENET_PEER_STATE_CONNECTED && backlog(side, 1) > 0 &&
-           clockMs() < until) {
+    while (streamPending() && clockMs() < until) {
       ENetEvent e;
       if (service(&e, 10) <= 0) continue;
       if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
