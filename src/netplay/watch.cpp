@@ -102,8 +102,9 @@ class WatchConnection {
         tell(reg);
       } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
         lobby_ = nullptr;
-        if (gone_.empty()) gone_ = stage_ == Stage::Watching ? "the lobby closed the connection"
-                                                             : "the lobby did not answer";
+        if (gone_.empty())
+          gone_ = stage_ == Stage::Watching ? "the lobby closed the connection"
+                                            : "the lobby did not answer";
       } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
         LobbyMessage m;
         const bool ok = e.channelID == kLobbyChannel &&
@@ -316,8 +317,9 @@ bool WatchMatch(const WatchOptions& options, bool headless, WatchResult& result,
   for (const uint32_t until = from + kWatchFindMs;
        !feed.started && connection.gone().empty() && before(until);) {
     if (!connection.answered() && now() - from > kConnectAnswerMs) {
-      error = options.viaLobby ? "the lobby did not answer"
-                               : "nobody answered at " + EndpointText(options.address, options.port);
+      error = options.viaLobby
+                  ? "the lobby did not answer"
+                  : "nobody answered at " + EndpointText(options.address, options.port);
       return false;
     }
     if (!headless) {

@@ -60,10 +60,10 @@ struct WatchResult {
   int32_t frames = 0;
   int32_t life1 = 0;
   int32_t life2 = 0;
-  int32_t catchUps = 0;   // refreshes that stepped more than one frame
-  uint32_t backlog = 0;   // the frames the stream held when its first came (a late watcher's)
-  std::string message;    // why watching ended early, if it did
-  bool closed = false;    // the window was closed (exitCode: the quit message's)
+  int32_t catchUps = 0;  // refreshes that stepped more than one frame
+  uint32_t backlog = 0;  // the frames the stream held when its first came (a late watcher's)
+  std::string message;   // why watching ended early, if it did
+  bool closed = false;   // the window was closed (exitCode: the quit message's)
   int32_t exitCode = 0;
 };
 

@@ -55,8 +55,8 @@ TEST(WatchTest, TheFeedKeepsEachFrameOnceInOrder) {
   feed.Take(run(20, 5, 20));  // a gap: not taken
   EXPECT_EQ(feed.frames.size(), 10u);
   start.character = 7;
-  feed.Take(start);            // the same battle's start again: a stream starting over
-  feed.Take(run(0, 15, 0));    // repeats the first ten, brings five more
+  feed.Take(start);          // the same battle's start again: a stream starting over
+  feed.Take(run(0, 15, 0));  // repeats the first ten, brings five more
   feed.Take(run(15, 10, 15));
   ASSERT_EQ(feed.frames.size(), 25u);
   for (uint32_t f = 0; f < 25; ++f) EXPECT_EQ(feed.frames[f].sides[0].keys, f) << f;
