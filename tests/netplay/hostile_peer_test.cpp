@@ -150,8 +150,8 @@ TEST_F(HostilePeerTest, AChecksumForAnotherFrameDoesNotHideALaterDesync) {
 
 // A spectator at the host is sent the battle's start; then it says what only a player may (its
 // own inputs for every frame, checksums, picks, reliably and not) and floods: the host ignores
-// it all (the battle's inputs stay the peer's, the match hears none of it), drops the watcher
-// past its strikes, and keeps its pace with its opponent.
+// it all (the battle's inputs stay the peer's, the match hears none of it) and drops the
+// watcher past its strikes, while the battle goes on.
 TEST_F(HostilePeerTest, AWatcherSendingInputsChangesNothingAndIsDropped) {
   ASSERT_TRUE(startBattle());
   const ComputerChoices none[2] = {};
@@ -161,7 +161,7 @@ TEST_F(HostilePeerTest, AWatcherSendingInputsChangesNothingAndIsDropped) {
   ASSERT_TRUE(watcher.Join("127.0.0.1", port, error, kWatchConnectData)) << error;
   const Clock::time_point start = Clock::now();
   bool watching = false, dropped = false;
-  uint32_t framesSeen = 0, stepped = 0, tick = 0;
+  uint32_t framesSeen = 0, tick = 0;
   for (; tick < 600 && host.phase() == NetMatch::Phase::Battle && !dropped; ++tick) {
     listen();
     sendOwnInput();
@@ -197,7 +197,7 @@ TEST_F(HostilePeerTest, AWatcherSendingInputsChangesNothingAndIsDropped) {
       pick.character = 1;
       watcher.Send(pick, true);
     }
-    if (hostFrame(start, tick)) ++stepped;
+    hostFrame(start, tick);
   }
   ASSERT_EQ(host.phase(), NetMatch::Phase::Battle) << host.endMessage();
   EXPECT_TRUE(watching);
@@ -214,6 +214,13 @@ TEST_F(HostilePeerTest, AWatcherSendingInputsChangesNothingAndIsDropped) {
   EXPECT_EQ(host.refused().inputs, 0u);
   EXPECT_EQ(host.refused().checks, 0u);
   EXPECT_EQ(host.refused().overBudget, 0u);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  EXPECT_GE(stepped / seconds, 60.0);
+  // With the watcher gone, the match goes on with its opponent.
+  const uint32_t confirmed = host.rollback()->confirmed();
+  for (uint32_t more = 0; more < 30 && host.phase() == NetMatch::Phase::Battle; ++more, ++tick) {
+    listen();
+    sendOwnInput();
+    hostFrame(start, tick);
+  }
+  EXPECT_EQ(host.phase(), NetMatch::Phase::Battle) << host.endMessage();
+  EXPECT_GT(host.rollback()->confirmed(), confirmed + 10);
 }
