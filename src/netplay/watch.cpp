@@ -15,11 +15,13 @@
 #include "battle/fight.h"
 #include "content/content_manifest.h"
 #include "content/roster.h"
+#include "frontend/title_menu.h"
 #include "graphics/display.h"
 #include "graphics/text_font.h"
 #include "input/keyboard.h"
 #include "netplay/enet_link.h"
 #include "netplay/net_match.h"
+#include "netplay/online.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
 #include "shell/frame_pacing.h"
@@ -314,6 +316,20 @@ bool WatchMatch(const WatchOptions& options, bool headless, WatchResult& result,
   // The battle's start: found and sent within a while, the window kept alive meanwhile; a host
   // or lobby that does not answer at all is given up on sooner.
   const uint32_t from = now();
+  // In the window, meanwhile: what it connects to, in the menu's mode and font.
+  TextFont menuFont = {};
+  std::vector<std::string> lines = {kWatchTexts[0]};
+  if (!headless) {
+    const std::vector<std::string> to = WaitingLines(false, options.address, options.port);
+    lines.insert(lines.end(), to.begin(), to.end());
+    lines.push_back(kOnlineTexts[kEscapeGivesUp]);
+    if (DDSwitchMode(800, 600, ModeSwitchCaller::Menu))
+      LoadTextFont(menuFont, kMenuTextFontPath, kMenuFontPath);
+  }
+  struct FontGoes {
+    TextFont& font;
+    ~FontGoes() { Free_TextFont(font); }
+  } menuFontGoes{menuFont};
   for (const uint32_t until = from + kWatchFindMs;
        !feed.started && connection.gone().empty() && before(until);) {
     if (!connection.answered() && now() - from > kConnectAnswerMs) {
@@ -324,6 +340,12 @@ bool WatchMatch(const WatchOptions& options, bool headless, WatchResult& result,
     }
     if (!headless) {
       BeginFrame();
+      if (display.back != nullptr) {
+        DDClearSurface(display.back);
+        int32_t y = 200;
+        for (const std::string& l : lines) Put_Text(400, y += 48, l.c_str(), 'c', menuFont);
+        FlipOrLog();
+      }
       int32_t code = 0;
       if (!FrameWait(code)) {
         result.closed = true;
@@ -338,6 +360,7 @@ bool WatchMatch(const WatchOptions& options, bool headless, WatchResult& result,
     }
     connection.Poll(10, feed);
   }
+  Free_TextFont(menuFont);
   if (!feed.started) {
     error = !connection.gone().empty() ? connection.gone()
             : options.viaLobby         ? "no live match of this content to watch"

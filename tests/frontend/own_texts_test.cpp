@@ -22,6 +22,7 @@ std::vector<std::string> menuTexts() {
   texts.insert(texts.end(), std::begin(kPadPrompts), std::end(kPadPrompts));
   texts.push_back(kPadSetupHint);
   texts.insert(texts.end(), std::begin(kOnlineTexts), std::end(kOnlineTexts));
+  texts.push_back(kWatchTexts[0]);  // a spectator's wait for the match
   for (bool host : {true, false})
     for (uint16_t port : {uint16_t(0), uint16_t(7777), uint16_t(65535)})
       for (const std::string& l : WaitingLines(host, "127.0.0.1", port)) texts.push_back(l);
