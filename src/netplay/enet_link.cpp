@@ -773,7 +773,7 @@ void EnetLink::watch(ENetPeer* p, const Message& m) {
   if (full || m.version != kProtocolVersion) {
     Message no;
     no.kind = MessageKind::Welcome;
-    no.refused = full ? RefuseReason::Busy : RefuseReason::Version;
+    no.refused = m.version != kProtocolVersion ? RefuseReason::Version : RefuseReason::Busy;
     s_->sendBytes(p, EncodeMessage(no), true);
     Refuse(slot.id);
     ++watcherCounts_.refused;
