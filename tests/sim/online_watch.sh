@@ -74,7 +74,9 @@ watched() {
 echo "== through the lobby, by quick match, watched from the start"
 watch watch --lobby "$lobby" --watch
 watchPid=$!
-players "--lobby $lobby --quick" "--lobby $lobby --quick"
+# (Slowed a little, as every watched battle here: headless, a battle of 3266 frames on the
+# loopback is over in a fraction of a second, before a watcher has started up.)
+players "--lobby $lobby --quick --net-sim 10,0" "--lobby $lobby --quick --net-sim 10,0"
 watched watch $watchPid "quick"
 grep -q "frames streamed [0-9]*, to the lobby [1-9]" host.err ||
   fail "the host streamed nothing to the lobby: $(cat host.err)"
@@ -102,7 +104,7 @@ frames=$(grep -o '[0-9]* frames* in hand at first' late.err | grep -o '^[0-9]*')
 
 echo "== straight at the host: the battle without a watcher, then with one"
 port=$((port + 1))
-players "--host $port" "--join 127.0.0.1:$port"
+players "--host $port --net-sim 10,0" "--join 127.0.0.1:$port --net-sim 10,0"
 alone=$hl aloneTook=$took
 port=$((port + 1))
 two_watchers() {
@@ -111,7 +113,7 @@ two_watchers() {
   watch late --watch "127.0.0.1:$port"
   latePid=$!
 }
-players "--host $port" "--join 127.0.0.1:$port" two_watchers
+players "--host $port --net-sim 10,0" "--join 127.0.0.1:$port --net-sim 10,0" two_watchers
 watched watch $watchPid "direct"
 watched late $latePid "direct, second"
 [ "$hl" = "$alone" ] || fail "the battle went otherwise with watchers: $alone, then $hl"
