@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "netplay/lobby_protocol.h"
 #include "netplay/udp_bridge.h"
 
 namespace {
@@ -26,8 +27,9 @@ uint64_t clockMs() {
 namespace {
 
 constexpr size_t kChannels = 2;  // 0 reliable, 1 unsequenced
-// The opponent, and room for a few others at once being heard, refused or expiring.
-constexpr size_t kHostPeers = 8;
+// The opponent, its watchers, and room for a few others at once being heard, refused or
+// expiring.
+constexpr size_t kHostPeers = 8 + kMaxWatchers;
 // A connection that has said no whole message by then is dropped, as is a refused one that
 // lingers; one that has begun the handshake may be silent longer (the word's stretching takes
 // a while on each side), and has a few seconds in all to be accepted.
@@ -60,9 +62,17 @@ struct EnetState {
     uint64_t heardMs = 0;
     bool spoke = false;
     bool refusing = false;
+    bool pending = false;   // came after the match's peer: a watcher, or turned away
+    bool watching = false;  // a spectator's
+    uint32_t strikes = 0;   // what it said that was ignored
   };
   std::vector<Slot> slots;
   std::vector<uint32_t> gone;  // peers that spoke and then expired, to be reported
+  std::vector<uint32_t> newWatchers;
+  size_t watchers = 0;
+  // Through a lobby: its last word on whether anyone watches, and on a new watcher.
+  bool lobbyWatched = false;
+  bool lobbyRestart = false;
   uint32_t nextId = 1;
   // The simulated network: packets held back until their time.
   NetConditions conditions;
@@ -84,7 +94,7 @@ struct EnetState {
   // The slot's number, given it on first sight.
   uint32_t idOf(ENetPeer* p, uint64_t now) {
     Slot& s = slot(p);
-    if (s.id == 0) s = {nextId++, now, now, false, false};
+    if (s.id == 0) s = {nextId++, now, now, false, false, false, false, 0};
     return s.id;
   }
   ENetPeer* find(uint32_t id) {
@@ -151,6 +161,37 @@ struct EnetState {
     s.refusing = true;
     s.sinceMs = now;
   }
+  // Packets waiting to go to the peer or to be acknowledged by it, counted up to `most`.
+  static size_t backlog(ENetPeer* p, size_t most) {
+    size_t n = 0;
+    for (ENetList* list : {&p->outgoingCommands, &p->sentReliableCommands})
+      for (ENetListIterator i = enet_list_begin(list); i != enet_list_end(list) && n < most;
+           i = enet_list_next(i))
+        ++n;
+    return n;
+  }
+  // Whether anything is still on its way to the lobby or to a watcher.
+  bool streamPending() {
+    if (side != nullptr && side->state == ENET_PEER_STATE_CONNECTED && backlog(side, 1) > 0)
+      return true;
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].watching && host->peers[i].state == ENET_PEER_STATE_CONNECTED &&
+          backlog(&host->peers[i], 1) > 0)
+        return true;
+    return false;
+  }
+  // Before the link lets go: what is still on its way to the lobby or to watchers (the end of
+  // a match's stream) is given up to ms to get there.
+  void drainSide(uint32_t ms) {
+    if (host == nullptr) return;
+    const uint64_t until = clockMs() + ms;
+    while (streamPending() && clockMs() < until) {
+      ENetEvent e;
+      if (service(&e, 10) <= 0) continue;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == side) side = nullptr;
+    }
+  }
   std::vector<uint8_t> encode(const Message& m) const {
     std::vector<uint8_t> bytes = EncodeMessage(m);
     if (sealed) SealPacket(sendKey, bytes);
@@ -164,6 +205,7 @@ namespace {
 // the match's own rule (a silence of a few seconds) has ended it.
 constexpr uint32_t kEnetTimeoutMinimumMs = 10000;
 constexpr uint32_t kEnetTimeoutMaximumMs = 30000;
+constexpr uint32_t kDrainSideMs = 1000;
 
 // The simulated network's losses, below ENet: a datagram arriving is dropped before ENet sees
 // it. ENet's intercept has no user pointer; the links that simulate are listed here.
@@ -219,6 +261,7 @@ EnetLink::~EnetLink() {
   sodium_memzero(s_->receiveKey.data(), s_->receiveKey.size());
   if (s_->host == nullptr) return;
   stopSimulating(s_->host);
+  s_->drainSide(kDrainSideMs);
   if (s_->side != nullptr && s_->side->state == ENET_PEER_STATE_CONNECTED) {
     enet_peer_disconnect_now(s_->side, 0);
     enet_host_flush(s_->host);
@@ -274,7 +317,8 @@ bool EnetLink::Host(uint16_t port, std::string& error) {
   return false;
 }
 
-bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) {
+bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error,
+                    uint32_t connectData) {
   if (!startEnet(error)) return false;
   // An IPv4 address is ENet's own; an IPv6 one (a name with none of IPv4) is reached over the
   // bridge, ENet on the loopback.
@@ -303,7 +347,7 @@ bool EnetLink::Join(const std::string& name, uint16_t port, std::string& error) 
   s_->host->maximumWaitingData = kMaxWaitingBytes;
   s_->slots.assign(1, {});
   attachSimulation();
-  s_->peer = enet_host_connect(s_->host, &address, kChannels, 0);
+  s_->peer = enet_host_connect(s_->host, &address, kChannels, connectData);
   if (s_->peer == nullptr) {
     error = "cannot connect to " + name;
     return false;
@@ -357,9 +401,11 @@ void EnetLink::expire() {
     EnetState::Slot& slot = s_->slots[i];
     if (p == s_->peer || p == s_->side) continue;
     if (p->state == ENET_PEER_STATE_DISCONNECTED) {
+      if (slot.watching) --s_->watchers;
       slot = {};
       continue;
     }
+    if (slot.watching) continue;  // silent by right: ENet times out one that is gone
     s_->idOf(p, now);  // half-open ones are first seen here
     const bool over =
         slot.refusing ? now - slot.sinceMs > kQuietPeerMs
@@ -424,7 +470,15 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
     // The lobby's own: its channel's messages, and its going, are not the match's.
     if (e.peer == s_->side &&
         (e.type == ENET_EVENT_TYPE_RECEIVE ? e.channelID >= kChannels : e.peer != s_->peer)) {
-      if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        // Of what the lobby says during the match, only whether anyone watches is ours.
+        LobbyMessage said;
+        if (e.channelID == kLobbyChannel &&
+            DecodeLobbyMessage(e.packet->data, e.packet->dataLength, said) &&
+            said.kind == LobbyKind::Watchers)
+          NoteLobbyWatchers(said);
+        enet_packet_destroy(e.packet);
+      }
       if (e.type == ENET_EVENT_TYPE_DISCONNECT) s_->side = nullptr;
       continue;
     }
@@ -442,6 +496,11 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
           slot.sinceMs = slot.heardMs = now;  // a second to say its first message
           return Event::Connected;
         }
+        if (e.data == kWatchConnectData) {
+          slot.sinceMs = slot.heardMs = now;
+          slot.pending = true;  // a spectator, or turned away when it says anything else
+          break;
+        }
         s_->turnAway(e.peer, now);
         ++refused_;
         break;
@@ -449,6 +508,41 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
         const uint8_t* data = e.packet->data;
         size_t size = e.packet->dataLength;
         bool ok = false;
+        if (!ours && !slot.refusing && (slot.watching || slot.pending || s_->peer == nullptr)) {
+          // A watcher's word is ignored but for its goodbye; a Watch makes a watcher.
+          Message said;
+          const bool decoded = DecodeMessage(data, size, said);
+          const bool otherVersion = !decoded && DecodeOtherVersionHello(data, size, said);
+          enet_packet_destroy(e.packet);
+          if (slot.watching) {
+            slot.heardMs = now;
+            if (decoded && said.kind == MessageKind::Bye) {
+              --s_->watchers;
+              slot.watching = false;
+              Refuse(slot.id);
+            } else if (++watcherCounts_.ignored, ++slot.strikes > kWatcherStrikes) {
+              dropWatcher(e.peer);
+            }
+            break;
+          }
+          if (decoded && said.kind == MessageKind::Watch) {
+            watch(e.peer, said);
+            break;
+          }
+          if (slot.pending) {
+            s_->turnAway(e.peer, now);
+            ++refused_;
+            break;
+          }
+          if (decoded || otherVersion) {
+            message = said;
+            slot.spoke = true;
+            slot.heardMs = now;
+            return Event::Received;
+          }
+          ++dropped_;
+          break;
+        }
         if (slot.refusing || (!ours && s_->peer != nullptr)) {
           ok = false;
         } else if (ours && s_->sealed) {
@@ -472,7 +566,8 @@ EnetLink::Event EnetLink::Service(uint32_t timeoutMs, Message& message, uint32_t
         break;
       }
       case ENET_EVENT_TYPE_DISCONNECT: {
-        const bool refusing = slot.refusing;
+        const bool refusing = slot.refusing || slot.watching || slot.pending;
+        if (slot.watching) --s_->watchers;
         slot = {};
         if (!ours) s_->forget(e.peer);
         if (ours) {
@@ -501,7 +596,7 @@ void EnetLink::Accept(uint32_t peer) {
   for (size_t i = 0; i < s_->slots.size(); ++i) {
     ENetPeer* other = &s_->host->peers[i];
     if (other == p || other == s_->side || other->state == ENET_PEER_STATE_DISCONNECTED ||
-        s_->slots[i].refusing)
+        s_->slots[i].refusing || s_->slots[i].watching)
       continue;
     s_->turnAway(other, now);
     if (other->state == ENET_PEER_STATE_DISCONNECTED) s_->slots[i] = {};
@@ -548,6 +643,7 @@ bool EnetLink::Send(const Message& m, bool reliable) {
 void EnetLink::Close(uint32_t timeoutMs) {
   if (s_->host == nullptr || s_->peer == nullptr) return;
   flushDue(true);  // what the simulated network still holds goes before the goodbye
+  s_->drainSide(kDrainSideMs);
   enet_peer_disconnect_later(s_->peer, 0);  // after what is queued, the goodbye first
   ENetEvent e;
   while (s_->service(&e, timeoutMs) > 0) {
@@ -669,4 +765,96 @@ bool Resolve(const std::string& name, uint32_t& ipv4, sockaddr_in6& ipv6) {
 std::string EndpointText(const std::string& host, uint16_t port) {
   const bool ipv6 = host.find(':') != std::string::npos;
   return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+void EnetLink::watch(ENetPeer* p, const Message& m) {
+  EnetState::Slot& slot = s_->slot(p);
+  const bool full = s_->watchers >= kMaxWatchers;
+  if (full || m.version != kProtocolVersion) {
+    Message no;
+    no.kind = MessageKind::Welcome;
+    no.refused = m.version != kProtocolVersion ? RefuseReason::Version : RefuseReason::Busy;
+    s_->sendBytes(p, EncodeMessage(no), true);
+    Refuse(slot.id);
+    ++watcherCounts_.refused;
+    return;
+  }
+  slot.watching = true;
+  slot.pending = false;
+  ++s_->watchers;
+  ++watcherCounts_.watched;
+  s_->newWatchers.push_back(slot.id);
+  enet_peer_timeout(p, 0, kEnetTimeoutMinimumMs, kEnetTimeoutMaximumMs);
+}
+
+void EnetLink::dropWatcher(ENetPeer* p) {
+  EnetState::Slot& slot = s_->slot(p);
+  if (!slot.watching) return;
+  slot.watching = false;
+  --s_->watchers;
+  ++watcherCounts_.dropped;
+  enet_peer_disconnect_now(p, 0);
+  s_->forget(p);
+  slot = {};
+}
+
+std::vector<uint32_t> EnetLink::TakeNewWatchers() {
+  std::vector<uint32_t> taken;
+  taken.swap(s_->newWatchers);
+  return taken;
+}
+
+size_t EnetLink::watchers() const {
+  return s_->watchers;
+}
+
+void EnetLink::SendToWatcher(uint32_t watcher, const Message& m) {
+  ENetPeer* p = s_->find(watcher);
+  if (p == nullptr || !s_->slot(p).watching) return;
+  if (EnetState::backlog(p, kMaxWatcherBacklog) >= kMaxWatcherBacklog) {
+    dropWatcher(p);
+    return;
+  }
+  const std::vector<uint8_t> bytes = EncodeMessage(m);
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (packet != nullptr && enet_peer_send(p, 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetLink::SendToWatchers(const Message& m) {
+  if (s_->host == nullptr || s_->watchers == 0) return;
+  for (size_t i = 0; i < s_->slots.size(); ++i)
+    if (s_->slots[i].watching) SendToWatcher(s_->slots[i].id, m);
+  s_->flush();
+}
+
+bool EnetLink::lobbyWatched() const {
+  return s_->side != nullptr && s_->lobbyWatched;
+}
+
+void EnetLink::NoteLobbyWatchers(const LobbyMessage& m) {
+  if (m.kind != LobbyKind::Watchers) return;
+  s_->lobbyWatched = m.total > 0;
+  s_->lobbyRestart = s_->lobbyRestart || (m.total > 0 && m.first != 0);
+}
+
+bool EnetLink::TakeLobbyRestart() {
+  const bool restart = s_->lobbyRestart && lobbyWatched();
+  s_->lobbyRestart = false;
+  return restart;
+}
+
+bool EnetLink::SendToLobby(const Message& m) {
+  if (!lobbyWatched() || s_->side->state != ENET_PEER_STATE_CONNECTED) return false;
+  if (EnetState::backlog(s_->side, kMaxWatcherBacklog) >= kMaxWatcherBacklog) return false;
+  LobbyMessage stream;
+  stream.kind = LobbyKind::Stream;
+  stream.payload = EncodeMessage(m);
+  const std::vector<uint8_t> bytes = EncodeLobbyMessage(stream);
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (packet == nullptr || enet_peer_send(s_->side, kLobbyChannel, packet) != 0) {
+    if (packet != nullptr) enet_packet_destroy(packet);
+    return false;
+  }
+  s_->flush();
+  return true;
 }

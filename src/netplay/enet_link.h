@@ -5,6 +5,9 @@
 // a second, half-open ones included, is dropped so that it holds no slot. Once a peer is
 // accepted, any other connection is told the host is busy and dropped. In a keyed match every
 // packet with the peer carries a tag, and one whose tag does not match is dropped and counted.
+// A connection whose first message is Watch is a spectator's: the host keeps up to kMaxWatchers
+// of them beside its match's peer, sends them the match's stream, and ignores what they say but
+// a goodbye.
 #pragma once
 
 #include <netinet/in.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "netplay/lobby_protocol.h"
 #include "netplay/match_key.h"
 #include "netplay/packets.h"
 
@@ -39,6 +43,16 @@ struct NetConditions {
 // 0 to 99999; false for anything else.
 bool ParseNetConditions(const std::string& text, NetConditions& conditions);
 
+// Spectators at the host: how many at once, what each may say that is ignored before it is
+// dropped, and the packets that may wait unacknowledged for one (past them it cannot keep up and
+// is dropped: the match never waits for a watcher).
+constexpr size_t kMaxWatchers = 4;
+// A spectator's connect carries this as its data, so that a host with its match's peer hears
+// it out (a second to say Watch) rather than turn it away as busy at once.
+constexpr uint32_t kWatchConnectData = 0x57415443;
+constexpr uint32_t kWatcherStrikes = 32;
+constexpr size_t kMaxWatcherBacklog = 512;
+
 class EnetLink {
  public:
   enum class Event { None, Connected, Received, Disconnected };
@@ -53,13 +67,14 @@ class EnetLink {
   bool Host(uint16_t port, std::string& error);
   // Connects to address:port (a name, an IPv4 or an IPv6 address); false with the reason in
   // error. A name with an IPv4 address is joined over IPv4.
-  bool Join(const std::string& address, uint16_t port, std::string& error);
+  bool Join(const std::string& address, uint16_t port, std::string& error,
+            uint32_t connectData = 0);
 
   // Takes over a host opened elsewhere (a match met through a lobby plays on the socket the lobby
   // saw), and owns it from now on. match: the match's peer, already connected (reported as
   // Connected by the first Service), or none to hear joiners as Host does. side: a peer the link
   // leaves alone (the lobby: never expired, refused or turned away; what it says on its own
-  // channel is not the match's and is let go unread); it may be the match's peer too (a relayed
+  // channel is not the match's and is let go, but for its word on watchers); it may be the match's peer too (a relayed
   // match). early: packets of the match's peer read before the link took over, heard first.
   void Adopt(ENetHost* host, ENetPeer* match, ENetPeer* side,
              std::vector<std::vector<uint8_t>> early);
@@ -88,6 +103,29 @@ class EnetLink {
   // Sends what is queued and says goodbye to the peer, waiting up to timeoutMs.
   void Close(uint32_t timeoutMs);
 
+  // Spectators (host). New watchers since the last call, to be sent what they missed first.
+  std::vector<uint32_t> TakeNewWatchers();
+  size_t watchers() const;
+  // Sends the stream to one watcher, or to every one: reliably, and never waiting (a watcher
+  // whose backlog is full is dropped instead).
+  void SendToWatcher(uint32_t watcher, const Message& m);
+  void SendToWatchers(const Message& m);
+  // A match met through a lobby, which fans the stream out to its own watchers: whether the
+  // lobby says anyone watches; true once each time a new watcher there needs the stream again
+  // from its start; and the stream sent to it (false when the lobby's backlog is full).
+  bool lobbyWatched() const;
+  // The lobby's word (Watchers) on its watchers, also one heard before the link took over.
+  void NoteLobbyWatchers(const LobbyMessage& m);
+  bool TakeLobbyRestart();
+  bool SendToLobby(const Message& m);
+  struct WatcherCounts {
+    uint32_t watched = 0;  // watchers taken, in all
+    uint32_t refused = 0;  // watchers turned away (full, another version)
+    uint32_t ignored = 0;  // messages from watchers ignored (all but a goodbye)
+    uint32_t dropped = 0;  // watchers dropped: past their strikes, or not keeping up
+  };
+  const WatcherCounts& watcherCounts() const { return watcherCounts_; }
+
   bool connected() const;
   uint32_t dropped() const { return dropped_; }  // malformed, foreign or changed packets
   uint32_t forged() const { return forged_; }    // of those, packets whose tag did not match
@@ -110,6 +148,9 @@ class EnetLink {
   uint32_t expired_ = 0;
   uint32_t packetsLost_ = 0;
   uint32_t packetsLostSeen_ = 0;  // ENet's count, which it starts again every ten seconds
+  WatcherCounts watcherCounts_;
+  void watch(ENetPeer* p, const Message& m);
+  void dropWatcher(ENetPeer* p);
   void expire();
   void countLosses();
   void flushDue(bool all);

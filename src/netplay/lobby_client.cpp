@@ -146,6 +146,7 @@ std::shared_ptr<EnetLink> LobbyClient::TakeLink() {
   if (stage_ != Stage::Ready || host_ == nullptr) return nullptr;
   auto link = std::make_shared<EnetLink>();
   link->Adopt(host_, match_, lobby_, std::move(early_));
+  if (heardWatchers_) link->NoteLobbyWatchers(watchers_);
   host_ = nullptr;
   lobby_ = match_ = nullptr;
   return link;
@@ -155,6 +156,10 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
   LobbyMessage m;
   if (!DecodeLobbyMessage(data, size, m)) return;
   switch (m.kind) {
+    case LobbyKind::Watchers:  // a spectator came before the match did: the link streams
+      watchers_ = m;
+      heardWatchers_ = true;
+      return;
     case LobbyKind::Registered: {
       if (stage_ != Stage::Registering) return;
       seen_ = m.seen;

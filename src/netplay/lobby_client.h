@@ -94,6 +94,8 @@ class LobbyClient {
   uint32_t lastPunchMs_ = 0;
   bool punching_ = false;
   std::vector<std::vector<uint8_t>> early_;  // the match's packets come before the link
+  LobbyMessage watchers_;  // the lobby's last word on the match's watchers, for the link
+  bool heardWatchers_ = false;
 };
 
 // Meets the opponent through the lobby, blocking, for at most waitMs; onCode is told the code

@@ -58,6 +58,12 @@ const char* LobbyErrorText(LobbyError e) {
       return "the other player left the lobby before the match began";
     case LobbyError::NotRegistered:
       return "the lobby did not hear this game register";
+    case LobbyError::NoSuchMatch:
+      return "no live match has that number (or it ended)";
+    case LobbyError::WatchersFull:
+      return "that match has as many watchers as the lobby allows";
+    case LobbyError::WatchEnded:
+      return "the match ended";
   }
   return "the lobby refused the request";
 }
@@ -89,7 +95,16 @@ std::vector<uint8_t> EncodeLobbyMessage(const LobbyMessage& m) {
       break;
     case LobbyKind::Direct:
     case LobbyKind::Relay:
+    case LobbyKind::Watch:
       o.u32(m.match);
+      break;
+    case LobbyKind::Watchers:
+      o.u16(m.total);
+      o.u8(m.first != 0 ? 1 : 0);
+      break;
+    case LobbyKind::Stream:
+      o.u16(uint16_t(m.payload.size()));
+      o.out.insert(o.out.end(), m.payload.begin(), m.payload.end());
       break;
     case LobbyKind::ListMatches:
       o.u16(m.first);
@@ -148,8 +163,20 @@ bool DecodeLobbyMessage(const uint8_t* data, size_t size, LobbyMessage& m) {
       break;
     case LobbyKind::Direct:
     case LobbyKind::Relay:
+    case LobbyKind::Watch:
       if (!in.u32(m.match) || m.match == 0) return false;
       break;
+    case LobbyKind::Watchers:
+      if (!in.u16(m.total) || !in.u8(a) || a > 1) return false;
+      m.first = a;
+      break;
+    case LobbyKind::Stream: {
+      uint16_t n = 0;
+      if (!in.u16(n) || n == 0 || n > kMaxStreamPayload || in.left() != n) return false;
+      m.payload.resize(n);
+      for (uint8_t& b : m.payload) in.u8(b);
+      break;
+    }
     case LobbyKind::ListMatches:
       if (!in.u16(m.first)) return false;
       break;

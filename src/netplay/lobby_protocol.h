@@ -13,9 +13,12 @@
 // the same moment so that its own router lets the joiner's connect in. Either side says Direct
 // once the path is up, or Relay when none came: the lobby answers both with Relay and forwards
 // the match's packets from then on. ListMatches asks for the live matches (Matches), for
-// spectators: each names its match by number and gives the host's public endpoint, so that a
-// spectator can watch a direct match at its host, or (a kind still to come) ask the lobby to
-// forward a relayed match's confirmed inputs to it. Error says why something was refused; Bye
+// spectators: each names its match by number and gives the host's public endpoint. A spectator
+// says Watch with a match's number; the lobby tells the match's host Watchers (how many watch,
+// and whether a new one needs the stream from the start), and while anyone watches the host
+// sends the match's stream (the match protocol's Watch messages, each inside a Stream) to the
+// lobby, which forwards each to every watcher of the match, within its bounds, without reading
+// it. Error says why something was refused; Bye
 // ends the conversation. A lobby refuses a Register of another lobby protocol version saying
 // so (Error Version), so the kinds and fields above can change with the version.
 #pragma once
@@ -26,7 +29,7 @@
 #include <string>
 #include <vector>
 
-constexpr uint16_t kLobbyProtocolVersion = 1;
+constexpr uint16_t kLobbyProtocolVersion = 2;
 constexpr uint16_t kDefaultLobbyPort = 7734;
 constexpr size_t kMaxLobbyPacketBytes = 512;
 // The match's channels 0 (reliable) and 1 (unsequenced); the lobby's messages go on channel 2.
@@ -38,6 +41,7 @@ constexpr char kCodeAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ";
 constexpr size_t kCodeAlphabetSize = sizeof kCodeAlphabet - 1;
 constexpr size_t kMaxListedMatches = 16;  // in one Matches message
 constexpr uint16_t kMaxPunchInMs = 5000;
+constexpr size_t kMaxStreamPayload = kMaxLobbyPacketBytes - 3;
 
 using MatchCode = std::array<char, kCodeLetters>;
 
@@ -63,6 +67,9 @@ enum class LobbyKind : uint8_t {
   Matches = 11,      // lobby -> game: a page of them
   Error = 12,        // lobby -> game: why a request was refused
   Bye = 13,          // both: leaving
+  Watch = 14,        // game -> lobby: watch this match
+  Watchers = 15,     // lobby -> a match's host: how many watch (total), a new one came (first 1)
+  Stream = 16,       // host -> lobby -> watchers: one message of the match's stream (payload)
 };
 
 enum class LobbyError : uint8_t {
@@ -76,8 +83,11 @@ enum class LobbyError : uint8_t {
   Expired = 8,         // this game's code, or its wait, ran out
   PeerLeft = 9,        // the paired game left before the match began
   NotRegistered = 10,  // a request before Register
+  NoSuchMatch = 11,    // Watch: no live match has this number
+  WatchersFull = 12,   // Watch: the match, or this address, has as many watchers as it may
+  WatchEnded = 13,     // the watched match ended
 };
-constexpr uint8_t kLastLobbyError = uint8_t(LobbyError::NotRegistered);
+constexpr uint8_t kLastLobbyError = uint8_t(LobbyError::WatchEnded);
 const char* LobbyErrorText(LobbyError e);
 
 // One live match, for spectators: its number, the host's public endpoint (a direct match's
@@ -115,6 +125,8 @@ struct LobbyMessage {
   std::vector<ListedMatch> matches;
   // Error
   LobbyError error = LobbyError::NotNow;
+  // Stream: the match's message, as it was encoded (1 to kMaxStreamPayload bytes)
+  std::vector<uint8_t> payload;
   // Bye: nothing
 };
 

@@ -30,6 +30,8 @@ uint32_t clockMs() {
 // A game that has not registered by then, or one being let go that lingers, is dropped.
 constexpr uint32_t kRegisterWithinMs = 3000;
 constexpr uint32_t kClosingMs = 3000;
+// How long a watched match's host may go on streaming after its joiner left.
+constexpr uint32_t kStreamEndGraceMs = 3000;
 // Both sides of a match start opening their path this long after the lobby tells them, less
 // half their round trip, so that their first datagrams cross at about the same moment.
 constexpr uint32_t kPunchLeadMs = 400;
@@ -88,7 +90,17 @@ struct LobbyState {
   size_t shardPeers = 0;
   uint16_t port = 0;
 
-  enum class Stage : uint8_t { Free, Connected, Idle, Hosting, Waiting, Meeting, Live, Closing };
+  enum class Stage : uint8_t {
+    Free,
+    Connected,
+    Idle,
+    Hosting,
+    Waiting,
+    Meeting,
+    Live,
+    Watching,
+    Closing
+  };
   struct Client {
     Stage stage = Stage::Free;
     uint32_t sinceMs = 0;  // of the stage
@@ -97,15 +109,17 @@ struct LobbyState {
     uint16_t matchVersion = 0;
     uint64_t fingerprint = 0;
     uint64_t code = 0;                   // Hosting
-    uint32_t match = 0;                  // Meeting, Live
+    uint32_t match = 0;                  // Meeting, Live, Watching
     std::list<size_t>::iterator queued;  // Waiting
     Bucket messages;
+    Bucket watchBudget;  // Watching: the stream's bytes sent to it
   };
   std::vector<Client> clients;  // by the ENet peer's index
 
   struct Address {
     size_t peers = 0;
     size_t relays = 0;  // relayed matches its games take part in (a game each)
+    size_t watchers = 0;
     uint32_t lastMs = 0;
     Bucket registrations;
     Bucket codeTries;
@@ -132,10 +146,16 @@ struct LobbyState {
     uint32_t sinceMs = 0;
     bool direct = false, relayed = false;
     Bucket relayBudget;
+    std::vector<size_t> watchers;
+    // The joiner left a watched match first: the host's stream still goes to the watchers
+    // until the host leaves, or kStreamEndGraceMs after.
+    bool joinerLeft = false;
+    uint32_t joinerLeftMs = 0;
   };
   std::map<uint32_t, Match> matches;  // by id, in order for the list's pages
   size_t relays = 0;
   size_t live = 0;  // connected games
+  size_t watching = 0;
 
   LobbyCounts counted;
   uint32_t lastTimersMs = 0;
@@ -189,13 +209,28 @@ struct LobbyState {
         --waiting;
         if (q->second.empty()) queues.erase(q);
       }
+    } else if (cl.stage == Stage::Watching) {
+      unwatch(c);
     } else if (cl.stage == Stage::Meeting || cl.stage == Stage::Live) {
       auto m = matches.find(cl.match);
       if (m != matches.end()) {
-        const size_t other = m->second.host == c ? m->second.joiner : m->second.host;
+        const bool hostLeaves = m->second.host == c;
+        if (!hostLeaves && cl.stage == Stage::Live && !m->second.watchers.empty()) {
+          // The end of the battle may still be on its way from the host to its watchers.
+          m->second.joinerLeft = true;
+          m->second.joinerLeftMs = clockMs();
+          if (m->second.relayed)
+            if (Address* a = addressOf(c); a != nullptr && a->relays > 0) --a->relays;
+          cl.match = 0;
+          return;
+        }
+        const size_t other = hostLeaves ? m->second.joiner : m->second.host;
+        const bool otherGone = hostLeaves && m->second.joinerLeft;
         endMatch(m, why);
-        if (clients[other].stage == Stage::Meeting) sendError(other, LobbyError::PeerLeft);
-        close(other, "peer_left");
+        if (!otherGone) {
+          if (clients[other].stage == Stage::Meeting) sendError(other, LobbyError::PeerLeft);
+          close(other, "peer_left");
+        }
       }
     }
     cl.match = 0;
@@ -209,11 +244,71 @@ struct LobbyState {
     const Address* a = addressOf(c);
     return a == nullptr ? 0 : a->relays;
   }
+  // The watcher leaves its match's watchers; the host is told how many are left.
+  void unwatch(size_t c) {
+    Client& cl = clients[c];
+    if (Address* a = addressOf(c); a != nullptr && a->watchers > 0) --a->watchers;
+    --watching;
+    auto m = matches.find(cl.match);
+    cl.match = 0;
+    if (m == matches.end()) return;
+    std::vector<size_t>& w = m->second.watchers;
+    w.erase(std::remove(w.begin(), w.end(), c), w.end());
+    tellWatchers(m->second, false);
+  }
+  void tellWatchers(const Match& m, bool fresh) {
+    LobbyMessage out;
+    out.kind = LobbyKind::Watchers;
+    out.total = uint16_t(m.watchers.size());
+    out.first = fresh ? 1 : 0;
+    send(m.host, out);
+  }
+  // The match's host sent one message of its stream: on to each watcher within its budget; one
+  // that is past it, or whose packets pile up, is let go.
+  void stream(size_t c, const LobbyMessage& m, uint32_t now) {
+    const Client& cl = clients[c];
+    auto found = cl.stage == Stage::Live ? matches.find(cl.match) : matches.end();
+    if (found == matches.end() || found->second.host != c || found->second.watchers.empty()) {
+      ++counted.dropped;
+      return;
+    }
+    const std::vector<size_t> watchers = found->second.watchers;
+    const double bytes = double(m.payload.size() + 3);
+    for (const size_t w : watchers) {
+      Client& wl = clients[w];
+      if (!wl.watchBudget.take(now, settings.watchBytesPerSecond, settings.watchBurstBytes,
+                               bytes) ||
+          backlogOf(w) >= kMaxRelayBacklog) {
+        ++counted.watchersDropped;
+        log("watch_dropped", who(w) + " match=" + std::to_string(wl.match));
+        close(w, "watch_behind");
+        continue;
+      }
+      send(w, m);
+      ++counted.streamed;
+    }
+  }
+  size_t backlogOf(size_t c) {
+    size_t backlog = 0;
+    ENetPeer* to = peer(c);
+    for (ENetList* list : {&to->outgoingCommands, &to->sentReliableCommands})
+      for (ENetListIterator i = enet_list_begin(list);
+           i != enet_list_end(list) && backlog < kMaxRelayBacklog; i = enet_list_next(i))
+        ++backlog;
+    return backlog;
+  }
   void endMatch(std::map<uint32_t, Match>::iterator m, const char* why) {
+    // Its watchers are told, after what was sent to them, and let go.
+    for (const size_t w : std::vector<size_t>(m->second.watchers)) {
+      sendError(w, LobbyError::WatchEnded);
+      close(w, "watch_ended");
+    }
     if (m->second.relayed) {
       --relays;
-      for (const size_t side : {m->second.host, m->second.joiner})
+      for (const size_t side : {m->second.host, m->second.joiner}) {
+        if (side == m->second.joiner && m->second.joinerLeft) continue;  // counted as it left
         if (Address* a = addressOf(side); a != nullptr && a->relays > 0) --a->relays;
+      }
     }
     log("match_end", "match=" + std::to_string(m->first) + " reason=" + why);
     matches.erase(m);
@@ -337,7 +432,38 @@ struct LobbyState {
                           " match_version=" + std::to_string(m.matchVersion));
       return;
     }
+    if (cl.stage == Stage::Watching) {
+      ++counted.watchersDropped;
+      close(c, "watcher_spoke");
+      return;
+    }
     switch (m.kind) {
+      case LobbyKind::Watch: {
+        if (cl.stage != Stage::Idle) break;
+        auto found = matches.find(m.match);
+        if (found == matches.end() || (!found->second.direct && !found->second.relayed)) {
+          sendError(c, LobbyError::NoSuchMatch);
+          return;
+        }
+        Match& match = found->second;
+        Address* a = addressOf(c);
+        if (a == nullptr || match.watchers.size() >= settings.watchersPerMatch ||
+            a->watchers >= settings.watchersPerAddress) {
+          sendError(c, LobbyError::WatchersFull);
+          log("watchers_full", who(c) + " match=" + std::to_string(m.match));
+          return;
+        }
+        ++a->watchers;
+        ++watching;
+        match.watchers.push_back(c);
+        cl.match = m.match;
+        cl.watchBudget = {};
+        stage(c, Stage::Watching);
+        tellWatchers(match, true);
+        log("watch", who(c) + " match=" + std::to_string(m.match) +
+                         " watchers=" + std::to_string(match.watchers.size()));
+        return;
+      }
       case LobbyKind::HostCode: {
         if (cl.stage != Stage::Idle) break;
         if (codes.size() >= settings.maxPeers) {
@@ -484,7 +610,7 @@ struct LobbyState {
   void relay(size_t c, ENetPacket* packet, uint8_t channel, uint32_t now) {
     const Client& cl = clients[c];
     auto found = cl.stage == Stage::Live ? matches.find(cl.match) : matches.end();
-    if (found == matches.end() || !found->second.relayed) {
+    if (found == matches.end() || !found->second.relayed || found->second.joinerLeft) {
       ++counted.dropped;
       enet_packet_destroy(packet);
       return;
@@ -540,6 +666,11 @@ struct LobbyState {
       ++counted.dropped;
       return;
     }
+    // The stream is paid for by its watchers' budgets, not by the host's messages.
+    if (m.kind == LobbyKind::Stream) {
+      stream(c, m, now);
+      return;
+    }
     if (!cl.messages.take(now, settings.messagesPerSecond, settings.messagesPerSecond * 2.0)) {
       ++counted.rateLimited;
       return;
@@ -548,6 +679,14 @@ struct LobbyState {
   }
 
   void timers(uint32_t now) {
+    for (auto m = matches.begin(); m != matches.end();) {
+      auto next = std::next(m);
+      if (m->second.joinerLeft && now - m->second.joinerLeftMs > kStreamEndGraceMs) {
+        const size_t host = m->second.host;
+        close(host, "peer_left");  // ends the match and lets its watchers go
+      }
+      m = next;
+    }
     for (size_t c = 0; c < clients.size(); ++c) {
       Client& cl = clients[c];
       const uint32_t age = now - cl.sinceMs;
@@ -581,6 +720,7 @@ struct LobbyState {
           break;
         case Stage::Free:
         case Stage::Live:
+        case Stage::Watching:  // until its match ends
           break;
       }
     }
@@ -706,6 +846,7 @@ LobbyCounts LobbyServer::counts() const {
   c.waiting = s_->waiting;
   c.matches = s_->matches.size();
   c.relays = s_->relays;
+  c.watchers = s_->watching;
   c.addresses = s_->addresses.size();
   return c;
 }

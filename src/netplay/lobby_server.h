@@ -28,6 +28,13 @@ struct LobbySettings {
   uint32_t codeLifeMs = 10 * 60 * 1000;       // a code unused this long expires
   uint32_t waitLifeMs = 10 * 60 * 1000;       // a quick match's wait, an idle game's stay
   uint32_t meetLifeMs = 30 * 1000;            // from Matched to Direct or Relay
+  // Spectators: watchers of one match, watchers from one address, and what one watcher may be
+  // sent (a second's worth, and a burst for the battle so far when it comes late); a watcher
+  // past its bytes, or whose packets pile up unacknowledged, is dropped, never the players.
+  size_t watchersPerMatch = 16;
+  size_t watchersPerAddress = 4;
+  uint32_t watchBytesPerSecond = 16 * 1024;
+  uint32_t watchBurstBytes = 256 * 1024;
   std::FILE* log = stderr;                    // nullptr: no log
 };
 
@@ -43,6 +50,9 @@ struct LobbyCounts {
   uint64_t rateLimited = 0;     // requests refused for their address's or game's rate
   uint64_t relayedPackets = 0;  // match packets forwarded
   uint64_t relayDropped = 0;    // match packets over their match's bandwidth
+  size_t watchers = 0;          // spectators watching through the lobby
+  uint64_t streamed = 0;        // stream messages forwarded to watchers
+  uint64_t watchersDropped = 0;  // watchers that could not keep up, or spoke out of turn
 };
 
 struct LobbyState;

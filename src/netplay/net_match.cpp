@@ -637,6 +637,7 @@ bool NetMatch::BattleFrame(const SideInput& local, uint32_t nowMs, FrameEvents& 
   sendInputs();
   Poll(nowMs);
   if (phase_ != Phase::Battle) return false;
+  if (config_.host) watch_.Update(*link_, rollback_->KnownInputs());
   if (interrupted_) return !rollback_->over();
   // Further ahead of the peer than the peer is of us: wait a frame now and then. A round trip
   // lasts about as many frames as our inputs run past those the peer says it has.
@@ -660,7 +661,32 @@ bool NetMatch::Settled() const {
          peerAck_ >= rollback_->frame();
 }
 
+void NetMatch::WatchBattle(int32_t left, int32_t right, int32_t round, const Random& random,
+                           const ComputerChoices (&computer)[2]) {
+  if (!config_.host) return;
+  Message start;
+  start.kind = MessageKind::WatchStart;
+  start.fingerprint = config_.fingerprint;
+  start.round = uint8_t(round);
+  start.character = uint8_t(left);
+  start.other = uint8_t(right);
+  start.humans = 3;
+  start.random = random;
+  start.date = uint64_t(date_);
+  start.computer[0] = computer[0];
+  start.computer[1] = computer[1];
+  watch_.Begin(start);
+}
+
+EnetLink::WatcherCounts NetMatch::watcherCounts() const {
+  return link_ ? link_->watcherCounts() : EnetLink::WatcherCounts{};
+}
+
 void NetMatch::EndBattle() {
+  if (config_.host && rollback_) {
+    const std::vector<FrameInput> kept = ReplayInputs();
+    watch_.End(*link_, rollback_->KnownInputs(), uint32_t(kept.size()));
+  }
   if (phase_ == Phase::Battle && rollback_) sendInputs(true);
   ++round_;
   for (int32_t side = 0; side < 2; ++side) {

@@ -15,6 +15,7 @@
 #include "netplay/packets.h"
 #include "netplay/peer_budget.h"
 #include "netplay/rollback.h"
+#include "netplay/watch_stream.h"
 
 // The handshake's waits: a joiner silent this long in it is gone (and the host's wait for the
 // joiner's differences).
@@ -120,6 +121,13 @@ class NetMatch {
   // the frames both sides surely hold (this side's inputs the peer has acknowledged, the peer's
   // this side has), down to a checkpoint's frame, so that both sides' replays are the same.
   std::vector<FrameInput> ReplayInputs() const;
+  // Host: the battle just begun is streamed to the match's spectators (the fighters, the round,
+  // and what else its replay's header holds), its confirmed inputs as they come.
+  void WatchBattle(int32_t left, int32_t right, int32_t round, const Random& random,
+                   const ComputerChoices (&computer)[2]);
+  // The spectators as the host's link counts them (all zero on the joiner).
+  EnetLink::WatcherCounts watcherCounts() const;
+  const WatchStream& watchStream() const { return watch_; }
   // Frames of this side's input the peer has confirmed having.
   uint32_t peerHas() const { return peerAck_; }
 
@@ -247,6 +255,7 @@ class NetMatch {
   PendingCheck peerChecks_[kPendingChecks] = {};
   uint32_t peerCheckFrame_ = 0;
   FrameSync sync_;
+  WatchStream watch_;
   PeerBudget budget_;
   Refused refused_;
   void takeCheck(uint32_t frame, uint32_t crc);

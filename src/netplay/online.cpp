@@ -235,6 +235,7 @@ struct Online {
                       [&played](BattleState& s, const FrameInput& in, FrameEvents& ev) {
                         return played.StepState(s, in, ev);
                       });
+    match.WatchBattle(left, right, round, setup.random, setup.computer);
     // Each player is alone at their machine: they play with player one's keys and the first
     // joystick, whichever side their fighter is on.
     int32_t keys[kKeyBindings] = {};
@@ -513,6 +514,9 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
   }
   result.interruptions = match.interruptions();
   result.delay = delay;
+  result.watchers = match.watcherCounts();
+  result.streamed = match.watchStream().streamed();
+  result.lobbyStreamed = match.watchStream().lobbyStreamed();
   result.message = match.endMessage();
   if (match.phase() != NetMatch::Phase::Ended) {
     if (!handshaken)

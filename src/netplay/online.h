@@ -43,6 +43,10 @@ struct OnlineBattleResult {
   int32_t interruptions = 0;  // times the peer fell silent and the battle held
   int32_t delay = -1;         // the match's input delay, once the handshake was through
   std::string message;        // why the match ended early, if it did
+  // Host: the spectators it had (at the host), the frames streamed to them and to a lobby's.
+  EnetLink::WatcherCounts watchers;
+  uint32_t streamed = 0;
+  uint32_t lobbyStreamed = 0;
 };
 
 // Every fixed text of the online screens, in the text fonts: the 800 by 600 screens' in the

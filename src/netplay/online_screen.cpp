@@ -22,6 +22,7 @@
 #include "input/key_names.h"
 #include "input/keyboard.h"
 #include "netplay/packets.h"
+#include "netplay/watch.h"
 #include "shell/frame_pacing.h"
 
 OnlineScreenSetup onlineScreen;
@@ -625,10 +626,19 @@ std::string NearbyLine(const NearbyGame& game) {
   return game.answer.name + " AT " + game.address + " PORT " + std::to_string(game.answer.port);
 }
 
-std::string WatchAMatch(const TextFont&, bool&) {
-  // Watching a live match comes with the lobby's forwarding of its inputs; until then this entry
-  // says it is not available.
-  return kOnlineScreenTexts[kWatchingNotAvailable];
+std::string WatchAMatch(const TextFont&, bool& closed) {
+  // The first live match the lobby lists that plays this content, a few seconds behind.
+  WatchOptions options;
+  options.viaLobby = true;
+  if (!ParseAddress(onlineScreen.lobby, options.address, options.port))
+    return "the lobby setting is not an address";
+  if (!PortGiven(onlineScreen.lobby)) options.port = kDefaultLobbyPort;
+  WatchResult result;
+  std::string error;
+  const bool watched = WatchMatch(options, false, result, error);
+  closed = result.closed;
+  if (!watched) return error;
+  return result.closed ? "" : result.message;
 }
 
 bool OnlineMenu() {

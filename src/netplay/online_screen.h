@@ -48,7 +48,6 @@ enum OnlineScreenText {
   kJoiningTheMatch,
   kLookingNearby,
   kNoGamesFoundYet,
-  kWatchingNotAvailable,
   kOnlineScreenTextCount
 };
 constexpr int kOnlineEntries = kBack + 1;
@@ -80,8 +79,7 @@ constexpr const char* kOnlineScreenTexts[kOnlineScreenTextCount] = {"HOST A MATC
                                                                     "OPENING THE WAY",
                                                                     "JOINING THE MATCH",
                                                                     "SEARCHING THE NETWORK",
-                                                                    "NO GAMES FOUND YET",
-                                                                    "WATCHING IS NOT AVAILABLE"};
+                                                                    "NO GAMES FOUND YET"};
 
 // What the screen plays with; the game's own are set from settings.cfg and the command line.
 struct OnlineScreenSetup {

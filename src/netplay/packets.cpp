@@ -2,6 +2,7 @@
 #include "netplay/packets.h"
 
 #include "netplay/rollback.h"
+#include "replay/replay_file.h"
 #include "shell/le_bytes.h"
 
 namespace {
@@ -103,6 +104,35 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
       o.u16(m.named);
       o.u32(m.differing);
       o.text(m.path);
+      break;
+    case MessageKind::Watch:
+      o.u16(m.version);
+      o.u64(m.fingerprint);
+      break;
+    case MessageKind::WatchStart:
+      o.u16(m.version);
+      o.u64(m.fingerprint);
+      o.u8(m.round);
+      o.u8(m.character);
+      o.u8(m.other);
+      o.u8(m.humans);
+      for (int32_t v : m.random.table) o.u32(uint32_t(v));
+      o.u8(uint8_t(m.random.front));
+      o.u8(uint8_t(m.random.rear));
+      o.u64(m.date);
+      PutComputerChoices(o, m.computer[0]);
+      PutComputerChoices(o, m.computer[1]);
+      break;
+    case MessageKind::WatchInputs:
+      o.u32(m.firstFrame);
+      o.u8(uint8_t(m.frames.size()));
+      for (const FrameInput& f : m.frames) {
+        PutSideInput(o, f.sides[0]);
+        PutSideInput(o, f.sides[1]);
+      }
+      break;
+    case MessageKind::WatchEnd:
+      o.u32(m.frame);
       break;
   }
   return std::move(o.out);
@@ -222,6 +252,48 @@ bool DecodeMessage(const uint8_t* data, size_t size, Message& m) {
       if (m.named == 0 ? (m.index != 0 || !m.path.empty() || a != 0)
                        : (m.index >= m.named || !pathInRange(m.path)))
         return false;
+      break;
+    case MessageKind::Watch:
+      m.kind = MessageKind::Watch;
+      if (!in.u16(m.version) || !in.u64(m.fingerprint)) return false;
+      break;
+    case MessageKind::WatchStart: {
+      m.kind = MessageKind::WatchStart;
+      uint8_t front = 0, rear = 0;
+      if (!in.u16(m.version) || !in.u64(m.fingerprint) || !in.u8(m.round) ||
+          !in.u8(m.character) || !in.u8(m.other) || !in.u8(m.humans))
+        return false;
+      for (int32_t& t : m.random.table) {
+        uint32_t v = 0;
+        if (!in.u32(v)) return false;
+        t = int32_t(v);
+      }
+      if (!in.u8(front) || !in.u8(rear) || !in.u64(m.date) ||
+          !GetComputerChoices(in, m.computer[0]) || !GetComputerChoices(in, m.computer[1]))
+        return false;
+      if (m.character > 8 || m.other > 8 || m.humans > 3 || front > 30 || rear > 30) return false;
+      m.random.front = front;
+      m.random.rear = rear;
+      break;
+    }
+    case MessageKind::WatchInputs: {
+      m.kind = MessageKind::WatchInputs;
+      uint8_t count = 0;
+      if (!in.u32(m.firstFrame) || !in.u8(count)) return false;
+      if (count == 0 || count > kMaxWatchFrames || m.firstFrame > kMaxWatchedFrame - count)
+        return false;
+      for (uint8_t i = 0; i < count; ++i) {
+        FrameInput f;
+        if (!GetSideInput(in, f.sides[0]) || !GetSideInput(in, f.sides[1]) ||
+            !sideInRange(f.sides[0]) || !sideInRange(f.sides[1]))
+          return false;
+        m.frames.push_back(f);
+      }
+      break;
+    }
+    case MessageKind::WatchEnd:
+      m.kind = MessageKind::WatchEnd;
+      if (!in.u32(m.frame) || m.frame > kMaxWatchedFrame) return false;
       break;
     default:
       return false;

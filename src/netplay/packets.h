@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "content/content_manifest.h"
+#include "fighter/computer_choices.h"
 #include "input/frame_input.h"
 #include "netplay/match_key.h"
+#include "shell/random.h"
 
-constexpr uint16_t kProtocolVersion = 6;
+constexpr uint16_t kProtocolVersion = 7;
 constexpr uint16_t kDefaultPort = 7733;
 constexpr size_t kMaxPacketBytes = 512;
 constexpr int32_t kMaxInputsInPacket = 24;  // the unacknowledged inputs a packet repeats
@@ -21,6 +23,8 @@ constexpr size_t kMaxFilesInPacket = 40;
 constexpr size_t kMaxPathInPacket = 200;      // longer paths are not sent
 constexpr uint16_t kMaxNamedDifferences = 8;  // the differing files a refusal names
 constexpr uint8_t kDelayToChoose = 255;       // Hello: the joiner leaves the delay to the host
+constexpr size_t kMaxWatchFrames = 48;        // the frames a WatchInputs packet carries
+constexpr uint32_t kMaxWatchedFrame = 10'000'000;  // a battle's most, as a replay's
 
 enum class MessageKind : uint8_t {
   Hello = 1,    // joiner -> host: protocol, content fingerprint, nonce, whether it has a word
@@ -34,6 +38,14 @@ enum class MessageKind : uint8_t {
   Difference = 9,  // joiner -> host, once it has them all: one file that differs
   Ping = 10,       // host -> joiner, once it accepts it: the round trip is measured
   Pong = 11,       // joiner -> host: the answer to a ping, with its number
+  // Spectators. A watcher connects to the host and says Watch (its protocol and content); the
+  // host streams it each battle of the match: WatchStart (what the battle's replay header
+  // holds), the confirmed inputs of both sides in order (WatchInputs), and WatchEnd with the
+  // frames the players' replays keep. Through a lobby the same messages come inside its Stream.
+  Watch = 12,        // spectator -> host
+  WatchStart = 13,   // host -> spectator
+  WatchInputs = 14,  // host -> spectator: frames from firstFrame on
+  WatchEnd = 15,     // host -> spectator: the battle's frames (frame)
 };
 
 enum class RefuseReason : uint8_t {
@@ -97,6 +109,13 @@ struct Message {
   uint16_t named = 0;
   uint32_t differing = 0;
   std::string path;
+  // WatchStart: the fighters (character and other), the round (round), version, fingerprint,
+  // date, and what the battle's replay header holds besides
+  uint8_t humans = 3;
+  Random random = {};
+  ComputerChoices computer[2] = {};
+  // WatchInputs: both sides' inputs of the frames from firstFrame on
+  std::vector<FrameInput> frames;
 };
 
 std::vector<uint8_t> EncodeMessage(const Message& m);

@@ -15,7 +15,7 @@
 // now: the match's clock in milliseconds.
 template <typename Now>
 bool JoinPlainPeer(NetMatch& host, EnetLink& peer, int salt, int32_t left, int32_t right,
-                   Now now) {
+                   Now now, uint16_t* port = nullptr) {
   MatchConfig c;
   c.host = true;
   c.fingerprint = 1;
@@ -27,6 +27,7 @@ bool JoinPlainPeer(NetMatch& host, EnetLink& peer, int salt, int32_t left, int32
     listening = host.Start(c, error);
   }
   if (!listening || !peer.Join("127.0.0.1", c.port, error)) return false;
+  if (port != nullptr) *port = c.port;
   bool helloSent = false;
   for (int i = 0; i < 400 && host.phase() != NetMatch::Phase::Picking; ++i) {
     host.Poll(now(), 1);

@@ -25,14 +25,16 @@ void choiceFields(const ComputerChoices& c, int32_t (&v)[kChoices]) {
   std::copy(fields, fields + kChoices, v);
 }
 
-void putChoices(ByteWriter& w, const ComputerChoices& c) {
+}  // namespace
+
+void PutComputerChoices(ByteWriter& w, const ComputerChoices& c) {
   int32_t v[kChoices];
   choiceFields(c, v);
   for (int32_t x : v) w.u8(uint8_t(x));
 }
 
 // False when cut short or a choice is out of its range.
-bool getChoices(ByteReader& r, ComputerChoices& c) {
+bool GetComputerChoices(ByteReader& r, ComputerChoices& c) {
   uint8_t v[kChoices] = {};
   for (int i = 0; i < kChoices; ++i)
     if (!r.u8(v[i]) || v[i] > kChoiceMaxima[i]) return false;
@@ -40,15 +42,17 @@ bool getChoices(ByteReader& r, ComputerChoices& c) {
   return true;
 }
 
-void putSide(ByteWriter& w, const SideInput& s) {
+void PutSideInput(ByteWriter& w, const SideInput& s) {
   w.u16(s.keys);
   w.u8(s.joy_direction);
   w.u8(s.joy_buttons);
 }
 
-bool getSide(ByteReader& r, SideInput& s) {
+bool GetSideInput(ByteReader& r, SideInput& s) {
   return r.u16(s.keys) && r.u8(s.joy_direction) && r.u8(s.joy_buttons);
 }
+
+namespace {
 
 bool sameInput(const FrameInput& a, const FrameInput& b) {
   for (int i = 0; i < 2; ++i) {
@@ -90,8 +94,8 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay) {
   w.u32(uint32_t(h.random.front));
   w.u32(uint32_t(h.random.rear));
   w.u64(uint64_t(h.date));
-  putChoices(w, h.computer[0]);
-  putChoices(w, h.computer[1]);
+  PutComputerChoices(w, h.computer[0]);
+  PutComputerChoices(w, h.computer[1]);
   const size_t files = std::min(h.manifest.size(), kReplayMaxFiles);
   w.u16(uint16_t(files));
   // Paths in order share their beginnings: each keeps what it shares with the one before.
@@ -111,8 +115,8 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay) {
   w.u32(uint32_t(replay.runs.size()));
   for (const InputRun& run : replay.runs) {
     w.u16(uint16_t(run.count));
-    putSide(w, run.input.sides[0]);
-    putSide(w, run.input.sides[1]);
+    PutSideInput(w, run.input.sides[0]);
+    PutSideInput(w, run.input.sides[1]);
   }
   w.u32(uint32_t(replay.checks.size()));
   for (const StateCheck& c : replay.checks) {
@@ -178,7 +182,7 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
     }
   } else {
     for (ComputerChoices& c : h.computer)
-      if (!getChoices(r, c))
+      if (!GetComputerChoices(r, c))
         return fail("the computer's choices are cut short or hold values it never chooses");
     uint16_t files = 0;
     if (!r.u16(files)) return fail("the file is cut short in its header");
@@ -213,7 +217,7 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
   for (uint32_t i = 0; i < runCount; ++i) {
     uint16_t count = 0;
     InputRun run;
-    if (!r.u16(count) || !getSide(r, run.input.sides[0]) || !getSide(r, run.input.sides[1]))
+    if (!r.u16(count) || !GetSideInput(r, run.input.sides[0]) || !GetSideInput(r, run.input.sides[1]))
       return fail("the file is cut short in its input");
     if (count == 0) return fail("the input holds an empty run");
     run.count = count;

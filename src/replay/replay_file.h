@@ -64,6 +64,15 @@ struct Replay {
   std::vector<FrameInput> Inputs() const;
 };
 
+// A side's input and the computer's choices as replays (and the spectators' stream) hold them:
+// four bytes, and a byte a choice; Get fails when cut short or out of range.
+class ByteWriter;
+class ByteReader;
+void PutSideInput(ByteWriter& w, const SideInput& s);
+bool GetSideInput(ByteReader& r, SideInput& s);
+void PutComputerChoices(ByteWriter& w, const ComputerChoices& c);
+bool GetComputerChoices(ByteReader& r, ComputerChoices& c);
+
 // Always in the current version (a version 1 replay's groups are not written).
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
 

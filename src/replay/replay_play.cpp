@@ -74,10 +74,8 @@ bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
   return true;
 }
 
-bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, ReplayOutcome& out,
-               std::string& error) {
-  out = {};
-  const ReplayHeader& h = replay.header;
+bool StartRecordedFight(const ReplayHeader& h, FightKeep& keep, Fight& fight,
+                        std::string& error) {
   FightSetup setup;
   setup.first = h.character1;
   setup.second = h.character2;
@@ -86,6 +84,52 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   setup.computer[0] = h.computer[0];
   setup.computer[1] = h.computer[1];
   setup.controls = false;
+  switch (fight.Start(setup, keep.battleEffects)) {
+    case FightStart::Started:
+      return true;
+    case FightStart::Mode:
+      error = "the display mode could not be set";
+      return false;
+    case FightStart::Font:
+      error = "the battle font could not be read";
+      return false;
+    case FightStart::Fighters:
+      error = "the fighters could not be loaded (see the error log)";
+      return false;
+    default:
+      error = "the gauges could not be loaded";
+      return false;
+  }
+}
+
+bool StepRecordedFrame(Fight& fight, const FrameInput& input, bool present) {
+  FrameEvents events;
+  const bool more = fight.Step(input, events);
+  if (present) PlayFrameEvents(events, fight.state);
+  return more;
+}
+
+bool ShowRecordedFrame(const Fight& fight, const FightKeep& keep, const char* line,
+                       const TextFont& font, std::string& error, const char* above, bool stepped) {
+  if (!stepped) {
+    DDClearSurface(display.back);
+  } else if (keep.draw && !fight.Draw()) {
+    error = "a picture could not be drawn";
+    return false;
+  }
+  if (line != nullptr && line[0] != '\0') Put_Text(160, 186, line, 'c', font);
+  if (above != nullptr && above[0] != '\0') Put_Text(160, 174, above, 'c', font);
+  if (!FlipOrLog()) {
+    error = "the screen could not be flipped";
+    return false;
+  }
+  return true;
+}
+
+bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, ReplayOutcome& out,
+               std::string& error) {
+  out = {};
+  const ReplayHeader& h = replay.header;
   auto fight = std::make_unique<Fight>();
   // The viewer's font is read before the fight begins loading, so it is none of the files the
   // fight stands on. Without it the viewer shows no line.
@@ -100,22 +144,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
     keep.inView = nullptr;
     return ok;
   };
-  switch (fight->Start(setup, keep.battleEffects)) {
-    case FightStart::Started:
-      break;
-    case FightStart::Mode:
-      error = "the display mode could not be set";
-      return finish(false);
-    case FightStart::Font:
-      error = "the battle font could not be read";
-      return finish(false);
-    case FightStart::Fighters:
-      error = "the fighters could not be loaded (see the error log)";
-      return finish(false);
-    default:
-      error = "the gauges could not be loaded";
-      return finish(false);
-  }
+  if (!StartRecordedFight(h, keep, *fight, error)) return finish(false);
   // The content must be what the replay was made from, or the battle would go another way.
   const std::vector<std::string> differences = ReplayContentDifferences(h, fight->loadingFrom());
   if (!differences.empty()) {
@@ -147,10 +176,8 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   // One step of the recorded battle; false when it is over.
   auto step = [&]() -> bool {
     if (out.frames >= inputs.size()) return false;
-    FrameEvents events;
-    const bool more = fight->Step(inputs[out.frames], events);
+    const bool more = StepRecordedFrame(*fight, inputs[out.frames], view.present);
     ++out.frames;
-    if (view.present) PlayFrameEvents(events, fight->state);
     while (nextCheck < replay.checks.size() && replay.checks[nextCheck].frame <= out.frames) {
       const StateCheck& check = replay.checks[nextCheck];
       if (check.frame == out.frames && check.crc != checksum(check.crc) && out.firstBad == 0) {
@@ -184,15 +211,9 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
     }
     for (int32_t i = 0; i < steps && running; ++i) running = step();
     if (!view.present) continue;
-    if (keep.draw && !fight->Draw()) {
-      error = "a picture could not be drawn";
+    if (!ShowRecordedFrame(*fight, keep, view.viewerKeys ? ReplayModeText(paused, fast, slow) : "",
+                           viewerFont, error))
       return finish(false);
-    }
-    if (view.viewerKeys) Put_Text(160, 186, ReplayModeText(paused, fast, slow), 'c', viewerFont);
-    if (!FlipOrLog()) {
-      error = "the screen could not be flipped";
-      return finish(false);
-    }
     if (!FrameWait(out.exitCode)) {
       out.left = true;
       break;

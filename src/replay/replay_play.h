@@ -8,6 +8,7 @@
 
 #include "battle/battle.h"
 #include "battle/fight_steps.h"
+#include "graphics/text_font.h"
 #include "replay/replay_file.h"
 
 // Reads a replay file and checks its fighters are in the roster; false with a message for the
@@ -34,6 +35,20 @@ struct ReplayView {
   bool present = true;      // draw, play and flip each frame
   bool viewerKeys = false;  // pause, step, fast and slow motion, Escape to leave
 };
+
+class Fight;
+// A recorded battle's start made again from its header (a replay's, or a watched match's):
+// its fighters, sides, generator and the computer's choices, on no controls. False with the
+// reason in error when the fight could not be loaded.
+bool StartRecordedFight(const ReplayHeader& h, FightKeep& keep, Fight& fight, std::string& error);
+// One frame of a recorded battle, its sounds played when it is presented; false once it is over.
+bool StepRecordedFrame(Fight& fight, const FrameInput& input, bool present);
+// The frame last run on the screen (or, before the first, a cleared one), with a line of the
+// viewer's over it in the font and another above that (none when empty); false with the reason
+// in error.
+bool ShowRecordedFrame(const Fight& fight, const FightKeep& keep, const char* line,
+                       const TextFont& font, std::string& error, const char* above = "",
+                       bool stepped = true);
 
 // Runs the replay's battle. Needs the program started (display, sound); switches to the fight's
 // mode. False with the reason in error when it could not run (the fight could not be loaded,

@@ -10,6 +10,7 @@
 #include "netplay/online.h"
 #include "netplay/online_screen.h"
 #include "netplay/rollback.h"
+#include "netplay/watch.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_settings.h"
 #include "replay/replay_record.h"
@@ -25,6 +26,7 @@ const char* const kUsage =
     "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
     "                [--net-sim MS,PCT[,AT,FOR]] [--no-port-mapping]\n"
     "       vantorel --online [--lobby ADDRESS[:PORT]] [--port PORT]\n"
+    "       vantorel (--watch ADDRESS[:PORT] | --lobby ADDRESS[:PORT] --watch [N])\n"
     "  --online          start at the online screen: host, join by code or address, quick\n"
     "                    match, players nearby (O on the title menu opens it too)\n"
     "  --lobby ADDRESS   the lobby the online screen meets through (port 7734 unless given),\n"
@@ -42,6 +44,11 @@ const char* const kUsage =
     "  --net-sim MS,PCT  try a bad network: each packet sent waits MS milliseconds (give or\n"
     "                    take a quarter) and PCT percent of the packets arriving are lost;\n"
     "                    ,AT,FOR also loses all that arrives from AT to AT+FOR ms after the start\n"
+    "  --watch ADDRESS   watch the live match the host at ADDRESS plays (port 7733 unless\n"
+    "                    given), a few seconds behind; its battle is recorded as the\n"
+    "                    players' is; Escape leaves\n"
+    "  --lobby ADDRESS --watch [N]  watch the Nth live match the lobby lists that plays\n"
+    "                    this game's content (the first unless given; lobby port 7734)\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
     "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
     "  --keep-replays N  how many recorded battles the replays folder keeps (default 50)\n"
@@ -58,6 +65,9 @@ int main(int argc, char** argv) {
   bool playOnline = false, noPortMapping = false;
   bool onlineScreenFirst = false;
   std::string lobby;
+  WatchOptions watch;
+  bool watching = false;
+  std::string watchWord;
   auto bad = [](const std::string& why) {
     std::fprintf(stderr, "vantorel: %s\n%s", why.c_str(), kUsage);
     return 2;
@@ -88,12 +98,14 @@ int main(int argc, char** argv) {
         return bad("--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
     } else if (a == "--online") {
       onlineScreenFirst = true;
+    } else if (a == "--watch") {
+      watching = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') watchWord = argv[++i];
     } else if (a == "--lobby" && i + 1 < argc) {
       lobby = argv[++i];
-      std::string host;
-      uint16_t port = 0;
-      if (lobby.size() > platform::kMaxLobbySetting || !ParseAddress(lobby, host, port))
+      if (lobby.size() > platform::kMaxLobbySetting || !ParseAddress(lobby, watch.address, watch.port))
         return bad("--lobby: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
+      if (lobby.find(':') == std::string::npos) watch.port = kDefaultLobbyPort;
     } else if (a == "--port" && i + 1 < argc) {
       std::string host;
       if (!ParseAddress(std::string("x:") + argv[++i], host, onlineScreen.matchPort))
@@ -126,6 +138,17 @@ int main(int argc, char** argv) {
   }
   if (noPortMapping) online.portMapping = false;
   onlineScreen.portMapping = !noPortMapping;
+  if (watching) {
+    watch.viaLobby = !lobby.empty();
+    char* end = nullptr;
+    const long n = !lobby.empty() && !watchWord.empty() ? std::strtol(watchWord.c_str(), &end, 10) : 1;
+    if (!lobby.empty() && !watchWord.empty() && (*end != '\0' || n < 1 || n > 65535))
+      return bad("--lobby ... --watch: give N, the live match's number in the lobby's list");
+    watch.nth = int32_t(n);
+    if (lobby.empty() && (watchWord.empty() || !ParseAddress(watchWord, watch.address, watch.port)))
+      return bad("--watch: give the host's ADDRESS or ADDRESS:PORT (or --lobby ADDRESS)");
+    if (playOnline || !replay.empty()) return bad("--watch cannot be given with --host, --join or --replay");
+  }
   online.network.seed = online.host ? 1 : 2;  // the two ends lose different packets
   // A replay named on the command line is where the user stands, not in the data folder.
   if (!replay.empty()) replay = std::filesystem::absolute(replay).string();
@@ -157,6 +180,9 @@ int main(int argc, char** argv) {
   } else if (playOnline) {
     replaySettings.target = ReplaySettings::Target::Folder;
     status = RunOnline(online);
+  } else if (watching) {
+    replaySettings.target = ReplaySettings::Target::Folder;
+    status = RunWatch(watch);
   } else if (replay.empty()) {
     replaySettings.target = ReplaySettings::Target::Folder;
     status = WinMain();

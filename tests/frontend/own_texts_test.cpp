@@ -11,7 +11,9 @@
 #include "graphics/text_font.h"
 #include "netplay/net_match.h"
 #include "netplay/online.h"
+#include "content/roster.h"
 #include "netplay/online_screen.h"
+#include "netplay/watch.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
 
@@ -22,6 +24,7 @@ std::vector<std::string> menuTexts() {
   texts.insert(texts.end(), std::begin(kPadPrompts), std::end(kPadPrompts));
   texts.push_back(kPadSetupHint);
   texts.insert(texts.end(), std::begin(kOnlineTexts), std::end(kOnlineTexts));
+  texts.push_back(kWatchTexts[0]);  // a spectator's wait for the match
   for (bool host : {true, false})
     for (uint16_t port : {uint16_t(0), uint16_t(7777), uint16_t(65535)})
       for (const std::string& l : WaitingLines(host, "127.0.0.1", port)) texts.push_back(l);
@@ -67,6 +70,11 @@ std::vector<std::string> battleTexts() {
   texts.push_back(kOnlineHint);  // the title menu's corner
   texts.push_back(kOnlineTexts[kConnectionInterrupted]);
   for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
+  // A spectator's lines: what it does, and every pair of the roster's fighters.
+  texts.insert(texts.end(), std::begin(kWatchTexts), std::end(kWatchTexts));
+  for (int32_t a = 0; a < roster.count; ++a)
+    for (int32_t b = 0; b < roster.count; ++b)
+      texts.push_back(WatchNamesLine(roster.entries[a].name, roster.entries[b].name));
   return texts;
 }
 

@@ -1,6 +1,6 @@
 // The network link on this machine (127.0.0.1, and ::1 through the IPv6 bridge): a host and the
 // opponent it accepted exchange messages; a third program is refused; a goodbye is seen as a
-// disconnection. Every wait is bounded.
+// disconnection; watchers are kept beside the opponent up to their bound. Every wait is bounded.
 #include "netplay/enet_link.h"
 
 #include <arpa/inet.h>
@@ -142,4 +142,81 @@ TEST(EnetLink, ResolvesEitherFamily) {
   EXPECT_EQ(ipv6.sin6_family, AF_INET6);
   EXPECT_EQ(std::memcmp(&ipv6.sin6_addr, &in6addr_loopback, sizeof in6addr_loopback), 0);
   EXPECT_FALSE(Resolve("", ipv4, ipv6));
+}
+
+// Watchers beside the match's peer, over each family: a connect that says it watches is heard
+// out and kept, up to kMaxWatchers; one more, or one of another protocol version, is told why
+// and let go; the stream reaches every watcher kept, and a watcher's goodbye lets it go.
+TEST_P(EnetLinkFamily, TheHostKeepsABoundedNumberOfWatchers) {
+  const std::string at = GetParam();
+  if (at == "::1" && !HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback";
+  EnetLink host, joiner;
+  std::string error;
+  uint16_t port = 0;
+  for (int tries = 0; tries < 20 && port == 0; ++tries) {
+    const uint16_t p = uint16_t(20000 + (getpid() * 13 + tries * 173 + 9000) % 40000);
+    if (host.Host(p, error)) port = p;
+  }
+  ASSERT_NE(port, 0) << error;
+  ASSERT_TRUE(joiner.Join(at, port, error)) << error;
+  Message m;
+  for (int i = 0; i < 200 && !(host.connected() && joiner.connected()); ++i) {
+    uint32_t from = 0;
+    if (host.Service(5, m, from) == EnetLink::Event::Connected) host.Accept(from);
+    joiner.Service(5, m);
+  }
+  ASSERT_TRUE(host.connected() && joiner.connected());
+
+  constexpr size_t kTried = kMaxWatchers + 2;  // the last of another version
+  EnetLink watchers[kTried];
+  bool said[kTried] = {}, started[kTried] = {};
+  RefuseReason refused[kTried] = {};
+  for (size_t w = 0; w < kTried; ++w)
+    ASSERT_TRUE(watchers[w].Join(at, port, error, kWatchConnectData)) << error;
+  size_t kept = 0;
+  Message start;
+  start.kind = MessageKind::WatchStart;
+  start.character = start.other = 0;
+  for (int i = 0; i < 400; ++i) {
+    host.Service(2, m);
+    joiner.Service(0, m);
+    for (size_t w = 0; w < kTried; ++w) {
+      const EnetLink::Event e = watchers[w].Service(0, m);
+      if (e == EnetLink::Event::Connected && !said[w]) {
+        Message watch;
+        watch.kind = MessageKind::Watch;
+        if (w == kTried - 1) watch.version = kProtocolVersion - 1;
+        said[w] = watchers[w].Send(watch, true);
+      }
+      if (e == EnetLink::Event::Received && m.kind == MessageKind::Welcome) refused[w] = m.refused;
+      if (e == EnetLink::Event::Received && m.kind == MessageKind::WatchStart) started[w] = true;
+    }
+    kept += host.TakeNewWatchers().size();
+    if (kept == kMaxWatchers && i % 20 == 0) host.SendToWatchers(start);
+  }
+  EXPECT_EQ(kept, kMaxWatchers);
+  EXPECT_EQ(host.watchers(), kMaxWatchers);
+  size_t busy = 0, version = 0, streamed = 0;
+  for (size_t w = 0; w < kTried; ++w) {
+    busy += refused[w] == RefuseReason::Busy;
+    version += refused[w] == RefuseReason::Version;
+    streamed += started[w];
+  }
+  EXPECT_EQ(busy, 1u);
+  EXPECT_EQ(version, 1u);
+  EXPECT_EQ(streamed, kMaxWatchers);
+  EXPECT_EQ(host.watcherCounts().refused, 2u);
+  EXPECT_TRUE(host.connected());
+  // A goodbye: one watcher fewer, and the match's peer still the host's.
+  for (size_t w = 0; w < kTried; ++w) {
+    if (!started[w]) continue;
+    Message bye;
+    bye.kind = MessageKind::Bye;
+    watchers[w].Send(bye, true);
+    break;
+  }
+  for (int i = 0; i < 100 && host.watchers() == kMaxWatchers; ++i) host.Service(5, m);
+  EXPECT_EQ(host.watchers(), kMaxWatchers - 1);
+  EXPECT_EQ(host.watcherCounts().ignored, 0u);
+  EXPECT_TRUE(host.connected());
 }

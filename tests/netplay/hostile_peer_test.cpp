@@ -1,7 +1,8 @@
 // A hostile opponent, built from the packet encoders over a plain link, against a host running
 // a battle paced as the window paces it: floods of inputs far ahead and of checksums leave the
 // host's stores within their fixed sizes and its battle at pace; a checksum for a frame that is
-// no checkpoint does not hide a later desync.
+// no checkpoint does not hide a later desync. A watcher that sends inputs and floods changes
+// nothing and is dropped.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,10 +45,11 @@ class HostilePeerTest : public KitGameTest {
         heard = std::max(heard, m.firstFrame + uint32_t(m.inputs.size()));
   }
   // Up to the battle: the peer's hello, the picks; false when the host could not listen.
+  uint16_t port = 0;
   bool startBattle() {
     int32_t l = -1, r = -1;
-    if (!JoinPlainPeer(host, peer, 0, 2, 5, [this] { return now(); }) || !host.Picks(l, r) ||
-        !fight->Start(l, r, host.seed(), 3))
+    if (!JoinPlainPeer(host, peer, 0, 2, 5, [this] { return now(); }, &port) ||
+        !host.Picks(l, r) || !fight->Start(l, r, host.seed(), 3))
       return false;
     host.BeginBattle(fight->state, [this](BattleState& s, const FrameInput& in, FrameEvents& ev) {
       return fight->StepState(s, in, ev);
@@ -145,3 +147,80 @@ TEST_F(HostilePeerTest, AChecksumForAnotherFrameDoesNotHideALaterDesync) {
 }
 
 }  // namespace
+
+// A spectator at the host is sent the battle's start; then it says what only a player may (its
+// own inputs for every frame, checksums, picks, reliably and not) and floods: the host ignores
+// it all (the battle's inputs stay the peer's, the match hears none of it) and drops the
+// watcher past its strikes, while the battle goes on.
+TEST_F(HostilePeerTest, AWatcherSendingInputsChangesNothingAndIsDropped) {
+  ASSERT_TRUE(startBattle());
+  const ComputerChoices none[2] = {};
+  host.WatchBattle(2, 5, 0, SeededRandom(host.seed()), none);
+  EnetLink watcher;
+  std::string error;
+  ASSERT_TRUE(watcher.Join("127.0.0.1", port, error, kWatchConnectData)) << error;
+  const Clock::time_point start = Clock::now();
+  bool watching = false, dropped = false;
+  uint32_t framesSeen = 0, tick = 0;
+  for (; tick < 600 && host.phase() == NetMatch::Phase::Battle && !dropped; ++tick) {
+    listen();
+    sendOwnInput();
+    Message m;
+    for (int i = 0; i < 100; ++i) {
+      const EnetLink::Event e = watcher.Service(0, m);
+      if (e == EnetLink::Event::None) break;
+      if (e == EnetLink::Event::Disconnected) dropped = true;
+      if (e == EnetLink::Event::Connected) {
+        Message watch;
+        watch.kind = MessageKind::Watch;
+        watcher.Send(watch, true);
+      }
+      if (e == EnetLink::Event::Received && m.kind == MessageKind::WatchStart) watching = true;
+      if (e == EnetLink::Event::Received && m.kind == MessageKind::WatchInputs)
+        framesSeen = m.firstFrame + uint32_t(m.frames.size());
+    }
+    if (watching && tick % 4 == 0) {
+      // Every key held on both sides, from frame 0 to well past the battle's frame.
+      Message inputs;
+      inputs.kind = MessageKind::Inputs;
+      inputs.firstFrame = 0;
+      inputs.inputs.assign(kMaxInputsInPacket, {0x3FF, 0, 0});
+      inputs.ack = 5;
+      watcher.Send(inputs, false);
+      Message check;
+      check.kind = MessageKind::Check;
+      check.frame = 60;
+      check.crc = 0xBAD;
+      watcher.Send(check, true);
+      Message pick;
+      pick.kind = MessageKind::Pick;
+      pick.character = 1;
+      watcher.Send(pick, true);
+    }
+    hostFrame(start, tick);
+  }
+  ASSERT_EQ(host.phase(), NetMatch::Phase::Battle) << host.endMessage();
+  EXPECT_TRUE(watching);
+  EXPECT_GT(framesSeen, 0u);
+  EXPECT_TRUE(dropped);
+  const EnetLink::WatcherCounts w = host.watcherCounts();
+  EXPECT_EQ(w.watched, 1u);
+  EXPECT_EQ(w.dropped, 1u);
+  EXPECT_GT(w.ignored, kWatcherStrikes);
+  // None of it reached the match: its inputs are the two players' (all idle) and it refused
+  // nothing, having heard nothing.
+  for (const FrameInput& f : host.ConfirmedInputs())
+    ASSERT_EQ(f.sides[1].keys, 0u);
+  EXPECT_EQ(host.refused().inputs, 0u);
+  EXPECT_EQ(host.refused().checks, 0u);
+  EXPECT_EQ(host.refused().overBudget, 0u);
+  // With the watcher gone, the match goes on with its opponent.
+  const uint32_t confirmed = host.rollback()->confirmed();
+  for (uint32_t more = 0; more < 30 && host.phase() == NetMatch::Phase::Battle; ++more, ++tick) {
+    listen();
+    sendOwnInput();
+    hostFrame(start, tick);
+  }
+  EXPECT_EQ(host.phase(), NetMatch::Phase::Battle) << host.endMessage();
+  EXPECT_GT(host.rollback()->confirmed(), confirmed + 10);
+}

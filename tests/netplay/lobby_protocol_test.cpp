@@ -65,6 +65,19 @@ std::vector<LobbyMessage> samples() {
   m.kind = LobbyKind::Error;
   m.error = LobbyError::NotRegistered;
   all.push_back(m);
+  m = {};
+  m.kind = LobbyKind::Watch;
+  m.match = 77;
+  all.push_back(m);
+  m = {};
+  m.kind = LobbyKind::Watchers;
+  m.total = 3;
+  m.first = 1;
+  all.push_back(m);
+  m = {};
+  m.kind = LobbyKind::Stream;
+  m.payload.assign(kMaxStreamPayload, 0xA5);
+  all.push_back(m);
   return all;
 }
 
@@ -85,6 +98,7 @@ void expectSame(const LobbyMessage& a, const LobbyMessage& b) {
   EXPECT_EQ(a.total, b.total);
   EXPECT_EQ(a.matches, b.matches);
   EXPECT_EQ(a.error, b.error);
+  EXPECT_EQ(a.payload, b.payload);
 }
 
 TEST(LobbyProtocolTest, EveryKindSurvivesTheTripAndNoShorterOrLongerPacketDecodes) {
@@ -127,6 +141,9 @@ TEST(LobbyProtocolTest, FieldsOutOfRangeAreRefused) {
       {"more matches than a page holds", LobbyKind::Matches, 5, kMaxListedMatches + 1},
       {"a page past the total", LobbyKind::Matches, 3, 10},
       {"a listed relayed flag of 2", LobbyKind::Matches, 16, 2},
+      {"a new-watcher flag of 2", LobbyKind::Watchers, 3, 2},
+      {"a stream's length past its bytes", LobbyKind::Stream, 1, 0xFF},
+      {"a stream's length short of its bytes", LobbyKind::Stream, 1, 0},
       {"an unknown kind", LobbyKind::Bye, 0, 99},
       {"a kind of zero", LobbyKind::Bye, 0, 0},
   };

@@ -146,6 +146,13 @@ class LobbyServerTest : public ::testing::Test {
     m.code = code;
     g.send(m);
   }
+  // A host and a joiner paired by the host's code; the match's number.
+  uint32_t pairedByCode(RawGame& host, RawGame& joiner) {
+    joinCode(joiner, hostCode(host));
+    EXPECT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Matched); }));
+    const LobbyMessage* m = joiner.last(LobbyKind::Matched);
+    return m != nullptr ? m->match : 0;
+  }
   void askRelay(RawGame& g, uint32_t match) {
     LobbyMessage m;
     m.kind = LobbyKind::Relay;
@@ -588,3 +595,126 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
 }
 
 }  // namespace
+
+// Spectators of a live match: at most so many a match; each is fed the match host's stream,
+// untouched, and nobody else's; one that says anything is let go, as is one past its bytes;
+// the host hears how many watch, and when a new one needs the stream from the start.
+TEST_F(LobbyServerTest, WatchersAreBoundedFedTheHostsStreamAndLetGoWhenTheySpeakOrFallBehind) {
+  settings.watchersPerMatch = 2;
+  settings.watchBytesPerSecond = 1000;
+  settings.watchBurstBytes = 3000;
+  start();
+  RawGame& host = registered();
+  RawGame& joiner = registered();
+  const uint32_t match = pairedByCode(host, joiner);
+  ASSERT_NE(match, 0u);
+  LobbyMessage watch;
+  watch.kind = LobbyKind::Watch;
+  watch.match = match;
+  RawGame& early = registered();
+  early.send(watch);  // before the pair has said how it plays: no live match yet
+  ASSERT_TRUE(pump([&] { return early.heardKind(LobbyKind::Error); }));
+  EXPECT_EQ(early.last(LobbyKind::Error)->error, LobbyError::NoSuchMatch);
+  LobbyMessage direct;
+  direct.kind = LobbyKind::Direct;
+  direct.match = match;
+  host.send(direct);
+  pumpFor(50);
+
+  RawGame& first = registered();
+  RawGame& second = registered();
+  first.send(watch);
+  ASSERT_TRUE(pump([&] { return host.heardKind(LobbyKind::Watchers); }));
+  EXPECT_EQ(host.last(LobbyKind::Watchers)->total, 1);
+  EXPECT_EQ(host.last(LobbyKind::Watchers)->first, 1);  // from the start, for the new one
+  second.send(watch);
+  ASSERT_TRUE(pump([&] { return host.last(LobbyKind::Watchers)->total == 2; }));
+  RawGame& third = registered();
+  third.send(watch);
+  ASSERT_TRUE(pump([&] { return third.heardKind(LobbyKind::Error); }));
+  EXPECT_EQ(third.last(LobbyKind::Error)->error, LobbyError::WatchersFull);
+  EXPECT_EQ(lobby->counts().watchers, 2u);
+
+  // The host's stream goes to both as it was sent; the joiner's (or anyone else's) nowhere.
+  LobbyMessage stream;
+  stream.kind = LobbyKind::Stream;
+  stream.payload = {13, 1, 2, 3};
+  host.send(stream);
+  stream.payload = {14, 9, 9};
+  joiner.send(stream);
+  third.send(stream);
+  pumpFor(100);
+  for (RawGame* w : {&first, &second}) {
+    ASSERT_TRUE(w->heardKind(LobbyKind::Stream));
+    EXPECT_EQ(w->last(LobbyKind::Stream)->payload, (std::vector<uint8_t>{13, 1, 2, 3}));
+    size_t streams = 0;
+    for (const LobbyMessage& m : w->heard) streams += m.kind == LobbyKind::Stream;
+    EXPECT_EQ(streams, 1u);
+  }
+  EXPECT_FALSE(host.heardKind(LobbyKind::Stream));
+
+  // A watcher that speaks (here, it sends inputs on the match's channel, then asks for the
+  // list) is let go; the host hears one fewer watches.
+  first.sendBytes({5, 0, 0, 0, 0}, 0);
+  LobbyMessage list;
+  list.kind = LobbyKind::ListMatches;
+  first.send(list);
+  ASSERT_TRUE(pump([&] { return first.closed; }));
+  ASSERT_TRUE(pump([&] { return host.last(LobbyKind::Watchers)->total == 1; }));
+  EXPECT_TRUE(joiner.matchBytes.empty());
+
+  // Past its bytes (a burst of 3000, then 1000 a second), the other is let go too.
+  stream.payload.assign(400, 7);
+  for (int i = 0; i < 12; ++i) host.send(stream);
+  ASSERT_TRUE(pump([&] { return second.closed; }));
+  EXPECT_GE(lobby->counts().watchersDropped, 2u);
+  EXPECT_EQ(lobby->counts().watchers, 0u);
+  EXPECT_FALSE(host.closed);
+  EXPECT_FALSE(joiner.closed);
+  expectEmptyOnceAllLeave();
+}
+
+// The joiner of a watched match often leaves before the end of the host's stream has reached
+// the lobby: the watchers still get it, the host is not let go with it, and once the host
+// leaves (or stays silent past a few seconds) the watchers are told and everything is undone.
+TEST_F(LobbyServerTest, AWatchedMatchsStreamOutlivesItsJoinerUntilTheHostLeaves) {
+  start();
+  for (const bool hostLeaves : {true, false}) {
+    SCOPED_TRACE(hostLeaves ? "the host leaves" : "the host stays silent");
+    RawGame& host = registered();
+    RawGame& joiner = registered();
+    const uint32_t match = pairedByCode(host, joiner);
+    ASSERT_NE(match, 0u);
+    askRelay(host, match);  // relayed: the joiner's slot must get nothing once it has left
+    ASSERT_TRUE(pump([&] { return host.heardKind(LobbyKind::Relay); }));
+    LobbyMessage watch;
+    watch.kind = LobbyKind::Watch;
+    watch.match = match;
+    RawGame& watcher = registered();
+    watcher.send(watch);
+    ASSERT_TRUE(pump([&] { return host.heardKind(LobbyKind::Watchers); }));
+
+    enet_peer_disconnect(joiner.lobby, 0);
+    ASSERT_TRUE(pump([&] { return joiner.closed; }));
+    LobbyMessage stream;
+    stream.kind = LobbyKind::Stream;
+    stream.payload = {21, 4, 5};
+    host.send(stream);
+    host.sendBytes({5, 1, 2}, 1, 0);  // a match packet for the joiner who left: dropped
+    ASSERT_TRUE(pump([&] { return watcher.heardKind(LobbyKind::Stream); }));
+    EXPECT_EQ(watcher.last(LobbyKind::Stream)->payload, (std::vector<uint8_t>{21, 4, 5}));
+    EXPECT_FALSE(host.closed);
+    EXPECT_EQ(lobby->counts().matches, 1u);
+
+    if (hostLeaves) enet_peer_disconnect(host.lobby, 0);
+    // (ENet lets the watcher go once what it was sent is acknowledged: allow for a resend.)
+    ASSERT_TRUE(pump([&] { return watcher.closed; }, 12000));
+    ASSERT_TRUE(watcher.heardKind(LobbyKind::Error));
+    EXPECT_EQ(watcher.last(LobbyKind::Error)->error, LobbyError::WatchEnded);
+    ASSERT_TRUE(pump([&] { return host.closed; }, 6000));
+    EXPECT_EQ(lobby->counts().matches, 0u);
+    EXPECT_EQ(lobby->counts().relays, 0u);
+    EXPECT_EQ(lobby->counts().watchers, 0u);
+  }
+  expectEmptyOnceAllLeave();
+}

@@ -64,7 +64,31 @@ std::vector<Message> samples() {
   ping.frame = 4;
   Message pong = ping;
   pong.kind = MessageKind::Pong;
-  return {hello, welcome, proof, pick, inputs, check, bye, manifest, difference, ping, pong};
+  Message watch;
+  watch.kind = MessageKind::Watch;
+  watch.fingerprint = 77;
+  Message start;
+  start.kind = MessageKind::WatchStart;
+  start.fingerprint = 0xFEDCBA9876543210ull;
+  start.round = 2;
+  start.character = 8;
+  start.other = 3;
+  start.random = SeededRandom(12345);
+  start.random.front = 30;
+  start.date = 1765843200;
+  start.computer[0].move = 2;
+  start.computer[1].last_facing = 1;
+  Message frames;
+  frames.kind = MessageKind::WatchInputs;
+  frames.firstFrame = 3000;
+  for (size_t i = 0; i < kMaxWatchFrames; ++i)
+    frames.frames.push_back({{{uint16_t(i * 20), uint8_t(i % 9), uint8_t(i % 64)},
+                              {uint16_t(1023 - i), 8, 63}}});
+  Message end;
+  end.kind = MessageKind::WatchEnd;
+  end.frame = 3266;
+  return {hello,      welcome, proof, pick,  inputs, check,  bye,
+          manifest,   difference, ping, pong, watch,  start, frames, end};
 }
 
 }  // namespace
@@ -173,6 +197,38 @@ TEST(Packets, FieldsOutOfRangeAreDropped) {
     std::vector<uint8_t> b = encoded(all[8]);
     b[1] = 3;
     cases.push_back({"unknown difference", b});
+  }
+  {
+    // What a spectator starts a fight from and steps it on is checked before it is used.
+    Message m = all[12];
+    m.character = 9;
+    cases.push_back({"a watched fighter past the roster", encoded(m)});
+    m = all[12];
+    m.other = 200;
+    cases.push_back({"a watched opponent past the roster", encoded(m)});
+    m = all[12];
+    m.humans = 4;
+    cases.push_back({"a humans code past 3", encoded(m)});
+    m = all[12];
+    m.random.rear = 31;
+    cases.push_back({"a generator's entry past its table", encoded(m)});
+    m = all[12];
+    m.computer[1].guard = 9;
+    cases.push_back({"a computer's choice it never makes", encoded(m)});
+    m = all[13];
+    m.frames.push_back({});
+    cases.push_back({"more watched frames than a packet holds", encoded(m)});
+    m.frames.clear();
+    cases.push_back({"no watched frames", encoded(m)});
+    m = all[13];
+    m.frames[5].sides[1].joy_direction = 9;
+    cases.push_back({"a watched joystick direction 9", encoded(m)});
+    m = all[13];
+    m.firstFrame = kMaxWatchedFrame - 10;
+    cases.push_back({"watched frames past a battle's most", encoded(m)});
+    m = all[14];
+    m.frame = kMaxWatchedFrame + 1;
+    cases.push_back({"a watched battle longer than any", encoded(m)});
   }
   for (const Case& c : cases) {
     Message m;

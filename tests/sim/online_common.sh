@@ -50,3 +50,17 @@ both_ended() {
   echo "host ($hs): $hl"
   echo "join ($js): $jl"
 }
+# start_lobby LOBBY: vantorel-lobby on a free port of 127.0.0.1, which its first log line (in
+# lobby.err) names; its process in lobbyPid, its address in lobby (exits when it does not start).
+start_lobby() {
+  "$1" --bind 127.0.0.1 --port 0 2>lobby.err &
+  lobbyPid=$!
+  local port= i
+  for ((i = 0; i < 100; i++)); do
+    port=$(sed -n 's/^lobby event=listening port=\([0-9]*\).*/\1/p' lobby.err)
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  [ -n "$port" ] || { echo "FAIL: the lobby did not start: $(cat lobby.err)"; exit 1; }
+  lobby=127.0.0.1:$port
+}

@@ -19,17 +19,7 @@ DATA=$work/data
 link_data "$kit" "$DATA"
 key_scripts 4000
 
-# The lobby on a free port of 127.0.0.1, which its first log line names.
-"$LOBBY" --bind 127.0.0.1 --port 0 2>lobby.err &
-lobbyPid=$!
-port=
-for ((i = 0; i < 100; i++)); do
-  port=$(sed -n 's/^lobby event=listening port=\([0-9]*\).*/\1/p' lobby.err)
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "FAIL: the lobby did not start: $(cat lobby.err)"; exit 1; }
-lobby=127.0.0.1:$port
+start_lobby "$LOBBY"
 
 # Plays one battle: the first side with FIRST's arguments, the second with SECOND's (a second
 # argument of CODE is given the code the first printed). Statuses in fs and ss, last lines in

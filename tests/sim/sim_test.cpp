@@ -73,6 +73,22 @@ TEST(SimArguments, AcceptsTheDocumentedForms) {
   EXPECT_EQ(o.mode, sim::Mode::Join);
   EXPECT_EQ(o.online.address, "127.0.0.1");
   EXPECT_EQ(o.online.port, 7001);
+  // Watching: at a host (its port 7733 unless given), or the Nth match a lobby lists.
+  ASSERT_TRUE(sim::ParseArguments({"--watch", "127.0.0.1", "--record", "w.vrp"}, o = {}, error))
+      << error;
+  EXPECT_EQ(o.mode, sim::Mode::Watch);
+  EXPECT_FALSE(o.watch.viaLobby);
+  EXPECT_EQ(o.watch.port, kDefaultPort);
+  EXPECT_EQ(o.record, "w.vrp");
+  ASSERT_TRUE(sim::ParseArguments({"--lobby", "127.0.0.1", "--watch", "3"}, o = {}, error))
+      << error;
+  EXPECT_TRUE(o.watch.viaLobby);
+  EXPECT_EQ(o.watch.port, kDefaultLobbyPort);
+  EXPECT_EQ(o.watch.nth, 3);
+  ASSERT_TRUE(sim::ParseArguments({"--watch", "--lobby", "127.0.0.1:47600"}, o = {}, error))
+      << error;
+  EXPECT_EQ(o.watch.nth, 1);
+  EXPECT_EQ(o.watch.port, 47600);
 }
 
 TEST(SimArguments, RefusesBadCommandLines) {
@@ -103,6 +119,13 @@ TEST(SimArguments, RefusesBadCommandLines) {
       {"--join", "127.0.0.1", "--net-sim", "150,5,2000,x"},
       {"--join", "127.0.0.1", "--delay", "7"},
       {"--delay", "1", "--battle", "1", "2", "0"},
+      {"--watch"},
+      {"--watch", "127.0.0.1:0"},
+      {"--lobby", "127.0.0.1", "--watch", "0"},
+      {"--lobby", "127.0.0.1", "--watch", "x"},
+      {"--lobby", "127.0.0.1", "--watch", "--quick"},
+      {"--watch", "127.0.0.1", "--battle", "1", "2", "0"},
+      {"--watch", "127.0.0.1", "--host", "7000"},
   };
   for (const auto& args : bad) {
     sim::Options o;

@@ -20,7 +20,8 @@ const char* usage() {
   return "usage: vantorel-lobby [--port PORT] [--bind ADDRESS] [--max-peers N]\n"
          "                      [--peers-per-address N] [--max-relays N]\n"
          "                      [--relays-per-address N] [--relay-kbps N]\n"
-         "                      [--code-tries-per-minute N]\n"
+         "                      [--code-tries-per-minute N] [--watchers-per-match N]\n"
+         "                      [--watchers-per-address N] [--watch-kbps N]\n"
          "       vantorel-lobby --help | --version\n"
          "  --port PORT               UDP port to listen on (default 7734; 0: any free port)\n"
          "  --bind ADDRESS            listen on this IPv4 address only (default: every one)\n"
@@ -32,6 +33,10 @@ const char* usage() {
          "  --relays-per-address N    relayed games from one address (default 4)\n"
          "  --relay-kbps N            bandwidth of one relayed match in KiB/s (default 256)\n"
          "  --code-tries-per-minute N codes one address may try a minute (default 10)\n"
+         "  --watchers-per-match N    spectators of one match (default 16; 0: none)\n"
+         "  --watchers-per-address N  spectators from one address (default 4)\n"
+         "  --watch-kbps N            what one spectator is sent in KiB/s (default 16, a\n"
+         "                            burst of 16 times that for a match joined late)\n"
          "Logs one event a line (key=value words) to standard error; keeps nothing on disk.\n";
 }
 
@@ -89,6 +94,17 @@ int main(int argc, char** argv) {
     } else if (a == "--relay-kbps") {
       if (!number(v, 1, 1000000, n)) return bad("--relay-kbps: give a number from 1 to 1000000");
       settings.relayBytesPerSecond = uint32_t(n) * 1024;
+    } else if (a == "--watchers-per-match") {
+      if (!number(v, 0, 4095, n)) return bad("--watchers-per-match: give a number from 0 to 4095");
+      settings.watchersPerMatch = size_t(n);
+    } else if (a == "--watchers-per-address") {
+      if (!number(v, 1, 4095, n))
+        return bad("--watchers-per-address: give a number from 1 to 4095");
+      settings.watchersPerAddress = size_t(n);
+    } else if (a == "--watch-kbps") {
+      if (!number(v, 1, 100000, n)) return bad("--watch-kbps: give a number from 1 to 100000");
+      settings.watchBytesPerSecond = uint32_t(n) * 1024;
+      settings.watchBurstBytes = uint32_t(n) * 1024 * 16;
     } else if (a == "--code-tries-per-minute") {
       if (!number(v, 1, 100000, n))
         return bad("--code-tries-per-minute: give a number from 1 to 100000");

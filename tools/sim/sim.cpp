@@ -117,6 +117,12 @@ void playOnline(const Options& o, Outcome& outcome, std::string& error) {
     outcome.status = kStatusMatchEnded;
     return;
   }
+  const EnetLink::WatcherCounts& w = r.watchers;
+  if (w.watched + w.refused > 0 || r.lobbyStreamed > 0)
+    std::fprintf(stderr,
+                 "vantorel-sim: watchers %u (refused %u, dropped %u, %u of their messages "
+                 "ignored); frames streamed %u, to the lobby %u\n",
+                 w.watched, w.refused, w.dropped, w.ignored, r.streamed, r.lobbyStreamed);
   if (r.delay >= 0)
     std::fprintf(stderr, "vantorel-sim: input delay %d frame%s\n", r.delay, r.delay == 1 ? "" : "s");
   if (r.interruptions > 0)
@@ -154,11 +160,16 @@ const char* Usage() {
          "  side's key script plays its own fighter with player one's keys; through a lobby\n"
          "  (default port 7734) the side it makes host does, and --host-code prints the code\n"
          "  on a line of its own to standard output; --port-mapping: the host asks its router\n"
-         "  to forward the port (UPnP, else NAT-PMP) and says so\n";
+         "  to forward the port (UPnP, else NAT-PMP) and says so\n"
+         "       vantorel-sim [options] (--lobby ADDRESS[:PORT] --watch [N] |\n"
+         "                    --watch ADDRESS[:PORT]) [--record FILE]\n"
+         "  watches a live match (the Nth the lobby lists that plays this content, or the\n"
+         "  one at a host) from its start and prints its battle's summary\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
   bool everyGiven = false, humansGiven = false, onlineGiven = false, lobbyWayGiven = false;
+  std::string watchWord;  // --watch's N or ADDRESS[:PORT]
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto take = [&](std::string& out) {
@@ -180,7 +191,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     };
     auto setMode = [&](Mode m) {
       if (o.mode != Mode::None) {
-        error = "give only one of --battle, --training, --program and --replay";
+        error = "give only one of --battle, --training, --program, --replay and --watch";
         return false;
       }
       o.mode = m;
@@ -284,12 +295,38 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
       if (!take(o.record)) return false;
     } else if (a == "--replay") {
       if (!setMode(Mode::Replay) || !take(o.replay)) return false;
+    } else if (a == "--watch") {
+      if (!setMode(Mode::Watch)) return false;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) watchWord = args[++i];
     } else if (a == "--program") {
       if (!setMode(Mode::Program)) return false;
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;
     }
+  }
+  if (o.mode == Mode::Watch) {
+    int64_t n = 1;
+    if (lobbyWayGiven || o.online.host || o.lobby.forceRelay) {
+      error = "--watch watches: give it no --host, --host-code, --code, --quick or --relay";
+      return false;
+    }
+    if (o.viaLobby && !watchWord.empty() && !wholeNumber(watchWord, 1, 65535, n)) {
+      error = "--lobby ... --watch: give N, the live match's number in the lobby's list (1 on)";
+      return false;
+    }
+    if (!o.viaLobby &&
+        (watchWord.empty() || !ParseAddress(watchWord, o.watch.address, o.watch.port))) {
+      error = "--watch: give the host's ADDRESS or ADDRESS:PORT (or --lobby ADDRESS[:PORT])";
+      return false;
+    }
+    o.watch.viaLobby = o.viaLobby;
+    if (o.viaLobby) {
+      o.watch.address = o.lobby.address;
+      o.watch.port = o.lobby.port;
+      o.watch.nth = int32_t(n);
+    }
+    return true;
   }
   if (o.viaLobby != lobbyWayGiven) {
     error = o.viaLobby ? "--lobby needs one of --host-code, --code CODE and --quick"
@@ -534,6 +571,33 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
       outcome.life1 = played.life1;
       outcome.life2 = played.life2;
       if (!view.present) outcome.frames = int32_t(played.frames);
+      currentScreen = "none";
+      ShutDown();
+      break;
+    }
+    case Mode::Watch: {
+      if (!StartUp()) {
+        error = "start-up failed: see VTLerrorlog.txt in the data folder";
+        outcome.status = 1;
+        break;
+      }
+      currentScreen = "battle";
+      WatchResult r;
+      if (!WatchMatch(o.watch, true, r, error)) {
+        outcome.status = kStatusMatchEnded;
+      } else {
+        std::fprintf(stderr, "vantorel-sim: watched from frame 0, %u frame%s in hand at first\n",
+                     r.backlog, r.backlog == 1 ? "" : "s");
+        if (r.catchUps > 0)
+          std::fprintf(stderr, "vantorel-sim: caught up on %d refresh%s\n", r.catchUps,
+                       r.catchUps == 1 ? "" : "es");
+        outcome.result = r.result;
+        outcome.frames = r.frames;
+        outcome.life1 = r.life1;
+        outcome.life2 = r.life2;
+        outcome.status = r.finished ? r.result : kStatusMatchEnded;
+        if (!r.finished) error = r.message.empty() ? "the battle did not end" : r.message;
+      }
       currentScreen = "none";
       ShutDown();
       break;

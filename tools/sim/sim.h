@@ -8,12 +8,13 @@
 
 #include "netplay/lobby_client.h"
 #include "netplay/online.h"
+#include "netplay/watch.h"
 #include "platform/headless/headless_backend.h"
 #include "simple_player.h"
 
 namespace sim {
 
-enum class Mode { None, Battle, Training, Program, Replay, Join };
+enum class Mode { None, Battle, Training, Program, Replay, Join, Watch };
 
 struct Options {
   bool help = false;  // --help: print the usage and run nothing
@@ -39,6 +40,9 @@ struct Options {
   // (and --relay); the side the lobby makes host plays --battle C1 C2 (0 1 without it).
   bool viaLobby = false;
   LobbyRequest lobby;
+  // Watching: --lobby ADDRESS[:PORT] --watch [N] (the Nth live match), or --watch
+  // ADDRESS[:PORT] at a host (default port 7733).
+  WatchOptions watch;
   // For tests that inject failures: called with the backend before the run, and after each
   // flipped frame (with its number) once the script and the frame limit had their turn.
   std::function<void(platform::HeadlessBackend&)> prepare;
