@@ -175,26 +175,27 @@ struct Games {
     std::vector<size_t> opponent(wanted, SIZE_MAX);
     std::unordered_map<uint32_t, size_t> firstOf;  // a match's first game told it is Matched
     size_t relayed = 0;
-    until([&] { return relayed == wanted; }, ms, [&](size_t i, const LobbyMessage& m) {
-      if (m.kind == LobbyKind::Registered) {
-        LobbyMessage quick;
-        quick.kind = LobbyKind::QuickMatch;
-        send(i, quick);
-      }
-      if (m.kind == LobbyKind::Matched) {
-        if (const auto first = firstOf.find(m.match); first != firstOf.end()) {
-          opponent[i] = first->second;
-          opponent[first->second] = i;
-        } else {
-          firstOf[m.match] = i;
-        }
-        LobbyMessage relay;  // the second of a pair to ask is told nothing more
-        relay.kind = LobbyKind::Relay;
-        relay.match = m.match;
-        send(i, relay);
-      }
-      if (m.kind == LobbyKind::Relay) ++relayed;
-    });
+    until([&] { return relayed == wanted; }, ms,
+          [&](size_t i, const LobbyMessage& m) {
+            if (m.kind == LobbyKind::Registered) {
+              LobbyMessage quick;
+              quick.kind = LobbyKind::QuickMatch;
+              send(i, quick);
+            }
+            if (m.kind == LobbyKind::Matched) {
+              if (const auto first = firstOf.find(m.match); first != firstOf.end()) {
+                opponent[i] = first->second;
+                opponent[first->second] = i;
+              } else {
+                firstOf[m.match] = i;
+              }
+              LobbyMessage relay;  // the second of a pair to ask is told nothing more
+              relay.kind = LobbyKind::Relay;
+              relay.match = m.match;
+              send(i, relay);
+            }
+            if (m.kind == LobbyKind::Relay) ++relayed;
+          });
     if (relayed != wanted) opponent.clear();
     return opponent;
   }
@@ -225,6 +226,11 @@ void BM_LobbyWaitingGames(benchmark::State& state) {
     games.until([] { return false; }, 500, [](size_t, const LobbyMessage&) {});
     if (!all) state.SkipWithError("not every game registered");
     const double loadedMb = lobby.residentMb();
+    // Waiting costs the lobby ENet's pings and their acknowledgements, each way every 500 ms.
+    const double cpu0 = lobby.cpuSeconds();
+    games.until([] { return false; }, 2000, [](size_t, const LobbyMessage&) {});
+    state.counters["lobby_us_per_waiting_game_s"] =
+        (lobby.cpuSeconds() - cpu0) * 1e6 / 2.0 / double(n);
     state.counters["idle_MB"] = idleMb;
     state.counters["loaded_MB"] = loadedMb;
     state.counters["KB_per_waiting_game"] = (loadedMb - idleMb) * 1024.0 / double(n);
@@ -338,8 +344,8 @@ struct RelayedPlay {
   uint64_t othersMeasured = 0;               // of them sent in the measured seconds
   uint64_t lateFrames = 0;                   // frames this thread sent over 2 ms late
   uint64_t inBytes = 0, outBytes = 0, inDatagrams = 0, outDatagrams = 0;  // ENet's, to the lobby
-  size_t inputsBytes = 0;                    // an Inputs message
-  std::vector<float> tripUs;                 // each Inputs packet's, game to game
+  size_t inputsBytes = 0;                                                 // an Inputs message
+  std::vector<float> tripUs;  // each Inputs packet's, game to game
 };
 
 constexpr auto kFrame = std::chrono::milliseconds(kFrameMs);
@@ -389,9 +395,9 @@ void PlayRelayed(Games& g, const std::vector<size_t>& opponent, uint32_t run,
     const Side& from = sides[opponent[i]];
     if (!from.counted[newest % kStamps]) return;
     ++out.inputsHeard;
-    out.tripUs.push_back(float(
-        std::chrono::duration<double, std::micro>(Clock::now() - from.sent[newest % kStamps])
-            .count()));
+    out.tripUs.push_back(
+        float(std::chrono::duration<double, std::micro>(Clock::now() - from.sent[newest % kStamps])
+                  .count()));
   };
   std::vector<pollfd> sockets;
   for (ENetHost* h : g.hosts) sockets.push_back({h->socket, POLLIN, 0});
@@ -498,6 +504,7 @@ void BM_LobbyRelayedMatches(benchmark::State& state) {
     sched_setaffinity(0, sizeof others, &others);
     LobbyProcess lobby(n);
     usleep(100000);
+    const double idleMb = lobby.residentMb();
     // One group after another, so that quick match pairs each group's games among themselves.
     std::vector<std::unique_ptr<Games>> groups;
     std::vector<std::vector<size_t>> opponents;
@@ -521,6 +528,7 @@ void BM_LobbyRelayedMatches(benchmark::State& state) {
     const double cpu0 = lobby.cpuSeconds();
     std::this_thread::sleep_until(start + kWarmUp + kMeasured);
     const double cpu = lobby.cpuSeconds() - cpu0;
+    state.counters["lobby_added_MB"] = lobby.residentMb() - idleMb;
     for (std::thread& t : threads) t.join();
     sched_setaffinity(0, sizeof mine, &mine);
     RelayedPlay all;
