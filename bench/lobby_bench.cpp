@@ -168,6 +168,23 @@ struct Games {
     }
     return done();
   }
+  // What the games' hosts sent to the lobby (in) and heard from it (out) since the last call:
+  // ENet's datagrams as the hosts count them, each with 28 bytes of IPv4 and UDP headers.
+  struct Traffic {
+    uint64_t inBytes = 0, outBytes = 0, inDatagrams = 0, outDatagrams = 0;
+  };
+  Traffic takeTraffic() {
+    constexpr uint64_t kIpUdpBytes = 28;
+    Traffic t;
+    for (ENetHost* h : hosts) {
+      t.inBytes += h->totalSentData + kIpUdpBytes * h->totalSentPackets;
+      t.outBytes += h->totalReceivedData + kIpUdpBytes * h->totalReceivedPackets;
+      t.inDatagrams += h->totalSentPackets;
+      t.outDatagrams += h->totalReceivedPackets;
+      h->totalSentData = h->totalReceivedData = h->totalSentPackets = h->totalReceivedPackets = 0;
+    }
+    return t;
+  }
   // Every game registers and asks for a quick match (all with the same content, so they pair two
   // by two), and each pair asks the relay: each game's opponent, or none when the lobby did not
   // relay them all within ms.
@@ -228,9 +245,13 @@ void BM_LobbyWaitingGames(benchmark::State& state) {
     const double loadedMb = lobby.residentMb();
     // Waiting costs the lobby ENet's pings and their acknowledgements, each way every 500 ms.
     const double cpu0 = lobby.cpuSeconds();
+    games.takeTraffic();
     games.until([] { return false; }, 2000, [](size_t, const LobbyMessage&) {});
-    state.counters["lobby_us_per_waiting_game_s"] =
-        (lobby.cpuSeconds() - cpu0) * 1e6 / 2.0 / double(n);
+    const Games::Traffic t = games.takeTraffic();
+    const double gameSeconds = 2.0 * double(n);
+    state.counters["lobby_us_per_waiting_game_s"] = (lobby.cpuSeconds() - cpu0) * 1e6 / gameSeconds;
+    state.counters["lobby_in_B_per_waiting_game_s"] = double(t.inBytes) / gameSeconds;
+    state.counters["lobby_out_B_per_waiting_game_s"] = double(t.outBytes) / gameSeconds;
     state.counters["idle_MB"] = idleMb;
     state.counters["loaded_MB"] = loadedMb;
     state.counters["KB_per_waiting_game"] = (loadedMb - idleMb) * 1024.0 / double(n);
@@ -343,9 +364,9 @@ struct RelayedPlay {
   uint64_t othersSent = 0, othersHeard = 0;  // Checks and heartbeats, over the whole run
   uint64_t othersMeasured = 0;               // of them sent in the measured seconds
   uint64_t lateFrames = 0;                   // frames this thread sent over 2 ms late
-  uint64_t inBytes = 0, outBytes = 0, inDatagrams = 0, outDatagrams = 0;  // ENet's, to the lobby
-  size_t inputsBytes = 0;                                                 // an Inputs message
-  std::vector<float> tripUs;  // each Inputs packet's, game to game
+  Games::Traffic traffic;                    // with the lobby
+  size_t inputsBytes = 0;                    // an Inputs message
+  std::vector<float> tripUs;                 // each Inputs packet's, game to game
 };
 
 constexpr auto kFrame = std::chrono::milliseconds(kFrameMs);
@@ -406,17 +427,11 @@ void PlayRelayed(Games& g, const std::vector<size_t>& opponent, uint32_t run,
   for (auto now = Clock::now(); now < drainTo; now = Clock::now()) {
     if (!measuring && now >= measureFrom) {
       measuring = true;
-      for (ENetHost* h : g.hosts)
-        h->totalSentData = h->totalReceivedData = h->totalSentPackets = h->totalReceivedPackets = 0;
+      g.takeTraffic();
     }
     if (measuring && !measured && now >= measureTo) {
       measured = true;
-      for (ENetHost* h : g.hosts) {
-        out.inBytes += h->totalSentData;
-        out.outBytes += h->totalReceivedData;
-        out.inDatagrams += h->totalSentPackets;
-        out.outDatagrams += h->totalReceivedPackets;
-      }
+      out.traffic = g.takeTraffic();
     }
     std::vector<size_t> due;
     for (size_t i = 0; i < games && now < measureTo; ++i) {
@@ -495,7 +510,6 @@ void BM_LobbyRelayedMatches(benchmark::State& state) {
   const size_t n = size_t(state.range(0));
   const uint32_t run = uint32_t(state.range(1));  // inputs each Inputs packet carries
   constexpr size_t kGroupMatches = 128;
-  constexpr size_t kIpUdpBytes = 28;
   for (auto _ : state) {
     cpu_set_t mine, others;
     sched_getaffinity(0, sizeof mine, &mine);
@@ -539,9 +553,9 @@ void BM_LobbyRelayedMatches(benchmark::State& state) {
       all.othersHeard += p.othersHeard;
       all.othersMeasured += p.othersMeasured;
       all.lateFrames += p.lateFrames;
-      all.inBytes += p.inBytes + kIpUdpBytes * p.inDatagrams;
-      all.outBytes += p.outBytes + kIpUdpBytes * p.outDatagrams;
-      all.inDatagrams += p.inDatagrams;
+      all.traffic.inBytes += p.traffic.inBytes;
+      all.traffic.outBytes += p.traffic.outBytes;
+      all.traffic.inDatagrams += p.traffic.inDatagrams;
       all.inputsBytes = p.inputsBytes;
       all.tripUs.insert(all.tripUs.end(), p.tripUs.begin(), p.tripUs.end());
     }
@@ -558,9 +572,9 @@ void BM_LobbyRelayedMatches(benchmark::State& state) {
         cpu * 1e6 / std::max(double(all.inputsSent + all.othersMeasured), 1.0);
     state.counters["lobby_us_per_match_s"] = cpu * 1e6 / matchSeconds;
     state.counters["inputs_packet_B"] = double(all.inputsBytes);
-    state.counters["lobby_in_B_per_match_s"] = double(all.inBytes) / matchSeconds;
-    state.counters["lobby_out_B_per_match_s"] = double(all.outBytes) / matchSeconds;
-    state.counters["datagrams_in_per_match_s"] = double(all.inDatagrams) / matchSeconds;
+    state.counters["lobby_in_B_per_match_s"] = double(all.traffic.inBytes) / matchSeconds;
+    state.counters["lobby_out_B_per_match_s"] = double(all.traffic.outBytes) / matchSeconds;
+    state.counters["datagrams_in_per_match_s"] = double(all.traffic.inDatagrams) / matchSeconds;
     state.counters["inputs_lost"] = double(all.inputsSent - all.inputsHeard);
     state.counters["others_lost"] = double(all.othersSent) - double(all.othersHeard);
     state.counters["trip_p50_us"] = percentile(0.5);
