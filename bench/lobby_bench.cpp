@@ -1,6 +1,6 @@
 // The lobby under load on 127.0.0.1, run in a child process of its own pinned to one core:
-// the memory a waiting game costs it, how many games it registers and pairs a second, and what
-// the relay adds to a packet's trip.
+// the memory and processor time a waiting game costs it, how many games it registers and pairs
+// a second, what the relay adds to a packet's trip, and how many relayed matches it carries.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <poll.h>
