@@ -62,6 +62,38 @@ const char* LobbyErrorText(LobbyError e) {
   return "the lobby refused the request";
 }
 
+const char* MatchPathName(MatchPath p) {
+  switch (p) {
+    case MatchPath::Local:
+      return "LOCAL";
+    case MatchPath::Direct:
+      return "DIRECT";
+    case MatchPath::OpenedPort:
+      return "OPENED PORT";
+    case MatchPath::Punched:
+      return "PUNCHED";
+    case MatchPath::Relay:
+      return "RELAY";
+  }
+  return "DIRECT";
+}
+
+const char* MatchPathWords(MatchPath p) {
+  switch (p) {
+    case MatchPath::Local:
+      return "local";
+    case MatchPath::Direct:
+      return "direct";
+    case MatchPath::OpenedPort:
+      return "opened port";
+    case MatchPath::Punched:
+      return "punched";
+    case MatchPath::Relay:
+      return "relayed";
+  }
+  return "direct";
+}
+
 std::vector<uint8_t> EncodeLobbyMessage(const LobbyMessage& m) {
   ByteWriter o;
   o.u8(uint8_t(m.kind));
@@ -109,6 +141,9 @@ std::vector<uint8_t> EncodeLobbyMessage(const LobbyMessage& m) {
       break;
     case LobbyKind::Error:
       o.u8(uint8_t(m.error));
+      break;
+    case LobbyKind::Path:
+      o.u8(uint8_t(m.path));
       break;
     case LobbyKind::HostCode:
     case LobbyKind::QuickMatch:
@@ -171,6 +206,10 @@ bool DecodeLobbyMessage(const uint8_t* data, size_t size, LobbyMessage& m) {
     case LobbyKind::Error:
       if (!in.u8(a) || a == 0 || a > kLastLobbyError) return false;
       m.error = LobbyError(a);
+      break;
+    case LobbyKind::Path:
+      if (!in.u8(a) || a == 0 || a > kLastMatchPath) return false;
+      m.path = MatchPath(a);
       break;
     case LobbyKind::HostCode:
     case LobbyKind::QuickMatch:

@@ -121,6 +121,7 @@ struct Online {
       sayRouter("vantorel");
       const std::vector<std::string> router = PortMappingLines(mapping.status());
       lines.insert(lines.end(), router.begin(), router.end());
+      if (options.link) lines.push_back(ConnectedLine(options.path));
       lines.push_back(kOnlineTexts[kEscapeGivesUp]);
       // The last joiner refused, and why, under the waiting text (as much as fits).
       std::vector<std::string> note = MessageLines(match.waitingNote());
@@ -138,6 +139,17 @@ struct Online {
       DIReadKeys();
       if (keyDown(DIK_ESCAPE)) {
         match.Leave(ByeReason::Left, "you gave up waiting");
+        return false;
+      }
+    }
+    // Met through a lobby: the way the two are connected, for a moment before the picks.
+    for (int32_t f = 0; options.link && f < kConnectedShownFrames &&
+                        match.phase() == NetMatch::Phase::Picking;
+         ++f) {
+      BeginFrame();
+      showLines({ConnectedLine(options.path)}, menuFont);
+      if (!FrameWait(exitCode)) {
+        closed = true;
         return false;
       }
     }
@@ -255,6 +267,7 @@ struct Online {
         figures.delay = match.delay();
         figures.rollbackFrames = rolledBack.frames();
         figures.lost = match.packetsLost();
+        figures.path = MatchPathName(options.path);
         DrawNetOverlay(display.back, figures, showNet,
                        int32_t(match.rollback()->frame()) < kNetHintFrames);
       }
@@ -337,6 +350,10 @@ std::vector<std::string> WaitingLines(bool host, const std::string& address, uin
   const std::string portLine = "PORT " + std::to_string(port);
   if (host) return {kOnlineTexts[kWaitingFor], kOnlineTexts[kAnOpponentOn], portLine};
   return {kOnlineTexts[kConnectingTo], address, portLine};
+}
+
+std::string ConnectedLine(MatchPath path) {
+  return std::string("CONNECTED: ") + MatchPathName(path);
 }
 
 std::string GivingUpLine(uint32_t ms) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netplay/enet_link.h"
+#include "netplay/lobby_protocol.h"
 #include "netplay/net_match.h"
 
 struct OnlineOptions {
@@ -22,6 +23,8 @@ struct OnlineOptions {
   std::optional<uint32_t> seed;  // host: the battles' seed; otherwise a random one
   // A link already open (met through a lobby), the match's host as `host` says.
   std::shared_ptr<EnetLink> link;
+  // Which way the link came (the network overlay's path, and the waiting screen's once met).
+  MatchPath path = MatchPath::Direct;
   // host: ask the home router to forward the port for the match (UPnP IGD, else NAT-PMP)
   bool portMapping = false;
 };
@@ -62,6 +65,9 @@ constexpr const char* kOnlineTexts[kOnlineTextCount] = {
 // and a message cut into capital lines that fit the screen.
 std::vector<std::string> WaitingLines(bool host, const std::string& address, uint16_t port);
 std::string GivingUpLine(uint32_t ms);
+// The waiting screen's line, once met through a lobby: "CONNECTED: PUNCHED".
+std::string ConnectedLine(MatchPath path);
+constexpr int32_t kConnectedShownFrames = 60;  // held that long once the match starts
 std::vector<std::string> MessageLines(const std::string& message);
 
 // How long a headless side waits for its peer to connect, and then for the fighters.

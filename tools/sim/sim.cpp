@@ -16,7 +16,9 @@
 #include "input/key_files.h"
 #include "key_script.h"
 #include "netplay/enet_link.h"
+#include "netplay/lobby_client.h"
 #include "netplay/online.h"
+#include "netplay/port_mapping.h"
 #include "netplay/rollback.h"
 #include "platform/paths.h"
 #include "replay/replay_play.h"
@@ -85,24 +87,34 @@ constexpr uint32_t kLobbyWaitMs = 120000;
 // One online battle; the outcome as an offline --battle gives it, or why the match ended.
 void playOnline(const Options& o, Outcome& outcome, std::string& error) {
   OnlineOptions online = o.online;
+  std::unique_ptr<PortMapping> mapping;
   if (o.viaLobby) {
     // Met through the lobby: the code, when hosting one, on a line of its own for whoever
     // passes it on; then the battle as a --host or --join one, on the link the lobby opened.
     LobbyRequest request = o.lobby;
     request.matchVersion = kProtocolVersion;
     request.fingerprint = ManifestDigest(MatchManifest());
-    bool relayed = false;
     auto sayCode = [](const std::string& code) {
       std::printf("%s\n", code.c_str());
       std::fflush(stdout);
     };
-    if (!MeetThroughLobby(request, kLobbyWaitMs, sayCode, online.link, online.host, relayed,
-                          error)) {
+    auto sayRouter = [](const std::string& text) {
+      std::fprintf(stderr, "vantorel-sim: %s\n", text.c_str());
+    };
+    // The router's port, opened while waiting, is held for the match and closed after it.
+    request.portMapping = online.portMapping;
+    online.portMapping = false;
+    LobbyMeeting met;
+    if (!MeetThroughLobby(request, kLobbyWaitMs, sayCode, sayRouter, met, error)) {
       outcome.status = kStatusMatchEnded;
       return;
     }
+    online.link = met.link;
+    online.host = met.hosting;
+    online.path = met.path;
+    mapping = std::move(met.mapping);
     std::fprintf(stderr, "vantorel-sim: met through the lobby: %s, %s\n",
-                 online.host ? "hosting" : "joining", relayed ? "relayed" : "direct");
+                 online.host ? "hosting" : "joining", MatchPathWords(met.path));
   }
   online.network.seed = o.seed * 2 + (online.host ? 0u : 1u);  // the ends lose different packets
   online.seed = o.seed;
