@@ -24,6 +24,11 @@ uint32_t clockMs() {
 
 constexpr size_t kClientPeers = 8;  // the lobby, the host's two endpoints, strangers refused
 constexpr uint32_t kPunchEveryMs = 100;
+// The joiner's connect to the host's public endpoint goes this long after the agreed moment, when
+// the host's first datagrams to it have left: one that reached a router that keeps its home
+// closed before them would stand in the router's table as a stranger's flow, and the router
+// would then give the host's own datagrams to the joiner another port (no hole).
+constexpr uint32_t kPublicConnectAfterMs = 200;
 // The host waits this much longer than the joiner for the direct connection or the lobby's
 // word that it relays.
 constexpr uint32_t kHostExtraWaitMs = 5000;
@@ -243,16 +248,22 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
 void LobbyClient::open(uint32_t now) {
   if (int32_t(now - punchAtMs_) < 0) return;
   if (!hosting_) {
-    if (attempts_.empty() && !punching_) {
+    // Its local endpoint first when it differs (both behind the same router), then its public
+    // one once the host's datagrams to this side have left.
+    const bool both = !(peerLocal_ == peerPublic_);
+    auto connect = [&](const Endpoint& e) {
+      if (e.port == 0 || e.ip == 0) return;
+      const ENetAddress a = addressOf(e);
+      ENetPeer* p = enet_host_connect(host_, &a, kLobbyChannels, token_);
+      if (p != nullptr) attempts_.push_back(p);
+    };
+    if (!punching_) {
       punching_ = true;
-      // Its local endpoint too when it differs (both behind the same router).
-      const bool both = !(peerLocal_ == peerPublic_);
-      for (const Endpoint& e : {peerPublic_, peerLocal_}) {
-        if (e.port == 0 || e.ip == 0 || (!both && !attempts_.empty())) continue;
-        const ENetAddress a = addressOf(e);
-        ENetPeer* p = enet_host_connect(host_, &a, kLobbyChannels, token_);
-        if (p != nullptr) attempts_.push_back(p);
-      }
+      if (both) connect(peerLocal_);
+    }
+    if (!publicTried_ && chosen_ == nullptr && now - punchAtMs_ >= kPublicConnectAfterMs) {
+      publicTried_ = true;
+      connect(peerPublic_);
     }
     if (chosen_ != nullptr) {
       // The host answered but did not say which way: named by the endpoint it answered at.

@@ -117,6 +117,7 @@ class LobbyClient {
   uint32_t punchAtMs_ = 0;
   uint32_t lastPunchMs_ = 0;
   bool punching_ = false;
+  bool publicTried_ = false;
   std::vector<std::vector<uint8_t>> early_;  // the match's packets come before the link
 };
 
