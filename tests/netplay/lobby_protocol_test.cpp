@@ -65,6 +65,10 @@ std::vector<LobbyMessage> samples() {
   m.kind = LobbyKind::Error;
   m.error = LobbyError::NotRegistered;
   all.push_back(m);
+  m = {};
+  m.kind = LobbyKind::Path;
+  m.path = MatchPath::Punched;
+  all.push_back(m);
   return all;
 }
 
@@ -85,6 +89,7 @@ void expectSame(const LobbyMessage& a, const LobbyMessage& b) {
   EXPECT_EQ(a.total, b.total);
   EXPECT_EQ(a.matches, b.matches);
   EXPECT_EQ(a.error, b.error);
+  EXPECT_EQ(a.path, b.path);
 }
 
 TEST(LobbyProtocolTest, EveryKindSurvivesTheTripAndNoShorterOrLongerPacketDecodes) {
@@ -127,6 +132,8 @@ TEST(LobbyProtocolTest, FieldsOutOfRangeAreRefused) {
       {"more matches than a page holds", LobbyKind::Matches, 5, kMaxListedMatches + 1},
       {"a page past the total", LobbyKind::Matches, 3, 10},
       {"a listed relayed flag of 2", LobbyKind::Matches, 16, 2},
+      {"a way of zero", LobbyKind::Path, 1, 0},
+      {"a way past the last", LobbyKind::Path, 1, kLastMatchPath + 1},
       {"an unknown kind", LobbyKind::Bye, 0, 99},
       {"a kind of zero", LobbyKind::Bye, 0, 0},
   };

@@ -514,6 +514,7 @@ TEST_F(LobbyServerTest, TheClientFallsBackToTheRelayWhenNoDirectPathComesUp) {
   EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(500));
   EXPECT_FALSE(joiner.hosting());
   EXPECT_TRUE(joiner.relayed());
+  EXPECT_EQ(joiner.path(), MatchPath::Relay);
   EXPECT_TRUE(host.heardKind(LobbyKind::Relay));
   std::shared_ptr<EnetLink> link = joiner.TakeLink();
   ASSERT_NE(link, nullptr);
@@ -567,6 +568,9 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
   // The joiner connects, and its first message makes its connection the match's.
   ENetPeer* direct = enet_host_connect(joiner.host, &at, kLobbyChannels, matched.token);
   ASSERT_TRUE(pump([&] { return direct->state == ENET_PEER_STATE_CONNECTED; }));
+  // Told which way: the lobby's probe reached the host on 127.0.0.1 unasked, so it is direct.
+  ASSERT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Path); }));
+  EXPECT_EQ(joiner.last(LobbyKind::Path)->path, MatchPath::Direct);
   Message hello;
   hello.kind = MessageKind::Hello;
   const std::vector<uint8_t> bytes = EncodeMessage(hello);
@@ -574,6 +578,7 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
                  enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
   ASSERT_TRUE(pump([&] { return host.stage() == LobbyClient::Stage::Ready; })) << host.error();
   EXPECT_FALSE(host.relayed());
+  EXPECT_EQ(host.path(), MatchPath::Direct);
   std::shared_ptr<EnetLink> link = host.TakeLink();
   ASSERT_NE(link, nullptr);
   ENetAddress mine;
