@@ -156,11 +156,14 @@ const char* Usage() {
          "                    [--port-mapping]\n"
          "       vantorel-sim [options] --lobby ADDRESS[:PORT] (--host-code | --code CODE |\n"
          "                    --quick) [--relay] [--battle C1 C2] [--delay N] [--key WORD]\n"
+         "                    [--port-mapping]\n"
          "  online, the host is the left side and chooses both fighters and the seed; each\n"
          "  side's key script plays its own fighter with player one's keys; through a lobby\n"
          "  (default port 7734) the side it makes host does, and --host-code prints the code\n"
          "  on a line of its own to standard output; --port-mapping: the host asks its router\n"
-         "  to forward the port (UPnP, else NAT-PMP) and says so\n";
+         "  to forward the port (UPnP, else NAT-PMP) and says so (through a lobby, while it\n"
+         "  waits there); a lobby's match says which way it came: local, direct, opened port,\n"
+         "  punched or relayed\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
