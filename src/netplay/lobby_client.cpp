@@ -228,6 +228,9 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
       stage_ = Stage::Opening;
       if (request_.forceRelay) askRelay();
       return;
+    case LobbyKind::Opened:
+      if (stage_ == Stage::Waiting) peerOpened_ = m.seen;
+      return;
     case LobbyKind::Relay:
       if ((stage_ != Stage::Opening && stage_ != Stage::Relaying) || m.match != matchId_) return;
       ready(lobby_, MatchPath::Relay);
@@ -260,6 +263,8 @@ void LobbyClient::open(uint32_t now) {
     if (!punching_) {
       punching_ = true;
       if (both) connect(peerLocal_);
+      // The port the host's router forwards admits the connect whenever it comes.
+      if (!(peerOpened_ == peerPublic_)) connect(peerOpened_);
     }
     if (!publicTried_ && chosen_ == nullptr && now - punchAtMs_ >= kPublicConnectAfterMs) {
       publicTried_ = true;
@@ -295,12 +300,26 @@ void LobbyClient::open(uint32_t now) {
 // Which way the joiner's connect came in, by where it came from and what the router lets in.
 MatchPath LobbyClient::hostsPath(ENetPeer* p) const {
   if (sameAddress(p->address, peerLocal_) && !(peerLocal_ == peerPublic_)) return MatchPath::Local;
-  if (mapping_) {
-    const PortMappingStatus m = mapping_->status();
-    if (m.state == PortMappingStatus::State::Open && m.port == public_.port)
-      return MatchPath::OpenedPort;
-  }
+  // The router forwards the port the lobby sees, or the one the joiner was told of (it tries
+  // that one first).
+  if (mapping_ && mapping_->status().state == PortMappingStatus::State::Open)
+    return MatchPath::OpenedPort;
   return probed_ ? MatchPath::Direct : MatchPath::Punched;
+}
+
+// Once the router's port is open, the lobby is told where, for the joiner.
+void LobbyClient::sayOpened() {
+  if (openedSaid_ || !mapping_ || (stage_ != Stage::Waiting)) return;
+  const PortMappingStatus m = mapping_->status();
+  in_addr address{};
+  if (m.state != PortMappingStatus::State::Open || m.privateAddress ||
+      ClassifyPublicAddress(m.address, address) != PublicAddress::Usable)
+    return;
+  openedSaid_ = true;
+  LobbyMessage said;
+  said.kind = LobbyKind::Opened;
+  said.seen = {ntohl(address.s_addr), m.port};
+  tell(said);
 }
 
 std::unique_ptr<PortMapping> LobbyClient::TakeMapping() {
@@ -407,6 +426,7 @@ void LobbyClient::Poll(uint32_t waitMs) {
     }
   }
   polling = nullptr;
+  sayOpened();
   if (stage_ == Stage::Opening) open(clockMs());
   if (stage_ == Stage::Connecting && clockMs() - startMs_ > kLobbyAnswerMs)
     fail("the lobby did not answer");

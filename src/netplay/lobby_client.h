@@ -114,6 +114,9 @@ class LobbyClient {
   bool relayed_ = false;
   uint32_t token_ = 0;
   Endpoint peerPublic_, peerLocal_;
+  Endpoint peerOpened_;  // the host's router's opened port, when the lobby passed it on
+  bool openedSaid_ = false;
+  void sayOpened();
   uint32_t punchAtMs_ = 0;
   uint32_t lastPunchMs_ = 0;
   bool punching_ = false;

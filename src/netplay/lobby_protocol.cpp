@@ -105,6 +105,7 @@ std::vector<uint8_t> EncodeLobbyMessage(const LobbyMessage& m) {
       putEndpoint(o, m.local);
       break;
     case LobbyKind::Registered:
+    case LobbyKind::Opened:
       putEndpoint(o, m.seen);
       break;
     case LobbyKind::Code:
@@ -169,6 +170,9 @@ bool DecodeLobbyMessage(const uint8_t* data, size_t size, LobbyMessage& m) {
       break;
     case LobbyKind::Registered:
       if (!getEndpoint(in, m.seen)) return false;
+      break;
+    case LobbyKind::Opened:
+      if (!getEndpoint(in, m.seen) || m.seen.ip == 0 || m.seen.port == 0) return false;
       break;
     case LobbyKind::Code:
     case LobbyKind::JoinCode:

@@ -66,6 +66,9 @@ enum class LobbyKind : uint8_t {
   // host -> joiner, on the lobby's channel of their own connection: which way it came (the
   // joiner holds its link until it knows)
   Path = 20,
+  // game -> lobby: the public endpoint its router forwards to it (opened by UPnP or NAT-PMP);
+  // lobby -> game: the peer's, just before Matched. In `seen`.
+  Opened = 21,
 };
 
 // The ways a match can come up, in the order they are tried; the first that works carries it.

@@ -95,6 +95,7 @@ struct LobbyState {
     uint32_t sinceMs = 0;  // of the stage
     Endpoint seen;
     Endpoint local;
+    Endpoint opened;  // what its router forwards to it, when it said
     uint16_t matchVersion = 0;
     uint64_t fingerprint = 0;
     uint64_t code = 0;                   // Hosting
@@ -303,6 +304,12 @@ struct LobbyState {
       out.seen = clients[other].seen;
       out.peerLocal = clients[other].local;
       out.token = token;
+      if (clients[other].opened.port != 0) {
+        LobbyMessage opened;
+        opened.kind = LobbyKind::Opened;
+        opened.seen = clients[other].opened;
+        send(c, opened);
+      }
       const uint32_t halfTrip = peer(c)->roundTripTime / 2;
       out.punchInMs = uint16_t(kPunchLeadMs - std::min(halfTrip, kPunchLeadMs));
       send(c, out);
@@ -425,6 +432,12 @@ struct LobbyState {
         log("quick_wait", who(c));
         return;
       }
+      case LobbyKind::Opened:
+        if (cl.stage != Stage::Idle && cl.stage != Stage::Hosting && cl.stage != Stage::Waiting)
+          break;
+        cl.opened = m.seen;
+        log("opened", who(c) + " opened=" + EndpointText(m.seen));
+        return;
       case LobbyKind::Direct:
       case LobbyKind::Relay: {
         auto found = matches.find(cl.match);

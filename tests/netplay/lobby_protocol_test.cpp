@@ -66,6 +66,10 @@ std::vector<LobbyMessage> samples() {
   m.error = LobbyError::NotRegistered;
   all.push_back(m);
   m = {};
+  m.kind = LobbyKind::Opened;
+  m.seen = {0xCB00710B, 7733};
+  all.push_back(m);
+  m = {};
   m.kind = LobbyKind::Path;
   m.path = MatchPath::Punched;
   all.push_back(m);
@@ -133,6 +137,7 @@ TEST(LobbyProtocolTest, FieldsOutOfRangeAreRefused) {
       {"a page past the total", LobbyKind::Matches, 3, 10},
       {"a listed relayed flag of 2", LobbyKind::Matches, 16, 2},
       {"a way of zero", LobbyKind::Path, 1, 0},
+      {"an opened port of zero", LobbyKind::Opened, 5, 0},
       {"a way past the last", LobbyKind::Path, 1, kLastMatchPath + 1},
       {"an unknown kind", LobbyKind::Bye, 0, 99},
       {"a kind of zero", LobbyKind::Bye, 0, 0},
@@ -146,6 +151,7 @@ TEST(LobbyProtocolTest, FieldsOutOfRangeAreRefused) {
     if (c.kind == LobbyKind::Matched && c.at == 22) bytes[23] = 0xFF;
     if (c.kind == LobbyKind::Matched && c.at == 10) bytes[11] = 0;
     if (c.kind == LobbyKind::Matches && c.at == 3) bytes[4] = 0;
+    if (c.kind == LobbyKind::Opened) bytes[6] = 0;
     LobbyMessage m;
     EXPECT_FALSE(DecodeLobbyMessage(bytes.data(), bytes.size(), m)) << c.what;
   }

@@ -172,6 +172,11 @@ TEST_F(LobbyServerTest, ACodePairsItsHostWithTheJoinerAndTellsEachTheOther) {
   RawGame& host = registered();
   const MatchCode code = hostCode(host);
   EXPECT_TRUE(CodeInAlphabet(code));
+  // The host's router opened a port while it waits; the joiner is told of it.
+  LobbyMessage opened;
+  opened.kind = LobbyKind::Opened;
+  opened.seen = {0xCB00710B, 7733};
+  host.send(opened);
   RawGame& joiner = registered();
   joinCode(joiner, code);
   ASSERT_TRUE(pump(
@@ -187,6 +192,9 @@ TEST_F(LobbyServerTest, ACodePairsItsHostWithTheJoinerAndTellsEachTheOther) {
   EXPECT_EQ(j.seen, (Endpoint{0x7F000001, host.host->address.port}));
   EXPECT_EQ(j.peerLocal, (Endpoint{0x0A000002, 5000}));
   EXPECT_LE(h.punchInMs, 400);
+  ASSERT_TRUE(joiner.heardKind(LobbyKind::Opened));
+  EXPECT_EQ(joiner.last(LobbyKind::Opened)->seen, opened.seen);
+  EXPECT_FALSE(host.heardKind(LobbyKind::Opened));
   // The code is used up: a second joiner claiming it is told there is no such code.
   RawGame& late = registered();
   joinCode(late, code);
