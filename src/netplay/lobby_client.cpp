@@ -229,7 +229,7 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
       if (request_.forceRelay) askRelay();
       return;
     case LobbyKind::Opened:
-      if (stage_ == Stage::Waiting) peerOpened_ = m.seen;
+      if (stage_ == Stage::Waiting) peerOpened_ = m.seen;  // checked against Matched's
       return;
     case LobbyKind::Relay:
       if ((stage_ != Stage::Opening && stage_ != Stage::Relaying) || m.match != matchId_) return;
@@ -264,7 +264,8 @@ void LobbyClient::open(uint32_t now) {
       punching_ = true;
       if (both) connect(peerLocal_);
       // The port the host's router forwards admits the connect whenever it comes.
-      if (!(peerOpened_ == peerPublic_)) connect(peerOpened_);
+      if (peerOpened_.ip == peerPublic_.ip && peerOpened_.port != peerPublic_.port)
+        connect(peerOpened_);
     }
     if (!publicTried_ && chosen_ == nullptr && now - punchAtMs_ >= kPublicConnectAfterMs) {
       publicTried_ = true;

@@ -433,7 +433,10 @@ struct LobbyState {
         return;
       }
       case LobbyKind::Opened:
-        if (cl.stage != Stage::Idle && cl.stage != Stage::Hosting && cl.stage != Stage::Waiting)
+        // Only a port of the address the game is seen at: the joiner is not sent elsewhere.
+        if ((cl.stage != Stage::Idle && cl.stage != Stage::Hosting &&
+             cl.stage != Stage::Waiting) ||
+            m.seen.ip != cl.seen.ip)
           break;
         cl.opened = m.seen;
         log("opened", who(c) + " opened=" + EndpointText(m.seen));

@@ -172,10 +172,15 @@ TEST_F(LobbyServerTest, ACodePairsItsHostWithTheJoinerAndTellsEachTheOther) {
   RawGame& host = registered();
   const MatchCode code = hostCode(host);
   EXPECT_TRUE(CodeInAlphabet(code));
-  // The host's router opened a port while it waits; the joiner is told of it.
-  LobbyMessage opened;
-  opened.kind = LobbyKind::Opened;
-  opened.seen = {0xCB00710B, 7733};
+  // The host's router opened a port while it waits; the joiner is told of it, and not of one
+  // at another address.
+  LobbyMessage elsewhere;
+  elsewhere.kind = LobbyKind::Opened;
+  elsewhere.seen = {0xCB00710B, 7733};
+  host.send(elsewhere);
+  ASSERT_TRUE(pump([&] { return host.heardKind(LobbyKind::Error); }));
+  LobbyMessage opened = elsewhere;
+  opened.seen = {0x7F000001, 7733};
   host.send(opened);
   RawGame& joiner = registered();
   joinCode(joiner, code);
