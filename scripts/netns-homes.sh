@@ -6,7 +6,11 @@
 #   NAME-net   the internet: 203.0.113.1 and 198.51.100.1 (where servers stand: a lobby, STUN)
 #   NAME-rI    home I's router: 203.0.113.(10+I) on its uplink "wan", 192.168.I.1 on "lan";
 #              it masquerades what its home sends out, and lets in from the internet only what
-#              belongs to a flow its home started (or a port its UPnP daemon forwards)
+#              belongs to a flow its home started (or a port its UPnP daemon forwards); a
+#              stranger's datagram to a port of the router's where nothing listens is dropped
+#              unanswered, so that it leaves no flow in the router's table (one would make the
+#              router give its home's own datagrams to that stranger another port: no hole
+#              could be punched)
 #   NAME-hI    home I's player: 192.168.I.2
 #
 #   netns-homes.sh up NAME [--homes N] [--symmetric I]... [--delay D]
@@ -61,6 +65,11 @@ router_rules() {
   [ "$2" = symmetric ] && masquerade="masquerade fully-random"
   cat <<EOF
 table inet filter {
+  chain input {
+    type filter hook input priority 0; policy accept;
+    iifname "wan" meta l4proto udp ct state new socket transparent 0 accept
+    iifname "wan" meta l4proto udp ct state new drop
+  }
   chain forward {
     type filter hook forward priority 0; policy drop;
     ct state established,related accept

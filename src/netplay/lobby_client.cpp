@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "netplay/packets.h"
+#include "netplay/port_mapping.h"
 
 namespace {
 
@@ -22,6 +24,11 @@ uint32_t clockMs() {
 
 constexpr size_t kClientPeers = 8;  // the lobby, the host's two endpoints, strangers refused
 constexpr uint32_t kPunchEveryMs = 100;
+// The joiner's connect to the host's public endpoint goes this long after the agreed moment, when
+// the host's first datagrams to it have left: one that reached a router that keeps its home
+// closed before them would stand in the router's table as a stranger's flow, and the router
+// would then give the host's own datagrams to the joiner another port (no hole).
+constexpr uint32_t kPublicConnectAfterMs = 200;
 // The host waits this much longer than the joiner for the direct connection or the lobby's
 // word that it relays.
 constexpr uint32_t kHostExtraWaitMs = 5000;
@@ -30,6 +37,23 @@ constexpr uint32_t kLobbyAnswerMs = 5000;  // for the lobby to take the connecti
 constexpr uint32_t kLobbyTimeoutMinimumMs = 3000;
 constexpr uint32_t kLobbyTimeoutMaximumMs = 8000;
 constexpr int kMaxEventsPerPoll = 1024;
+// How long a joiner the host answered waits for the host to name the way.
+constexpr uint32_t kPathWordMs = 1500;
+
+// The client whose host is being serviced, for the intercept (ENet's host has no user data).
+thread_local LobbyClient* polling = nullptr;
+
+int interceptProbe(ENetHost* host, ENetEvent*) {
+  return polling != nullptr &&
+                 polling->Probed(ntohl(host->receivedAddress.host), host->receivedData,
+                                 host->receivedDataLength)
+             ? 1
+             : 0;
+}
+
+bool sameAddress(const ENetAddress& a, const Endpoint& e) {
+  return ntohl(a.host) == e.ip && a.port == e.port;
+}
 
 ENetAddress addressOf(const Endpoint& e) {
   ENetAddress a;
@@ -90,6 +114,8 @@ bool LobbyClient::Start(const LobbyRequest& request, std::string& error) {
   }
   host_->maximumPacketSize = std::max(kMaxLobbyPacketBytes, kMaxPacketBytes + kTagBytes);
   local_ = localEndpoint(lobby, host_);
+  lobbyIp_ = ntohl(lobby.host);
+  host_->intercept = interceptProbe;
   lobby_ = enet_host_connect(host_, &lobby, kLobbyChannels, 0);
   if (lobby_ == nullptr) {
     error = "cannot connect to the lobby";
@@ -114,7 +140,15 @@ void LobbyClient::dropAttempts(ENetPeer* keep) {
   attempts_.clear();
 }
 
-void LobbyClient::ready(ENetPeer* match, bool relayed) {
+bool LobbyClient::Probed(uint32_t fromIp, const uint8_t* data, size_t size) {
+  if (size != sizeof kLobbyProbe || std::memcmp(data, kLobbyProbe, size) != 0 ||
+      fromIp != lobbyIp_)
+    return false;
+  probed_ = true;
+  return true;
+}
+
+void LobbyClient::ready(ENetPeer* match, MatchPath path) {
   dropAttempts(match);
   // Whatever else knocked is let go.
   for (size_t i = 0; i < host_->peerCount; ++i) {
@@ -122,8 +156,11 @@ void LobbyClient::ready(ENetPeer* match, bool relayed) {
     if (p != match && p != lobby_ && p->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(p);
   }
   verified_.clear();
+  verifiedPaths_.clear();
   match_ = match;
-  relayed_ = relayed;
+  path_ = path;
+  relayed_ = path == MatchPath::Relay;
+  chosen_ = nullptr;
   stage_ = Stage::Ready;
 }
 
@@ -145,6 +182,7 @@ void LobbyClient::tell(const LobbyMessage& m) {
 std::shared_ptr<EnetLink> LobbyClient::TakeLink() {
   if (stage_ != Stage::Ready || host_ == nullptr) return nullptr;
   auto link = std::make_shared<EnetLink>();
+  host_->intercept = nullptr;
   link->Adopt(host_, match_, lobby_, std::move(early_));
   if (heardWatchers_) link->NoteLobbyWatchers(watchers_);
   host_ = nullptr;
@@ -162,7 +200,14 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
       return;
     case LobbyKind::Registered: {
       if (stage_ != Stage::Registering) return;
-      seen_ = m.seen;
+      public_ = m.seen;
+      if (request_.portMapping && request_.way != LobbyRequest::Way::JoinCode && !mapping_) {
+        // Opened while this side waits, so that the joiner's connect finds it open.
+        mapping_ = std::make_unique<PortMapping>();
+        PortMappingOptions o;
+        o.port = local_.port;
+        mapping_->Open(o);
+      }
       LobbyMessage ask;
       ask.kind = request_.way == LobbyRequest::Way::HostCode   ? LobbyKind::HostCode
                  : request_.way == LobbyRequest::Way::JoinCode ? LobbyKind::JoinCode
@@ -188,9 +233,12 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
       stage_ = Stage::Opening;
       if (request_.forceRelay) askRelay();
       return;
+    case LobbyKind::Opened:
+      if (stage_ == Stage::Waiting) peerOpened_ = m.seen;  // checked against Matched's
+      return;
     case LobbyKind::Relay:
       if ((stage_ != Stage::Opening && stage_ != Stage::Relaying) || m.match != matchId_) return;
-      ready(lobby_, true);
+      ready(lobby_, MatchPath::Relay);
       return;
     case LobbyKind::Error:
       fail(LobbyErrorText(m.error));
@@ -208,16 +256,33 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
 void LobbyClient::open(uint32_t now) {
   if (int32_t(now - punchAtMs_) < 0) return;
   if (!hosting_) {
-    if (attempts_.empty() && !punching_) {
+    // Its local endpoint first when it differs (both behind the same router), then its public
+    // one once the host's datagrams to this side have left.
+    const bool both = !(peerLocal_ == peerPublic_);
+    auto connect = [&](const Endpoint& e) {
+      if (e.port == 0 || e.ip == 0) return;
+      const ENetAddress a = addressOf(e);
+      ENetPeer* p = enet_host_connect(host_, &a, kLobbyChannels, token_);
+      if (p != nullptr) attempts_.push_back(p);
+    };
+    if (!punching_) {
       punching_ = true;
-      // Its local endpoint too when it differs (both behind the same router).
-      const bool both = !(peerLocal_ == peerPublic_);
-      for (const Endpoint& e : {peerPublic_, peerLocal_}) {
-        if (e.port == 0 || e.ip == 0 || (!both && !attempts_.empty())) continue;
-        const ENetAddress a = addressOf(e);
-        ENetPeer* p = enet_host_connect(host_, &a, kLobbyChannels, token_);
-        if (p != nullptr) attempts_.push_back(p);
-      }
+      if (both) connect(peerLocal_);
+      // The port the host's router forwards admits the connect whenever it comes.
+      if (peerOpened_.ip == peerPublic_.ip && peerOpened_.port != peerPublic_.port)
+        connect(peerOpened_);
+    }
+    if (!publicTried_ && chosen_ == nullptr && now - punchAtMs_ >= kPublicConnectAfterMs) {
+      publicTried_ = true;
+      connect(peerPublic_);
+    }
+    if (chosen_ != nullptr) {
+      // The host answered but did not say which way: named by the endpoint it answered at.
+      if (now - chosenMs_ > kPathWordMs)
+        ready(chosen_, sameAddress(chosen_->address, peerLocal_) && !(peerLocal_ == peerPublic_)
+                           ? MatchPath::Local
+                           : MatchPath::Direct);
+      return;
     }
     if (now - punchAtMs_ > request_.directWaitMs) askRelay();
     return;
@@ -238,6 +303,35 @@ void LobbyClient::open(uint32_t now) {
     fail("no direct connection came up, and the lobby did not relay the match");
 }
 
+// Which way the joiner's connect came in, by where it came from and what the router lets in.
+MatchPath LobbyClient::hostsPath(ENetPeer* p) const {
+  if (sameAddress(p->address, peerLocal_) && !(peerLocal_ == peerPublic_)) return MatchPath::Local;
+  // The router forwards the port the lobby sees, or the one the joiner was told of (it tries
+  // that one first).
+  if (mapping_ && mapping_->status().state == PortMappingStatus::State::Open)
+    return MatchPath::OpenedPort;
+  return probed_ ? MatchPath::Direct : MatchPath::Punched;
+}
+
+// Once the router's port is open, the lobby is told where, for the joiner.
+void LobbyClient::sayOpened() {
+  if (openedSaid_ || !mapping_ || (stage_ != Stage::Waiting)) return;
+  const PortMappingStatus m = mapping_->status();
+  in_addr address{};
+  if (m.state != PortMappingStatus::State::Open || m.privateAddress ||
+      ClassifyPublicAddress(m.address, address) != PublicAddress::Usable)
+    return;
+  openedSaid_ = true;
+  LobbyMessage said;
+  said.kind = LobbyKind::Opened;
+  said.seen = {ntohl(address.s_addr), m.port};
+  tell(said);
+}
+
+std::unique_ptr<PortMapping> LobbyClient::TakeMapping() {
+  return std::move(mapping_);
+}
+
 void LobbyClient::connected(ENetPeer* p, uint32_t data) {
   if (p == lobby_) {
     LobbyMessage reg;
@@ -250,13 +344,16 @@ void LobbyClient::connected(ENetPeer* p, uint32_t data) {
     return;
   }
   const bool attempt = std::find(attempts_.begin(), attempts_.end(), p) != attempts_.end();
-  if (stage_ == Stage::Opening && !hosting_ && attempt) {
-    // The host answered one of the connects: the match's path.
+  if (stage_ == Stage::Opening && !hosting_ && attempt && chosen_ == nullptr) {
+    // The host answered one of the connects: the match's path, once the host says which way.
     LobbyMessage direct;
     direct.kind = LobbyKind::Direct;
     direct.match = matchId_;
     tell(direct);
-    ready(p, false);
+    dropAttempts(p);
+    attempts_.push_back(p);
+    chosen_ = p;
+    chosenMs_ = clockMs();
     return;
   }
   // The host takes only the paired joiner's connects, known by the match's token; the one the
@@ -264,6 +361,14 @@ void LobbyClient::connected(ENetPeer* p, uint32_t data) {
   // both endpoints).
   if (stage_ == Stage::Opening && hosting_ && !attempt && data == token_ && verified_.size() < 2) {
     verified_.push_back(p);
+    verifiedPaths_.push_back(hostsPath(p));
+    LobbyMessage said;
+    said.kind = LobbyKind::Path;
+    said.path = verifiedPaths_.back();
+    const std::vector<uint8_t> bytes = EncodeLobbyMessage(said);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet != nullptr && enet_peer_send(p, kLobbyChannel, packet) != 0)
+      enet_packet_destroy(packet);
     return;
   }
   enet_peer_reset(p);
@@ -271,6 +376,7 @@ void LobbyClient::connected(ENetPeer* p, uint32_t data) {
 
 void LobbyClient::Poll(uint32_t waitMs) {
   if (host_ == nullptr || stage_ == Stage::Ready || stage_ == Stage::Failed) return;
+  polling = this;
   ENetEvent e;
   int events = 0;
   // Up to the moment the match's path is ready: what comes after is the link's to read.
@@ -289,25 +395,44 @@ void LobbyClient::Poll(uint32_t waitMs) {
         } else if (e.peer == lobby_ && early_.size() < kMaxEarlyPackets) {
           // The relayed match's first packets, come before the lobby's word that it relays.
           early_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
-        } else if (stage_ == Stage::Opening &&
-                   std::find(verified_.begin(), verified_.end(), e.peer) != verified_.end()) {
-          early_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
-          ready(e.peer, false);
+        } else if (stage_ == Stage::Opening && e.peer == chosen_) {
+          LobbyMessage said;
+          if (e.channelID != kLobbyChannel) {
+            if (early_.size() < kMaxEarlyPackets)
+              early_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+          } else if (DecodeLobbyMessage(e.packet->data, e.packet->dataLength, said) &&
+                     said.kind == LobbyKind::Path) {
+            ready(chosen_, said.path);
+          }
+        } else if (stage_ == Stage::Opening && e.channelID != kLobbyChannel) {
+          const auto v = std::find(verified_.begin(), verified_.end(), e.peer);
+          if (v != verified_.end()) {
+            early_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+            ready(e.peer, verifiedPaths_[size_t(v - verified_.begin())]);
+          }
         }
         enet_packet_destroy(e.packet);
         break;
-      case ENET_EVENT_TYPE_DISCONNECT:
-        verified_.erase(std::remove(verified_.begin(), verified_.end(), e.peer), verified_.end());
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const auto v = std::find(verified_.begin(), verified_.end(), e.peer);
+        if (v != verified_.end()) {
+          verifiedPaths_.erase(verifiedPaths_.begin() + (v - verified_.begin()));
+          verified_.erase(v);
+        }
+        if (e.peer == chosen_) chosen_ = nullptr;
         if (e.peer == lobby_) {
           lobby_ = nullptr;
           fail(stage_ == Stage::Connecting ? "the lobby did not answer"
                                            : "the lobby closed the connection");
         }
         break;
+      }
       case ENET_EVENT_TYPE_NONE:
         break;
     }
   }
+  polling = nullptr;
+  sayOpened();
   if (stage_ == Stage::Opening) open(clockMs());
   if (stage_ == Stage::Connecting && clockMs() - startMs_ > kLobbyAnswerMs)
     fail("the lobby did not answer");
@@ -315,15 +440,23 @@ void LobbyClient::Poll(uint32_t waitMs) {
 
 bool MeetThroughLobby(const LobbyRequest& request, uint32_t waitMs,
                       const std::function<void(const std::string&)>& onCode,
-                      std::shared_ptr<EnetLink>& link, bool& hosting, bool& relayed,
-                      std::string& error) {
+                      const std::function<void(const std::string&)>& onRouter,
+                      LobbyMeeting& met, std::string& error) {
   LobbyClient client;
   if (!client.Start(request, error)) return false;
   bool codeSaid = false;
+  uint32_t routerSaid = 0;
+  auto sayRouter = [&] {
+    if (client.mapping() == nullptr || client.mapping()->changes() == routerSaid) return;
+    routerSaid = client.mapping()->changes();
+    const std::string text = PortMappingText(client.mapping()->status());
+    if (onRouter && !text.empty()) onRouter(text);
+  };
   for (const uint32_t until = clockMs() + waitMs; client.stage() != LobbyClient::Stage::Ready &&
                                                   client.stage() != LobbyClient::Stage::Failed &&
                                                   int32_t(until - clockMs()) > 0;) {
     client.Poll(10);
+    sayRouter();
     if (!codeSaid && !client.code().empty()) {
       codeSaid = true;
       if (onCode) onCode(client.code());
@@ -337,8 +470,21 @@ bool MeetThroughLobby(const LobbyRequest& request, uint32_t waitMs,
                 : "nobody came through the lobby in time";
     return false;
   }
-  hosting = client.hosting();
-  relayed = client.relayed();
-  link = client.TakeLink();
-  return link != nullptr;
+  met.hosting = client.hosting();
+  met.path = client.path();
+  met.mapping = client.TakeMapping();
+  met.link = client.TakeLink();
+  return met.link != nullptr;
+}
+
+bool MeetThroughLobby(const LobbyRequest& request, uint32_t waitMs,
+                      const std::function<void(const std::string&)>& onCode,
+                      std::shared_ptr<EnetLink>& link, bool& hosting, bool& relayed,
+                      std::string& error) {
+  LobbyMeeting met;
+  if (!MeetThroughLobby(request, waitMs, onCode, nullptr, met, error)) return false;
+  link = std::move(met.link);
+  hosting = met.hosting;
+  relayed = met.path == MatchPath::Relay;
+  return true;
 }

@@ -5,6 +5,14 @@
 // the match's token while the host sends datagrams to the joiner's to open its own router; when
 // no direct connection comes up within a few seconds, both are relayed by the lobby. TakeLink
 // then hands the host, the match's peer and the lobby's to an EnetLink for the match.
+//
+// Which way it came (MatchPath) is the host's to name, since only the host knows what its own
+// router let in: the joiner's connect from the joiner's local endpoint is LOCAL; one at the host's
+// public endpoint is OPENED PORT when the host's router forwards that port to it (asked by
+// portMapping while waiting at the lobby), DIRECT when the lobby's probe, sent from a port the
+// host never wrote to, came through the router, and PUNCHED otherwise (only the host's own
+// datagrams to the joiner let it in). The host tells the joiner on their connection before the
+// match begins; a joiner that is not told in time names it by the endpoint it reached.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +33,10 @@ struct LobbyRequest {
   uint64_t fingerprint = 0;      // the content both must play
   bool forceRelay = false;       // ask for the relay at once (tests, or a player who knows)
   uint32_t directWaitMs = 3000;  // the joiner's wait for a direct connection
+  bool portMapping = false;      // a host opens its router's port while it waits at the lobby
 };
+
+class PortMapping;
 
 class LobbyClient {
  public:
@@ -55,19 +66,28 @@ class LobbyClient {
   const std::string& code() const { return code_; }
   // This game's endpoint as the lobby sees it (its public one behind a router), once registered;
   // port 0 before.
-  const Endpoint& seenByLobby() const { return seen_; }
+  const Endpoint& seenByLobby() const { return public_; }
   // Once paired: whether this side hosts the match, and whether the lobby relays it.
   bool hosting() const { return hosting_; }
   bool relayed() const { return relayed_; }
+  // Ready: which way the match came.
+  MatchPath path() const { return path_; }
   // Ready: the link the match runs on (once).
   std::shared_ptr<EnetLink> TakeLink();
+  // The router's port opened for the match (portMapping), to hold while the match lasts; null
+  // when none was asked for.
+  std::unique_ptr<PortMapping> TakeMapping();
+  PortMapping* mapping() const { return mapping_.get(); }
+  // Heard by the intercept: whether this datagram is the lobby's probe (from fromIp, host order).
+  bool Probed(uint32_t fromIp, const uint8_t* data, size_t size);
 
  private:
   void fail(const std::string& why);
   void handleLobby(const uint8_t* data, size_t size, uint32_t now);
   void open(uint32_t now);
   void connected(ENetPeer* p, uint32_t data);
-  void ready(ENetPeer* match, bool relayed);
+  void ready(ENetPeer* match, MatchPath path);
+  MatchPath hostsPath(ENetPeer* p) const;
   void askRelay();
   void tell(const LobbyMessage& m);  // to the lobby, reliably on its channel
   void dropAttempts(ENetPeer* keep);
@@ -81,8 +101,15 @@ class LobbyClient {
   ENetPeer* match_ = nullptr;
   std::vector<ENetPeer*> attempts_;  // the joiner's connects to the host's endpoints
   std::vector<ENetPeer*> verified_;  // the host's connects that carried the token
+  std::vector<MatchPath> verifiedPaths_;
+  ENetPeer* chosen_ = nullptr;  // the joiner's connect the host answered, until it names the way
+  uint32_t chosenMs_ = 0;
   Endpoint local_;
-  Endpoint seen_;
+  Endpoint public_;  // as the lobby saw it
+  uint32_t lobbyIp_ = 0;
+  bool probed_ = false;
+  MatchPath path_ = MatchPath::Direct;
+  std::unique_ptr<PortMapping> mapping_;
   uint32_t startMs_ = 0;
   // Paired
   uint32_t matchId_ = 0;
@@ -90,9 +117,13 @@ class LobbyClient {
   bool relayed_ = false;
   uint32_t token_ = 0;
   Endpoint peerPublic_, peerLocal_;
+  Endpoint peerOpened_;  // the host's router's opened port, when the lobby passed it on
+  bool openedSaid_ = false;
+  void sayOpened();
   uint32_t punchAtMs_ = 0;
   uint32_t lastPunchMs_ = 0;
   bool punching_ = false;
+  bool publicTried_ = false;
   std::vector<std::vector<uint8_t>> early_;  // the match's packets come before the link
   LobbyMessage watchers_;  // the lobby's last word on the match's watchers, for the link
   bool heardWatchers_ = false;
@@ -104,3 +135,16 @@ bool MeetThroughLobby(const LobbyRequest& request, uint32_t waitMs,
                       const std::function<void(const std::string&)>& onCode,
                       std::shared_ptr<EnetLink>& link, bool& hosting, bool& relayed,
                       std::string& error);
+
+// The same, with which way the match came and the router's port held open for it; onRouter is
+// told each change of the router's port (PortMappingText).
+struct LobbyMeeting {
+  std::shared_ptr<EnetLink> link;
+  bool hosting = false;
+  MatchPath path = MatchPath::Direct;
+  std::unique_ptr<PortMapping> mapping;
+};
+bool MeetThroughLobby(const LobbyRequest& request, uint32_t waitMs,
+                      const std::function<void(const std::string&)>& onCode,
+                      const std::function<void(const std::string&)>& onRouter,
+                      LobbyMeeting& met, std::string& error);

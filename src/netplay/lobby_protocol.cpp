@@ -68,6 +68,38 @@ const char* LobbyErrorText(LobbyError e) {
   return "the lobby refused the request";
 }
 
+const char* MatchPathName(MatchPath p) {
+  switch (p) {
+    case MatchPath::Local:
+      return "LOCAL";
+    case MatchPath::Direct:
+      return "DIRECT";
+    case MatchPath::OpenedPort:
+      return "OPENED PORT";
+    case MatchPath::Punched:
+      return "PUNCHED";
+    case MatchPath::Relay:
+      return "RELAY";
+  }
+  return "DIRECT";
+}
+
+const char* MatchPathWords(MatchPath p) {
+  switch (p) {
+    case MatchPath::Local:
+      return "local";
+    case MatchPath::Direct:
+      return "direct";
+    case MatchPath::OpenedPort:
+      return "opened port";
+    case MatchPath::Punched:
+      return "punched";
+    case MatchPath::Relay:
+      return "relayed";
+  }
+  return "direct";
+}
+
 std::vector<uint8_t> EncodeLobbyMessage(const LobbyMessage& m) {
   ByteWriter o;
   o.u8(uint8_t(m.kind));
@@ -79,6 +111,7 @@ std::vector<uint8_t> EncodeLobbyMessage(const LobbyMessage& m) {
       putEndpoint(o, m.local);
       break;
     case LobbyKind::Registered:
+    case LobbyKind::Opened:
       putEndpoint(o, m.seen);
       break;
     case LobbyKind::Code:
@@ -125,6 +158,9 @@ std::vector<uint8_t> EncodeLobbyMessage(const LobbyMessage& m) {
     case LobbyKind::Error:
       o.u8(uint8_t(m.error));
       break;
+    case LobbyKind::Path:
+      o.u8(uint8_t(m.path));
+      break;
     case LobbyKind::HostCode:
     case LobbyKind::QuickMatch:
     case LobbyKind::Bye:
@@ -149,6 +185,9 @@ bool DecodeLobbyMessage(const uint8_t* data, size_t size, LobbyMessage& m) {
       break;
     case LobbyKind::Registered:
       if (!getEndpoint(in, m.seen)) return false;
+      break;
+    case LobbyKind::Opened:
+      if (!getEndpoint(in, m.seen) || m.seen.ip == 0 || m.seen.port == 0) return false;
       break;
     case LobbyKind::Code:
     case LobbyKind::JoinCode:
@@ -198,6 +237,10 @@ bool DecodeLobbyMessage(const uint8_t* data, size_t size, LobbyMessage& m) {
     case LobbyKind::Error:
       if (!in.u8(a) || a == 0 || a > kLastLobbyError) return false;
       m.error = LobbyError(a);
+      break;
+    case LobbyKind::Path:
+      if (!in.u8(a) || a == 0 || a > kLastMatchPath) return false;
+      m.path = MatchPath(a);
       break;
     case LobbyKind::HostCode:
     case LobbyKind::QuickMatch:

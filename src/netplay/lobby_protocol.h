@@ -70,7 +70,28 @@ enum class LobbyKind : uint8_t {
   Watch = 14,        // game -> lobby: watch this match
   Watchers = 15,     // lobby -> a match's host: how many watch (total), a new one came (first 1)
   Stream = 16,       // host -> lobby -> watchers: one message of the match's stream (payload)
+  // host -> joiner, on the lobby's channel of their own connection: which way it came (the
+  // joiner holds its link until it knows)
+  Path = 20,
+  // game -> lobby: the public endpoint its router forwards to it (opened by UPnP or NAT-PMP);
+  // lobby -> game: the peer's, just before Matched. In `seen`.
+  Opened = 21,
 };
+
+// The ways a match can come up, in the order they are tried; the first that works carries it.
+// LOCAL: the joiner reached the host at its local endpoint (both behind one router). DIRECT:
+// at its public endpoint, and the host's router lets in what nobody inside asked for (the lobby's
+// probe came through it). OPENED PORT: at its public endpoint, which the host's router forwards
+// because the host asked it to (UPnP or NAT-PMP). PUNCHED: at its public endpoint, let in only
+// because the host sent datagrams to the joiner first. RELAY: through the lobby.
+enum class MatchPath : uint8_t { Local = 1, Direct, OpenedPort, Punched, Relay };
+constexpr uint8_t kLastMatchPath = uint8_t(MatchPath::Relay);
+const char* MatchPathName(MatchPath p);   // "LOCAL", "DIRECT", "OPENED PORT", "PUNCHED", "RELAY"
+const char* MatchPathWords(MatchPath p);  // "local", "direct", "opened port", "punched", "relayed"
+
+// What the lobby sends, from another port of its own, to each game that registers: a game that
+// hears it knows its router lets in what it never asked for.
+constexpr uint8_t kLobbyProbe[] = {'V', 'L', 'P', 'R', 'O', 'B', 'E', 1};
 
 enum class LobbyError : uint8_t {
   Version = 1,         // another lobby protocol version
@@ -127,6 +148,8 @@ struct LobbyMessage {
   LobbyError error = LobbyError::NotNow;
   // Stream: the match's message, as it was encoded (1 to kMaxStreamPayload bytes)
   std::vector<uint8_t> payload;
+  // Path
+  MatchPath path = MatchPath::Direct;
   // Bye: nothing
 };
 

@@ -89,6 +89,7 @@ struct LobbyState {
   std::vector<ENetHost*> hosts;
   size_t shardPeers = 0;
   uint16_t port = 0;
+  int probeSocket = -1;  // on another port: its datagrams are none of a game's flows
 
   enum class Stage : uint8_t {
     Free,
@@ -106,6 +107,7 @@ struct LobbyState {
     uint32_t sinceMs = 0;  // of the stage
     Endpoint seen;
     Endpoint local;
+    Endpoint opened;  // what its router forwards to it, when it said
     uint16_t matchVersion = 0;
     uint64_t fingerprint = 0;
     uint64_t code = 0;                   // Hosting
@@ -165,6 +167,17 @@ struct LobbyState {
     std::fprintf(settings.log, "lobby event=%s%s%s\n", event, words.empty() ? "" : " ",
                  words.c_str());
     std::fflush(settings.log);
+  }
+  // The probe, twice (a datagram may be lost), to a game's public endpoint.
+  void probe(const Endpoint& to) {
+    if (probeSocket < 0) return;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(to.ip);
+    at.sin_port = htons(to.port);
+    for (int i = 0; i < 2; ++i)
+      ::sendto(probeSocket, kLobbyProbe, sizeof kLobbyProbe, MSG_DONTWAIT,
+               reinterpret_cast<sockaddr*>(&at), sizeof at);
   }
   ENetPeer* peer(size_t c) { return &hosts[c / kShardPeers]->peers[c % kShardPeers]; }
   std::string who(size_t c) { return "peer=" + EndpointText(clients[c].seen); }
@@ -386,6 +399,12 @@ struct LobbyState {
       out.seen = clients[other].seen;
       out.peerLocal = clients[other].local;
       out.token = token;
+      if (clients[other].opened.port != 0) {
+        LobbyMessage opened;
+        opened.kind = LobbyKind::Opened;
+        opened.seen = clients[other].opened;
+        send(c, opened);
+      }
       const uint32_t halfTrip = peer(c)->roundTripTime / 2;
       out.punchInMs = uint16_t(kPunchLeadMs - std::min(halfTrip, kPunchLeadMs));
       send(c, out);
@@ -428,6 +447,7 @@ struct LobbyState {
       out.kind = LobbyKind::Registered;
       out.seen = cl.seen;
       send(c, out);
+      probe(cl.seen);
       log("register", who(c) + " local=" + EndpointText(m.local) +
                           " match_version=" + std::to_string(m.matchVersion));
       return;
@@ -538,6 +558,15 @@ struct LobbyState {
         log("quick_wait", who(c));
         return;
       }
+      case LobbyKind::Opened:
+        // Only a port of the address the game is seen at: the joiner is not sent elsewhere.
+        if ((cl.stage != Stage::Idle && cl.stage != Stage::Hosting &&
+             cl.stage != Stage::Waiting) ||
+            m.seen.ip != cl.seen.ip)
+          break;
+        cl.opened = m.seen;
+        log("opened", who(c) + " opened=" + EndpointText(m.seen));
+        return;
       case LobbyKind::Direct:
       case LobbyKind::Relay: {
         auto found = matches.find(cl.match);
@@ -731,6 +760,7 @@ LobbyServer::LobbyServer() : s_(std::make_unique<LobbyState>()) {}
 
 LobbyServer::~LobbyServer() {
   for (ENetHost* h : s_->hosts) enet_host_destroy(h);
+  if (s_->probeSocket >= 0) ::close(s_->probeSocket);
 }
 
 namespace {
@@ -788,6 +818,16 @@ bool LobbyServer::Start(const LobbySettings& settings, std::string& error) {
     if (i == 0) address.port = s_->port = h->address.port;
   }
   s_->clients.assign(shards * kShardPeers, {});
+  // The probe's socket, on the lobby's address and a free port (none: games are not probed).
+  s_->probeSocket = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in probeAt{};
+  probeAt.sin_family = AF_INET;
+  probeAt.sin_addr.s_addr = htonl(settings.bindIp);
+  if (s_->probeSocket >= 0 &&
+      ::bind(s_->probeSocket, reinterpret_cast<sockaddr*>(&probeAt), sizeof probeAt) != 0) {
+    ::close(s_->probeSocket);
+    s_->probeSocket = -1;
+  }
   s_->lastTimersMs = clockMs();
   s_->log("listening", "port=" + std::to_string(s_->port) +
                            " max_peers=" + std::to_string(s_->settings.maxPeers) +

@@ -111,6 +111,7 @@ struct Online {
   // A link the waiting screen met elsewhere: the match starts again on it.
   std::shared_ptr<EnetLink> handOver;
   bool handOverHosts = true;
+  MatchPath handOverPath = MatchPath::Direct;
 
   // Waiting for the peer and the handshake; false when it ended (message shown) or Escape.
   bool wait() {
@@ -124,6 +125,7 @@ struct Online {
       sayRouter("vantorel");
       const std::vector<std::string> router = PortMappingLines(mapping.status());
       lines.insert(lines.end(), router.begin(), router.end());
+      if (options.link) lines.push_back(ConnectedLine(options.path));
       lines.push_back(kOnlineTexts[kEscapeGivesUp]);
       // The last joiner refused, and why, under the waiting text (as much as fits).
       std::vector<std::string> note = MessageLines(match.waitingNote());
@@ -135,7 +137,9 @@ struct Online {
       lines.insert(lines.end(), note.begin(), note.end());
       if (options.waitingScreen) {
         bool hosting = true;
-        const bool staying = options.waitingScreen(match.waitingNote(), handOver, hosting);
+        MatchPath path = MatchPath::Direct;
+        const bool staying =
+            options.waitingScreen(match.waitingNote(), handOver, hosting, path);
         flip();
         if (!staying) {
           match.Leave(ByeReason::Left, "you gave up waiting");
@@ -143,6 +147,7 @@ struct Online {
         }
         if (handOver) {
           handOverHosts = hosting;
+          handOverPath = path;
           match.Leave(ByeReason::Left, "");
           return false;
         }
@@ -156,6 +161,17 @@ struct Online {
       DIReadKeys();
       if (keyDown(DIK_ESCAPE)) {
         match.Leave(ByeReason::Left, "you gave up waiting");
+        return false;
+      }
+    }
+    // Met through a lobby: the way the two are connected, for a moment before the picks.
+    for (int32_t f = 0; options.link && f < kConnectedShownFrames &&
+                        match.phase() == NetMatch::Phase::Picking;
+         ++f) {
+      BeginFrame();
+      showLines({ConnectedLine(options.path)}, menuFont);
+      if (!FrameWait(exitCode)) {
+        closed = true;
         return false;
       }
     }
@@ -274,6 +290,7 @@ struct Online {
         figures.delay = match.delay();
         figures.rollbackFrames = rolledBack.frames();
         figures.lost = match.packetsLost();
+        figures.path = MatchPathName(options.path);
         DrawNetOverlay(display.back, figures, showNet,
                        int32_t(match.rollback()->frame()) < kNetHintFrames);
       }
@@ -358,6 +375,10 @@ std::vector<std::string> WaitingLines(bool host, const std::string& address, uin
   return {kOnlineTexts[kConnectingTo], address, portLine};
 }
 
+std::string ConnectedLine(MatchPath path) {
+  return std::string("CONNECTED: ") + MatchPathName(path);
+}
+
 std::string GivingUpLine(uint32_t ms) {
   return "GIVING UP IN " + std::to_string(ms / 1000 + (ms % 1000 != 0 ? 1 : 0));
 }
@@ -434,6 +455,7 @@ bool PlayOnlineMatch(const OnlineOptions& first, bool& closed, int32_t& exitCode
     met->options.waitingScreen = nullptr;
     met->options.link = online->handOver;
     met->options.host = online->handOverHosts;
+    met->options.path = online->handOverPath;
     met->menuFont = online->menuFont;
     met->battleFont = online->battleFont;
     online->menuFont = {};

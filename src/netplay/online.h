@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "netplay/enet_link.h"
+#include "netplay/lobby_protocol.h"
 #include "netplay/net_match.h"
 
 struct OnlineOptions {
@@ -23,13 +24,16 @@ struct OnlineOptions {
   std::optional<uint32_t> seed;  // host: the battles' seed; otherwise a random one
   // A link already open (met through a lobby), the match's host as `host` says.
   std::shared_ptr<EnetLink> link;
+  // Which way the link came (the network overlay's path, and the waiting screen's once met).
+  MatchPath path = MatchPath::Direct;
   // host: ask the home router to forward the port for the match (UPnP IGD, else NAT-PMP)
   bool portMapping = false;
   // The online screen's host: draws its own waiting screen each frame the host waits (note: why
   // the last joiner was refused), and may give a link met meanwhile elsewhere (through the
-  // lobby; hosting: whether this side hosts it), which the match then runs on instead. False
+  // lobby; hosting: whether this side hosts it; path: which way it came), which the match then runs on instead. False
   // when the player gave up (as Escape does).
-  std::function<bool(const std::string& note, std::shared_ptr<EnetLink>& met, bool& hosting)>
+  std::function<bool(const std::string& note, std::shared_ptr<EnetLink>& met, bool& hosting,
+                     MatchPath& path)>
       waitingScreen;
 };
 
@@ -73,6 +77,9 @@ constexpr const char* kOnlineTexts[kOnlineTextCount] = {
 // and a message cut into capital lines that fit the screen.
 std::vector<std::string> WaitingLines(bool host, const std::string& address, uint16_t port);
 std::string GivingUpLine(uint32_t ms);
+// The waiting screen's line, once met through a lobby: "CONNECTED: PUNCHED".
+std::string ConnectedLine(MatchPath path);
+constexpr int32_t kConnectedShownFrames = 60;  // held that long once the match starts
 std::vector<std::string> MessageLines(const std::string& message);
 
 // How long a headless side waits for its peer to connect, and then for the fighters.

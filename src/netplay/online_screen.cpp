@@ -323,6 +323,8 @@ std::string meetThroughLobby(const Fonts& fonts, LobbyRequest::Way way, const st
   LobbyRequest request;
   std::string error;
   if (!OnlineLobbyRequest(onlineScreen.lobby, way, code, request, error)) return error;
+  // A side the lobby makes host opens its router while it waits there (the game, not tests).
+  request.portMapping = onlineScreen.portMapping;
   LobbyClient client;
   if (!client.Start(request, error)) return error;
   PressReader reader;
@@ -351,6 +353,7 @@ std::string meetThroughLobby(const Fonts& fonts, LobbyRequest::Way way, const st
   if (client.stage() != LobbyClient::Stage::Ready) return "nobody came through the lobby in time";
   OnlineOptions options;
   options.host = client.hosting();
+  options.path = client.path();
   options.link = client.TakeLink();
   options.network.seed = options.host ? 1 : 2;
   return play(options, closed);
@@ -374,7 +377,7 @@ std::string hostMatch(const Fonts& fonts, bool& closed) {
   options.network.seed = 1;
   auto wait = std::make_shared<HostWait>();
   options.waitingScreen = [wait, &fonts](const std::string& note, std::shared_ptr<EnetLink>& met,
-                                         bool& hosting) -> bool {
+                                         bool& hosting, MatchPath& path) -> bool {
     HostWait& w = *wait;
     if (!w.started) {
       w.started = true;
@@ -406,6 +409,7 @@ std::string hostMatch(const Fonts& fonts, bool& closed) {
       }
       if (w.lobby->stage() == LobbyClient::Stage::Ready) {
         hosting = w.lobby->hosting();
+        path = w.lobby->path();
         met = w.lobby->TakeLink();
       } else if (w.lobby->stage() == LobbyClient::Stage::Failed) {
         w.lobbyProblem = w.lobby->error();

@@ -29,6 +29,7 @@ std::vector<std::string> menuTexts() {
     for (uint16_t port : {uint16_t(0), uint16_t(7777), uint16_t(65535)})
       for (const std::string& l : WaitingLines(host, "127.0.0.1", port)) texts.push_back(l);
   for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
+  for (uint8_t p = 1; p <= kLastMatchPath; ++p) texts.push_back(ConnectedLine(MatchPath(p)));
   // What ends a match or refuses a joiner, as the screens show it.
   for (const std::string& message :
        {std::string(kConnectionLost), std::string(kPeerLeft), std::string("desync at frame 600"),
@@ -185,4 +186,5 @@ TEST(OnlineLines, TheMadeLinesCarryTheirNumbersInDigits) {
       {1001, "GIVING UP IN 2"}, {4250, "GIVING UP IN 5"}, {12000, "GIVING UP IN 12"}};
   for (const auto& [ms, line] : seconds) EXPECT_EQ(GivingUpLine(ms), line) << ms;
   EXPECT_EQ(MessageLines("desync at frame 600"), std::vector<std::string>{"DESYNC AT FRAME 600"});
+  EXPECT_EQ(ConnectedLine(MatchPath::OpenedPort), "CONNECTED: OPENED PORT");
 }

@@ -78,6 +78,14 @@ std::vector<LobbyMessage> samples() {
   m.kind = LobbyKind::Stream;
   m.payload.assign(kMaxStreamPayload, 0xA5);
   all.push_back(m);
+  m = {};
+  m.kind = LobbyKind::Opened;
+  m.seen = {0xCB00710B, 7733};
+  all.push_back(m);
+  m = {};
+  m.kind = LobbyKind::Path;
+  m.path = MatchPath::Punched;
+  all.push_back(m);
   return all;
 }
 
@@ -99,6 +107,7 @@ void expectSame(const LobbyMessage& a, const LobbyMessage& b) {
   EXPECT_EQ(a.matches, b.matches);
   EXPECT_EQ(a.error, b.error);
   EXPECT_EQ(a.payload, b.payload);
+  EXPECT_EQ(a.path, b.path);
 }
 
 TEST(LobbyProtocolTest, EveryKindSurvivesTheTripAndNoShorterOrLongerPacketDecodes) {
@@ -144,6 +153,9 @@ TEST(LobbyProtocolTest, FieldsOutOfRangeAreRefused) {
       {"a new-watcher flag of 2", LobbyKind::Watchers, 3, 2},
       {"a stream's length past its bytes", LobbyKind::Stream, 1, 0xFF},
       {"a stream's length short of its bytes", LobbyKind::Stream, 1, 0},
+      {"a way of zero", LobbyKind::Path, 1, 0},
+      {"an opened port of zero", LobbyKind::Opened, 5, 0},
+      {"a way past the last", LobbyKind::Path, 1, kLastMatchPath + 1},
       {"an unknown kind", LobbyKind::Bye, 0, 99},
       {"a kind of zero", LobbyKind::Bye, 0, 0},
   };
@@ -156,6 +168,7 @@ TEST(LobbyProtocolTest, FieldsOutOfRangeAreRefused) {
     if (c.kind == LobbyKind::Matched && c.at == 22) bytes[23] = 0xFF;
     if (c.kind == LobbyKind::Matched && c.at == 10) bytes[11] = 0;
     if (c.kind == LobbyKind::Matches && c.at == 3) bytes[4] = 0;
+    if (c.kind == LobbyKind::Opened) bytes[6] = 0;
     LobbyMessage m;
     EXPECT_FALSE(DecodeLobbyMessage(bytes.data(), bytes.size(), m)) << c.what;
   }

@@ -179,6 +179,16 @@ TEST_F(LobbyServerTest, ACodePairsItsHostWithTheJoinerAndTellsEachTheOther) {
   RawGame& host = registered();
   const MatchCode code = hostCode(host);
   EXPECT_TRUE(CodeInAlphabet(code));
+  // The host's router opened a port while it waits; the joiner is told of it, and not of one
+  // at another address.
+  LobbyMessage elsewhere;
+  elsewhere.kind = LobbyKind::Opened;
+  elsewhere.seen = {0xCB00710B, 7733};
+  host.send(elsewhere);
+  ASSERT_TRUE(pump([&] { return host.heardKind(LobbyKind::Error); }));
+  LobbyMessage opened = elsewhere;
+  opened.seen = {0x7F000001, 7733};
+  host.send(opened);
   RawGame& joiner = registered();
   joinCode(joiner, code);
   ASSERT_TRUE(pump(
@@ -194,6 +204,9 @@ TEST_F(LobbyServerTest, ACodePairsItsHostWithTheJoinerAndTellsEachTheOther) {
   EXPECT_EQ(j.seen, (Endpoint{0x7F000001, host.host->address.port}));
   EXPECT_EQ(j.peerLocal, (Endpoint{0x0A000002, 5000}));
   EXPECT_LE(h.punchInMs, 400);
+  ASSERT_TRUE(joiner.heardKind(LobbyKind::Opened));
+  EXPECT_EQ(joiner.last(LobbyKind::Opened)->seen, opened.seen);
+  EXPECT_FALSE(host.heardKind(LobbyKind::Opened));
   // The code is used up: a second joiner claiming it is told there is no such code.
   RawGame& late = registered();
   joinCode(late, code);
@@ -521,6 +534,7 @@ TEST_F(LobbyServerTest, TheClientFallsBackToTheRelayWhenNoDirectPathComesUp) {
   EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(500));
   EXPECT_FALSE(joiner.hosting());
   EXPECT_TRUE(joiner.relayed());
+  EXPECT_EQ(joiner.path(), MatchPath::Relay);
   EXPECT_TRUE(host.heardKind(LobbyKind::Relay));
   std::shared_ptr<EnetLink> link = joiner.TakeLink();
   ASSERT_NE(link, nullptr);
@@ -574,6 +588,9 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
   // The joiner connects, and its first message makes its connection the match's.
   ENetPeer* direct = enet_host_connect(joiner.host, &at, kLobbyChannels, matched.token);
   ASSERT_TRUE(pump([&] { return direct->state == ENET_PEER_STATE_CONNECTED; }));
+  // Told which way: the lobby's probe reached the host on 127.0.0.1 unasked, so it is direct.
+  ASSERT_TRUE(pump([&] { return joiner.heardKind(LobbyKind::Path); }));
+  EXPECT_EQ(joiner.last(LobbyKind::Path)->path, MatchPath::Direct);
   Message hello;
   hello.kind = MessageKind::Hello;
   const std::vector<uint8_t> bytes = EncodeMessage(hello);
@@ -581,6 +598,7 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
                  enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
   ASSERT_TRUE(pump([&] { return host.stage() == LobbyClient::Stage::Ready; })) << host.error();
   EXPECT_FALSE(host.relayed());
+  EXPECT_EQ(host.path(), MatchPath::Direct);
   std::shared_ptr<EnetLink> link = host.TakeLink();
   ASSERT_NE(link, nullptr);
   ENetAddress mine;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/display.h"
+#include "netplay/lobby_protocol.h"
 #include "support/test_env.h"
 #include "training/overlay_canvas.h"
 
@@ -16,6 +17,9 @@ TEST(NetOverlay, LinesNameEachFigure) {
   f.lost = 2;
   EXPECT_EQ(NetOverlayLines(f), (std::vector<std::string>{"RTT 48 MS", "DELAY 3", "ROLLBACK 17",
                                                           "LOST 2", "DIRECT"}));
+  // The way the lobby found, as both sides name it.
+  f.path = MatchPathName(MatchPath::Punched);
+  EXPECT_EQ(NetOverlayLines(f).back(), "PUNCHED");
 }
 
 // The running count grows by what each frame ran again; a second of frames later, those runs

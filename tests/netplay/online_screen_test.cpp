@@ -446,7 +446,8 @@ TEST_F(OnlineHandOverTest, AJoinerMetThroughTheLobbyWhileTheHostWaitsPlaysOnTheL
   options.host = true;
   options.port = freeUdpPort();
   int32_t waitFrames = 0;
-  options.waitingScreen = [&](const std::string&, std::shared_ptr<EnetLink>& met, bool& hosting) {
+  options.waitingScreen = [&](const std::string&, std::shared_ptr<EnetLink>& met, bool& hosting,
+                              MatchPath&) {
     ++waitFrames;
     lobby.Service(0);
     hostClient.Poll(1);

@@ -16,8 +16,10 @@
 #include "input/key_files.h"
 #include "key_script.h"
 #include "netplay/enet_link.h"
+#include "netplay/lobby_client.h"
 #include "netplay/online.h"
 #include "netplay/online_screen.h"
+#include "netplay/port_mapping.h"
 #include "netplay/rollback.h"
 #include "platform/paths.h"
 #include "replay/replay_play.h"
@@ -86,6 +88,7 @@ constexpr uint32_t kLobbyWaitMs = 120000;
 // One online battle; the outcome as an offline --battle gives it, or why the match ended.
 void playOnline(const Options& o, Outcome& outcome, std::string& error) {
   OnlineOptions online = o.online;
+  std::unique_ptr<PortMapping> mapping;
   if (o.viaLobby) {
     // Met through the lobby: the code, when hosting one, on a line of its own for whoever
     // passes it on; then the battle as a --host or --join one, on the link the lobby opened.
@@ -97,18 +100,27 @@ void playOnline(const Options& o, Outcome& outcome, std::string& error) {
       return;
     }
     request.forceRelay = o.lobby.forceRelay;
-    bool relayed = false;
     auto sayCode = [](const std::string& code) {
       std::printf("%s\n", code.c_str());
       std::fflush(stdout);
     };
-    if (!MeetThroughLobby(request, kLobbyWaitMs, sayCode, online.link, online.host, relayed,
-                          error)) {
+    auto sayRouter = [](const std::string& text) {
+      std::fprintf(stderr, "vantorel-sim: %s\n", text.c_str());
+    };
+    // The router's port, opened while waiting, is held for the match and closed after it.
+    request.portMapping = online.portMapping;
+    online.portMapping = false;
+    LobbyMeeting met;
+    if (!MeetThroughLobby(request, kLobbyWaitMs, sayCode, sayRouter, met, error)) {
       outcome.status = kStatusMatchEnded;
       return;
     }
+    online.link = met.link;
+    online.host = met.hosting;
+    online.path = met.path;
+    mapping = std::move(met.mapping);
     std::fprintf(stderr, "vantorel-sim: met through the lobby: %s, %s\n",
-                 online.host ? "hosting" : "joining", relayed ? "relayed" : "direct");
+                 online.host ? "hosting" : "joining", MatchPathWords(met.path));
   }
   online.network.seed = o.seed * 2 + (online.host ? 0u : 1u);  // the ends lose different packets
   online.seed = o.seed;
@@ -156,11 +168,14 @@ const char* Usage() {
          "                    [--port-mapping]\n"
          "       vantorel-sim [options] --lobby ADDRESS[:PORT] (--host-code | --code CODE |\n"
          "                    --quick) [--relay] [--battle C1 C2] [--delay N] [--key WORD]\n"
+         "                    [--port-mapping]\n"
          "  online, the host is the left side and chooses both fighters and the seed; each\n"
          "  side's key script plays its own fighter with player one's keys; through a lobby\n"
          "  (default port 7734) the side it makes host does, and --host-code prints the code\n"
          "  on a line of its own to standard output; --port-mapping: the host asks its router\n"
-         "  to forward the port (UPnP, else NAT-PMP) and says so\n"
+         "  to forward the port (UPnP, else NAT-PMP) and says so (through a lobby, while it\n"
+         "  waits there); a lobby's match says which way it came: local, direct, opened port,\n"
+         "  punched or relayed\n"
          "       vantorel-sim [options] (--lobby ADDRESS[:PORT] --watch [N] |\n"
          "                    --watch ADDRESS[:PORT]) [--record FILE]\n"
          "  watches a live match (the Nth the lobby lists that plays this content, or the\n"
