@@ -16,29 +16,9 @@ set -u
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 SIM=$(realpath "$1")
 kit=$(realpath "$2")
-HOMES=$(realpath "$3")
 probe="python3 $here/udp_probe.py"
-name="vh$(($$ % 100000))"
-delayed="vd$(($$ % 100000))"
-work=$(mktemp -d)
-cleanup() {
-  "$HOMES" down "$name" >/dev/null 2>&1
-  "$HOMES" down "$delayed" >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ "$(id -u)" = 0 ] || { echo "SKIP: network namespaces need root"; exit 77; }
-for tool in nft miniupnpd python3 ss; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
-if ! "$HOMES" up "$name" --homes 3 --symmetric 3 >"$work/homes.log" 2>&1; then
-  echo "SKIP: the namespaces could not be made: $(cat "$work/homes.log")"
-  exit 77
-fi
-cd "$work" || exit 1
-source "$here/online_common.sh"
-link_data "$kit" data
-key_scripts 9000
+source "$here/homes_common.sh"
+homes_start "$(realpath "$3")" "vh$(($$ % 100000))" "vd$(($$ % 100000))" miniupnpd python3 ss
 
 # listening TOPOLOGY PLACE PORT: waits (two seconds at most) for a UDP socket on PORT at PLACE.
 listening() {

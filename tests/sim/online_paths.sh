@@ -16,28 +16,8 @@ here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 SIM=$(realpath "$1")
 LOBBY=$(realpath "$2")
 kit=$(realpath "$3")
-HOMES=$(realpath "$4")
-name="vp$(($$ % 100000))"
-delayed="vq$(($$ % 100000))"
-work=$(mktemp -d)
-cleanup() {
-  "$HOMES" down "$name" >/dev/null 2>&1
-  "$HOMES" down "$delayed" >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ "$(id -u)" = 0 ] || { echo "SKIP: network namespaces need root"; exit 77; }
-for tool in nft miniupnpd; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
-if ! "$HOMES" up "$name" --homes 3 --symmetric 3 >"$work/homes.log" 2>&1; then
-  echo "SKIP: the namespaces could not be made: $(cat "$work/homes.log")"
-  exit 77
-fi
-cd "$work" || exit 1
-source "$here/online_common.sh"
-link_data "$kit" data
-key_scripts 9000
+source "$here/homes_common.sh"
+homes_start "$(realpath "$4")" "vp$(($$ % 100000))" "vq$(($$ % 100000))" miniupnpd
 
 # lobby TOPOLOGY: starts a lobby on the topology's internet (lobby.err), at 203.0.113.1:7734.
 lobby() {
