@@ -529,6 +529,12 @@ bool PortGiven(const std::string& address) {
   return colon != std::string::npos && colon == address.rfind(':');
 }
 
+bool ParseLobbyAddress(const std::string& text, std::string& address, uint16_t& port) {
+  if (!ParseAddress(text, address, port)) return false;
+  if (!PortGiven(text)) port = kDefaultLobbyPort;
+  return true;
+}
+
 char TypedCharacter(uint8_t code, const char* allowed) {
   const char* name = KeyNameFromCode(code);
   if (name == nullptr) return 0;
@@ -555,11 +561,10 @@ bool OnlineLobbyRequest(const std::string& lobby, LobbyRequest::Way way, const s
     error = "no lobby set: see settings.cfg";
     return false;
   }
-  if (!ParseAddress(lobby, request.address, request.port)) {
+  if (!ParseLobbyAddress(lobby, request.address, request.port)) {
     error = "the lobby's address is not ADDRESS[:PORT]: " + lobby;
     return false;
   }
-  if (!PortGiven(lobby)) request.port = kDefaultLobbyPort;
   request.way = way;
   if (way == LobbyRequest::Way::JoinCode && !ParseMatchCode(code, request.code)) {
     error = "that is not a match code";
@@ -634,9 +639,8 @@ std::string WatchAMatch(const TextFont&, bool& closed) {
   // The first live match the lobby lists that plays this content, a few seconds behind.
   WatchOptions options;
   options.viaLobby = true;
-  if (!ParseAddress(onlineScreen.lobby, options.address, options.port))
-    return "the lobby setting is not an address";
-  if (!PortGiven(onlineScreen.lobby)) options.port = kDefaultLobbyPort;
+  if (!ParseLobbyAddress(onlineScreen.lobby, options.address, options.port))
+    return "the lobby's address is not ADDRESS[:PORT]: " + onlineScreen.lobby;
   WatchResult result;
   std::string error;
   const bool watched = WatchMatch(options, false, result, error);

@@ -108,6 +108,8 @@ bool OnlineLobbyRequest(const std::string& lobby, LobbyRequest::Way way, const s
                         LobbyRequest& request, std::string& error);
 // Whether an address as ParseAddress reads it names its port ("host:port", "[IPv6]:port").
 bool PortGiven(const std::string& address);
+// A lobby's "ADDRESS[:PORT]" (the lobby's port unless given); false when it is not one.
+bool ParseLobbyAddress(const std::string& text, std::string& address, uint16_t& port);
 // The match's options for an address as typed ("ADDRESS[:PORT]", the match port unless given).
 bool OnlineJoinOptions(const std::string& typed, OnlineOptions& options);
 

@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
       if (i + 1 < argc && argv[i + 1][0] != '-') watchWord = argv[++i];
     } else if (a == "--lobby" && i + 1 < argc) {
       lobby = argv[++i];
-      if (lobby.size() > platform::kMaxLobbySetting || !ParseAddress(lobby, watch.address, watch.port))
+      if (lobby.size() > platform::kMaxLobbySetting ||
+          !ParseLobbyAddress(lobby, watch.address, watch.port))
         return bad("--lobby: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
-      if (lobby.find(':') == std::string::npos) watch.port = kDefaultLobbyPort;
     } else if (a == "--port" && i + 1 < argc) {
       std::string host;
       if (!ParseAddress(std::string("x:") + argv[++i], host, onlineScreen.matchPort))

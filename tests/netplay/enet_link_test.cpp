@@ -24,6 +24,27 @@ bool waitFor(EnetLink& link, EnetLink::Event want, Message& got, EnetLink* other
   return false;
 }
 
+// Hosts on a free port (tried from a place of the test's own, salt) and joins it at `at`, the
+// host accepting the joiner; the port.
+uint16_t connectPair(EnetLink& host, EnetLink& joiner, const std::string& at, int salt) {
+  std::string error;
+  uint16_t port = 0;
+  for (int tries = 0; tries < 20 && port == 0; ++tries) {
+    const uint16_t p = uint16_t(20000 + (getpid() * 7 + salt * 9001 + tries * 131) % 40000);
+    if (host.Host(p, error)) port = p;
+  }
+  EXPECT_NE(port, 0) << error;
+  if (port == 0) return 0;
+  EXPECT_TRUE(joiner.Join(at, port, error)) << error;
+  Message m;
+  for (int i = 0; i < 200 && !(host.connected() && joiner.connected()); ++i) {
+    uint32_t from = 0;
+    if (host.Service(5, m, from) == EnetLink::Event::Connected) host.Accept(from);
+    joiner.Service(5, m);
+  }
+  return port;
+}
+
 }  // namespace
 
 class EnetLinkFamily : public ::testing::TestWithParam<const char*> {};
@@ -35,21 +56,10 @@ TEST_P(EnetLinkFamily, OnePeerTalksAndAStrangerIsRefused) {
   const bool ipv6 = at == "::1";
   if (ipv6 && !HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback";
   EnetLink host, joiner, stranger;
+  const uint16_t port = connectPair(host, joiner, at, 0);
+  ASSERT_TRUE(port != 0 && host.connected() && joiner.connected());
   std::string error;
-  uint16_t port = 0;
-  for (int tries = 0; tries < 20 && port == 0; ++tries) {
-    const uint16_t p = uint16_t(20000 + (getpid() * 7 + tries * 131) % 40000);
-    if (host.Host(p, error)) port = p;
-  }
-  ASSERT_NE(port, 0) << error;
-  ASSERT_TRUE(joiner.Join(at, port, error)) << error;
   Message m;
-  for (int i = 0; i < 200 && !(host.connected() && joiner.connected()); ++i) {
-    uint32_t from = 0;
-    if (host.Service(5, m, from) == EnetLink::Event::Connected) host.Accept(from);
-    joiner.Service(5, m);
-  }
-  ASSERT_TRUE(host.connected() && joiner.connected());
   EXPECT_EQ(host.peerAddress().rfind(ipv6 ? "[::1]:" : "127.0.0.1:", 0), 0u)
       << host.peerAddress();
   EXPECT_EQ(joiner.peerAddress(), EndpointText(at, port));
@@ -151,21 +161,10 @@ TEST_P(EnetLinkFamily, TheHostKeepsABoundedNumberOfWatchers) {
   const std::string at = GetParam();
   if (at == "::1" && !HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback";
   EnetLink host, joiner;
+  const uint16_t port = connectPair(host, joiner, at, 1);
+  ASSERT_TRUE(port != 0 && host.connected() && joiner.connected());
   std::string error;
-  uint16_t port = 0;
-  for (int tries = 0; tries < 20 && port == 0; ++tries) {
-    const uint16_t p = uint16_t(20000 + (getpid() * 13 + tries * 173 + 9000) % 40000);
-    if (host.Host(p, error)) port = p;
-  }
-  ASSERT_NE(port, 0) << error;
-  ASSERT_TRUE(joiner.Join(at, port, error)) << error;
   Message m;
-  for (int i = 0; i < 200 && !(host.connected() && joiner.connected()); ++i) {
-    uint32_t from = 0;
-    if (host.Service(5, m, from) == EnetLink::Event::Connected) host.Accept(from);
-    joiner.Service(5, m);
-  }
-  ASSERT_TRUE(host.connected() && joiner.connected());
 
   constexpr size_t kTried = kMaxWatchers + 2;  // the last of another version
   EnetLink watchers[kTried];

@@ -261,11 +261,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     } else if (a == "--lobby") {
       std::string word;
       if (!take(word)) return false;
-      if (!ParseAddress(word, o.lobby.address, o.lobby.port)) {
+      if (!ParseLobbyAddress(word, o.lobby.address, o.lobby.port)) {
         error = "--lobby: give ADDRESS or ADDRESS:PORT (port 1 to 65535)";
         return false;
       }
-      if (word.find(':') == std::string::npos) o.lobby.port = kDefaultLobbyPort;
       o.viaLobby = true;
     } else if (a == "--host-code" || a == "--quick" || a == "--code") {
       if (lobbyWayGiven) {
