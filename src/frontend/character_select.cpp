@@ -68,10 +68,9 @@ struct SelectScreen {
 
 SelectScreen screen;
 
-// The countdown's font, read when the count first shows, released with the screen.
+// The countdown's font, read with the screen and released with it.
 struct Countdown {
   TextFont font;
-  bool tried;
 };
 Countdown countdown;
 
@@ -118,7 +117,6 @@ void releaseAll() {
     screen.voices[c] = nullptr;
   }
   Free_TextFont(countdown.font);
-  countdown.tried = false;
 }
 
 // The keys a side uses here when its file gives fewer than five are its default ones.
@@ -232,10 +230,6 @@ bool drawMarkers() {
 void drawCountdown() {
   const char* text = PickCountdownText(screen.pickFrames);
   if (text == nullptr) return;
-  if (!countdown.tried) {
-    countdown.tried = true;
-    LoadTextFont(countdown.font, kMenuTextFontPath, kMenuFontPath);
-  }
   Put_Text(kCountdownRight, kCountdownBottom - countdown.font.max_height, text, 'r',
            countdown.font);
 }
@@ -385,6 +379,8 @@ bool start(int32_t humans, const int32_t* startOn, bool playerOneKeys) {
   if (!DMStartMusic(kSelectMusicPath, 0)) return false;
   if (!DDSwitchMode(kScreenWidth, kScreenHeight, ModeSwitchCaller::Menu)) return false;
   if (!loadScreen()) return false;
+  // The count of the last seconds, read with the screen rather than in the frame it first shows.
+  if (humans != 0) LoadTextFont(countdown.font, kMenuTextFontPath, kMenuFontPath);
   // Each joined side's portrait, even when the other side's cursor shares the box.
   for (int side = 0; side < 2; ++side)
     if (screen.joined[side] && !needPortrait(screen.cursor[side])) return false;
