@@ -145,8 +145,8 @@ LoopEnd trainingLoop(Fight& fight, FightKeep& keep, TrainingTools& tools, const 
                      int32_t& exitCode) {
   BattleState& state = fight.state;
   // Player two steers the second fighter whatever humans says, until the menu's A; in a
-  // take-over, the replay steers the other side until then.
-  int32_t human2 = 1;
+  // take-over, the other side goes on as in the replay until then.
+  int32_t human2 = take == nullptr || take->otherHuman ? 1 : 0;
   Targets targets;
   int32_t menuCode = kTrainingBackToFight;
   uint32_t since = 0;  // frames since the take-over's moment

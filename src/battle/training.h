@@ -32,11 +32,13 @@ constexpr int32_t kRevivedLife = 300;
 int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& keep);
 
 // A replay's moment taken over for training: the player steers one side with player one's keys
-// and the other side plays the replay's inputs from that moment on (nothing once they run out)
-// while training's second side is player two's, or else the dummy F9 chose or the computer (the
-// training menu's A). The menu's R goes back to the moment; its Escape ends the take-over.
+// and the other side goes on as in the replay: by the replay's inputs from that moment on
+// (nothing once they run out) when a person played it, else the computer; the training menu's A
+// swaps the two, and with training's second side set to other than player two (F9) the dummy
+// plays it. The menu's R goes back to the moment; its Escape ends the take-over.
 struct TakeOver {
-  int32_t side = 0;  // the player's: 0 the left fighter, 1 the right
+  int32_t side = 0;         // the player's: 0 the left fighter, 1 the right
+  bool otherHuman = false;  // the other side was a person's in the replay
   const std::vector<FrameInput>* inputs = nullptr;  // the replay's, one a frame
   uint32_t from = 0;                                // the frame taken over at
   BattleState start = {};                           // the state at it

@@ -280,6 +280,7 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
         } else {
           TakeOver take;
           take.side = right ? 1 : 0;
+          take.otherHuman = HumanSide(h.humans, 1 - take.side) != 0;
           take.inputs = &inputs;
           take.from = scrub.frame();
           take.start = fight->state;
@@ -287,6 +288,8 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
           take.font = &viewerFont;
           hold(false);
           StopFighterSounds(fight->state);
+          // The number keys are player one's too: the fight begins once they are let go.
+          WaitForKeysUp(kKeyTakeLeft, kKeyTakeRight);
           int32_t exitCode = 0;
           const TakeOverEnd ended = RunTakeOver(*fight, take, keep, exitCode);
           // Back at the moment taken over, paused there.
