@@ -39,7 +39,7 @@ constexpr int32_t kSlowFrames = 4;
 constexpr int32_t kTimelineTop = 197;
 constexpr int32_t kTimelineHeight = 3;
 constexpr int32_t kTimelineWidth = 320;
-constexpr uint32_t kTimelinePlayed = 0xF0D040;
+constexpr uint32_t kTimelinePlayed = 0x40D0F0;  // blue, green, red: a warm yellow
 constexpr uint32_t kTimelineRest = 0x404040;
 constexpr int64_t kSecondFrames = (1000 + kFrameMs / 2) / kFrameMs;
 constexpr uint32_t kNoteFrames = uint32_t(3000 / kFrameMs);  // the hint at the start, a note
@@ -232,13 +232,15 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
     if (view.present) PlayFrameEvents(events, fight->state);
     return more;
   };
-  // A jump: the fighters' sounds stop with it; back at the start the music starts again.
+  uint32_t notice = 0;  // frames left of the viewer's note
+  const char* note = "";
+  // A jump: the fighters' sounds stop with it, and the note goes; back at the start the music
+  // starts again.
   auto jump = [&](int64_t target) {
+    notice = 0;
     running = scrub.Seek(uint32_t(std::clamp<int64_t>(target, 0, scrub.end())));
     if (scrub.frame() == 0 && view.present) fight->StartMusic();
   };
-  uint32_t notice = 0;  // frames left of the viewer's note
-  const char* note = "";
   uint32_t shown = 0;   // frames the viewer has shown
 
   while (running) {
