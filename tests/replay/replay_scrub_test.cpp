@@ -2,6 +2,8 @@
 // no stale sound left; the viewer's keys land where they say; a take-over starts from the frame
 // shown and gives it back.
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@
 namespace {
 
 constexpr uint8_t kPause = 0x19, kLeft = 0xCB, kRight = 0xCD, kPageUp = 0xC9, kPageDown = 0xD1,
-                  kHome = 0xC7, kEnd = 0xCF, kOne = 0x02;
+                  kHome = 0xC7, kEnd = 0xCF, kOne = 0x02, kTwo = 0x03;
 constexpr uint32_t kSecond = 71;  // frames in a second of 14 ms frames, rounded
 
 // Every fighter sound buffer the backend says is playing.
@@ -61,6 +63,37 @@ class ReplayScrubTest : public KitGameTest {
   void TearDown() override {
     ForgetFights();
     KitGameTest::TearDown();
+  }
+
+  struct Shown {
+    int32_t frame;
+    uint32_t crc;
+  };
+  // The viewer run on the replay with script(present, tick) called at each present, until it
+  // leaves; what each present showed.
+  std::vector<Shown> watch(const std::function<void(int32_t, uint32_t)>& script) {
+    std::vector<Shown> shown;
+    backend.onPresent = [&](const platform::Frame&) {
+      const BattleState& v = *fights.inView;
+      shown.push_back({v.frame, BattleChecksum(v)});
+      script(int32_t(shown.size()) - 1, backend.tickCount());
+    };
+    ReplayOutcome out;
+    std::string error;
+    EXPECT_TRUE(RunReplay(replay, {true, true}, fights, out, error)) << error;
+    EXPECT_TRUE(out.left);
+    backend.onPresent = nullptr;
+    backend.advance(100);  // Escape let go: it would stop a loading
+    return shown;
+  }
+  // The fight played straight to frame, then run as the take-over runs it.
+  void takenOverAt(Fight& fight, uint32_t frame) {
+    std::string error;
+    ASSERT_TRUE(StartRecordedFight(replay.header, fights, fight, error)) << error;
+    FrameEvents events;
+    for (uint32_t f = 0; f < frame; ++f) fight.Step(inputs[f], events);
+    ASSERT_EQ(BattleChecksum(fight.state), crcs[frame]);
+    fight.Retake(FightKind::Training, 3, false);
   }
 
   Replay replay;
@@ -142,34 +175,21 @@ TEST_F(ReplayScrubTest, AJumpStopsTheSoundsAndKeepsTheFightersCountOfThem) {
 // ten seconds on, a frame on; then 1 takes the left fighter over from the frame shown, and the
 // training menu's Escape gives the viewer back at that frame, paused.
 TEST_F(ReplayScrubTest, TheViewersKeysAndATakeOverLandWhereTheySay) {
-  struct Shown {
-    int32_t frame;
-    uint32_t crc;
-  };
-  std::vector<Shown> shown;
   const uint32_t end = uint32_t(inputs.size());
-  int32_t takenAt = -1, backAt = -1;
+  int32_t backAt = -1;
   uint32_t menuFrom = 0;
   const uint8_t keys[] = {kPause, kEnd, kLeft, kPageUp, kHome, kPageDown, kRight};
-  backend.onPresent = [&](const platform::Frame&) {
-    const BattleState& v = *fights.inView;
-    const int32_t n = int32_t(shown.size());
-    shown.push_back({v.frame, BattleChecksum(v)});
-    const uint32_t t = backend.tickCount();
+  const std::vector<Shown> shown = watch([&](int32_t n, uint32_t t) {
     if (n % 10 == 0 && n / 10 < int32_t(std::size(keys))) backend.holdKey(keys[n / 10], t, t + 20);
-    if (n == 80) backend.holdKey(kOne, t, t + 20), takenAt = n + 1;
+    if (n == 80) backend.holdKey(kOne, t, t + 20);
     if (n == 120) {
-      backend.holdKey(DIK_ESCAPE, t, t + 30);        // the training menu
-      backend.holdKey(DIK_ESCAPE, t + 60, t + 80);   // and its Escape
+      backend.holdKey(DIK_ESCAPE, t, t + 30);       // the training menu
+      backend.holdKey(DIK_ESCAPE, t + 60, t + 80);  // and its Escape
       menuFrom = t;
     }
     if (backAt < 0 && menuFrom != 0 && t > menuFrom + 80) backAt = n;
     if (backAt >= 0 && n == backAt + 10) backend.holdKey(DIK_ESCAPE, t, t + 20);
-  };
-  ReplayOutcome out;
-  std::string error;
-  ASSERT_TRUE(RunReplay(replay, {true, true}, fights, out, error)) << error;
-  EXPECT_TRUE(out.left);
+  });
   ASSERT_GT(backAt, 0);
   ASSERT_LT(size_t(backAt + 5), shown.size());
 
@@ -187,19 +207,15 @@ TEST_F(ReplayScrubTest, TheViewersKeysAndATakeOverLandWhereTheySay) {
   // The take-over's first frame is one training frame on from the frame shown: the player's side
   // idle, the computer's on as before.
   const uint32_t at = 10 * kSecond + 1;
-  backend.advance(100);  // Escape let go: it would stop a loading
   Fight expected;
-  ASSERT_TRUE(StartRecordedFight(replay.header, fights, expected, error)) << error;
-  FrameEvents events;
-  for (uint32_t f = 0; f < at; ++f) expected.Step(inputs[f], events);
-  ASSERT_EQ(BattleChecksum(expected.state), crcs[at]);
-  expected.Retake(FightKind::Training, 3, false);
+  takenOverAt(expected, at);
   StepRules rules = expected.Rules();
   rules.human1 = 1;
   rules.human2 = 0;
+  FrameEvents events;
   expected.Step({IdleInput(), IdleInput()}, events, rules);
-  EXPECT_EQ(shown[size_t(takenAt)].crc, BattleChecksum(expected.state));
-  EXPECT_NE(shown[size_t(takenAt) + 30].crc, crcs[at + 30]) << "the player stands; no replay";
+  EXPECT_EQ(shown[81].crc, BattleChecksum(expected.state));
+  EXPECT_NE(shown[81 + 30].crc, crcs[at + 30]) << "the player stands; no replay";
 
   // Back in the viewer at the frame taken over, paused there until it leaves.
   for (int32_t n = backAt + 1; n < backAt + 10; ++n) {
@@ -208,8 +224,49 @@ TEST_F(ReplayScrubTest, TheViewersKeysAndATakeOverLandWhereTheySay) {
   }
   // The replay file is as it was.
   Replay again;
+  std::string error;
   ASSERT_TRUE(LoadReplay("fight.vrp", again, error)) << error;
   EXPECT_EQ(EncodeReplay(again), EncodeReplay(replay));
+}
+
+// Either fighter taken over walks on player one's Right key, held from the take-over key on;
+// the other side is the computer's, as in the replay. Frame after frame the fight is the one
+// training runs from the moment on those inputs.
+TEST_F(ReplayScrubTest, ATakeOverSteersTheChosenSideOnPlayerOnesKeys) {
+  constexpr uint8_t kRightBinding = 0x20;  // D in player1.key
+  for (const auto& [key, side] : {std::pair{kOne, 0}, std::pair{kTwo, 1}}) {
+    int32_t menuAt = -1;
+    const std::vector<Shown> shown = watch([&](int32_t n, uint32_t t) {
+      if (n == 0) backend.holdKey(kPause, t, t + 20);
+      if (n == 4) backend.holdKey(kPageDown, t, t + 20);  // well into the fight
+      if (n == 10) backend.holdKey(key, t, t + 20), backend.holdKey(kRightBinding, t, t + 100000);
+      if (n == 70) {
+        menuAt = n;
+        backend.releaseKey(kRightBinding, t);
+        backend.holdKey(DIK_ESCAPE, t, t + 30);
+        backend.holdKey(DIK_ESCAPE, t + 60, t + 80);
+        backend.holdKey(DIK_ESCAPE, t + 200, t + 220);
+      }
+    });
+    ASSERT_GT(menuAt, 0);
+    const uint32_t at = uint32_t(shown[8].frame);
+    ASSERT_GT(at, 10 * kSecond);
+    Fight expected;
+    takenOverAt(expected, at);
+    int32_t steered = 0;
+    for (int32_t n = 11; n <= 60; ++n) {
+      StepRules rules = expected.Rules();
+      (side == 0 ? rules.human1 : rules.human2) = 1;
+      (side == 0 ? rules.human2 : rules.human1) = 0;
+      FrameInput in = {IdleInput(), IdleInput()};
+      if (rules.enabled) in.sides[side].keys = uint16_t(1u << kBindRight), ++steered;
+      FrameEvents events;
+      expected.Step(in, events, rules);
+      ASSERT_EQ(shown[size_t(n)].crc, BattleChecksum(expected.state))
+          << "side " << side << ", frame " << n - 10 << " of the take-over";
+    }
+    EXPECT_EQ(steered, 50) << "side " << side << ": the take-over began out of the fight";
+  }
 }
 
 // The time shown: minutes and seconds of 14 ms frames, the seconds rounded down.
