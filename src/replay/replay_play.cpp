@@ -238,7 +238,8 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   // starts again.
   auto jump = [&](int64_t target) {
     notice = 0;
-    running = scrub.Seek(uint32_t(std::clamp<int64_t>(target, 0, scrub.end())));
+    scrub.Seek(uint32_t(std::clamp<int64_t>(target, 0, scrub.end())));
+    running = out.firstBad == 0;  // a checksum passed on the way differed: the replay ends
     if (scrub.frame() == 0 && view.present) fight->StartMusic();
   };
   uint32_t shown = 0;   // frames the viewer has shown
