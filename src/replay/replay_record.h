@@ -8,6 +8,7 @@
 
 #include "battle/battle_state.h"
 #include "replay/replay_file.h"
+#include "replay/replay_library.h"
 
 // The game's version, as replays name it.
 extern const char* const kGameVersion;
@@ -16,7 +17,7 @@ extern const char* const kGameVersion;
 struct ReplaySettings {
   enum class Target { Off, Folder, File } target = Target::Off;
   std::string file;   // Target::File
-  int32_t keep = 50;  // replays the folder keeps; the oldest go
+  int32_t keep = 50;  // fights the folder keeps; the oldest go (see PruneReplays)
 };
 extern ReplaySettings replaySettings;
 
@@ -35,11 +36,6 @@ std::vector<ContentGroup> LegacyContentGroups(uint64_t since);
 // groups left out), the first 8 named and the rest counted ("and 40 more"). Empty when the
 // replay can be played.
 std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, uint64_t since);
-
-// Writes bytes to path through a temporary name and a rename, so a reader never sees half a
-// file; false with the reason in error.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error);
 
 class ReplayRecorder {
  public:
@@ -66,6 +62,3 @@ class ReplayRecorder {
   BattleState last_;  // the state after the latest frame's step
   bool active_ = false;
 };
-
-// Keeps the newest `keep` replays of a folder and removes the others.
-void PruneReplays(const std::string& folder, int32_t keep);
