@@ -90,6 +90,18 @@ std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, ui
   return out;
 }
 
+namespace {
+ReplayRecorder* running = nullptr;  // the recorder between Begin and Finish
+}  // namespace
+
+ReplayRecorder::~ReplayRecorder() {
+  if (running == this) running = nullptr;
+}
+
+bool FinishRunningReplay(std::string& error) {
+  return running == nullptr || running->Finish(error);
+}
+
 void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t humans,
                            const Random& random, uint64_t since, int64_t date) {
   replay_ = {};
@@ -102,6 +114,7 @@ void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t human
   h.random = random;
   h.date = date != 0 ? date : int64_t(std::time(nullptr));
   active_ = true;
+  running = this;
 }
 
 void ReplayRecorder::SetComputer(const ComputerChoices& left, const ComputerChoices& right) {
@@ -122,6 +135,7 @@ void ReplayRecorder::Frame(const FrameInput& input, const BattleState& state) {
 bool ReplayRecorder::Finish(std::string& error) {
   if (!active_) return true;
   active_ = false;
+  if (running == this) running = nullptr;
   if (replay_.frames == 0) return true;
   if (replay_.checks.empty() || replay_.checks.back().frame != replay_.frames)
     replay_.checks.push_back({replay_.frames, BattleChecksum(last_)});

@@ -39,6 +39,10 @@ std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, ui
 
 class ReplayRecorder {
  public:
+  ReplayRecorder() = default;
+  ~ReplayRecorder();
+  ReplayRecorder(const ReplayRecorder&) = delete;
+  ReplayRecorder& operator=(const ReplayRecorder&) = delete;
   // A battle between roster entries with its generator as it begins; `since` as for
   // FightManifest; date: seconds since 1970 (0: now). The computer's choices start at zero.
   void Begin(int32_t character1, int32_t character2, int32_t humans, const Random& random,
@@ -62,3 +66,7 @@ class ReplayRecorder {
   BattleState last_;  // the state after the latest frame's step
   bool active_ = false;
 };
+
+// The program ending where no screen can finish it (the display lost): the battle being
+// recorded, if any, is written as its own end would write it. False with the reason in error.
+bool FinishRunningReplay(std::string& error);

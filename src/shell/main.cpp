@@ -15,6 +15,7 @@
 #include "platform/window_settings.h"
 #include "replay/replay_record.h"
 #include "shell/data_folder.h"
+#include "shell/error_log.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
 #include "shell/user_files.h"
@@ -154,9 +155,17 @@ int main(int argc, char** argv) {
   if (!replay.empty()) replay = std::filesystem::absolute(replay).string();
   EnterDataFolder();
   // The window's own settings and screenshots live beside the other files the game writes.
+  // A lost display ends the program at once: the battle's replay is written first, as a closed
+  // window's end writes it.
   std::unique_ptr<platform::Backend> sdl =
       platform::makeSdlBackend({[] { return WritableFilePath("settings.cfg"); },
-                                [] { return WritableFolder("screenshots"); }});
+                                [] { return WritableFolder("screenshots"); },
+                                [] {
+                                  std::string why;
+                                  if (!FinishRunningReplay(why))
+                                    LogError(("Replay not saved: " + why).c_str());
+                                  std::fputs("vantorel: the display went away\n", stderr);
+                                }});
   platform::installBackend(sdl.get());
   InstallGameScreens();
   screens.onlineMenu = OnlineMenu;

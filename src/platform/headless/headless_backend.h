@@ -51,6 +51,9 @@ class HeadlessBackend : public Backend {
   // Whether a present copies the picture into lastFrame() (a tool that looks at no picture
   // turns it off; presents are still counted and onPresent still called, with the last copy).
   bool capturePictures = true;
+  // Called at each keyboard read with the tick it reads at (tests that act in the middle of a
+  // wait for a key, where no frame is presented).
+  std::function<void(uint32_t)> onKeyboardRead;
 
   // Scripting: a key held from one tick until another (exclusive).
   void holdKey(uint8_t code, uint32_t from, uint32_t until);
@@ -185,6 +188,7 @@ class HeadlessBackend : public Backend {
   uint32_t musicPlaying_ = 0;
   int32_t keyboardReads_ = 0;
   int32_t readRun_ = 0;
+  bool hangUpPosted_ = false;
   int32_t longestReadRun_ = 0;
   uint32_t now_ = 0;
   std::deque<Pending> pending_;
