@@ -1,6 +1,7 @@
 // Replays: the file format and what it refuses, recording and checking kit battles through the
 // simulator, content that changed (and the player's own files, which are not content), replays
 // of the first format, and the replays folder.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -117,6 +118,12 @@ TEST(ReplayFile, RefusesDamagedFiles) {
       {"frames not adding up", with(runCount - 4, {1, 0, 0, 0})},
       {"huge check count", with(checks, {0xFF, 0xFF, 0xFF, 0xFF})},
       {"checks out of order", with(checks + 4, {0x74, 0x11, 1, 0})},
+      // Nothing would show that a playback went as the battle did.
+      {"no checksums", [] {
+         Replay r = sample();
+         r.checks.clear();
+         return EncodeReplay(r);
+       }()},
   };
   for (const Case& c : cases) {
     Replay r;
@@ -390,9 +397,14 @@ TEST_F(GameTest, ReplaysFolderAndPruning) {
   ::unsetenv("XDG_DATA_HOME");
   fs::remove("replays");
   fs::create_directory("replays");
+  const std::vector<uint8_t> replay = EncodeReplay(sample());
+  // Names of an earlier version: the game's own, the oldest first.
   for (const char* name : {"20261201-100000-0-1.vrp", "20261203-090000-2-2.vrp",
-                           "20261202-120000-3-4.vrp", "notes.txt"})
-    std::ofstream(fs::path("replays") / name) << "x";
+                           "20261202-120000-3-4.vrp"})
+    testenv::writeBinary((fs::path("replays") / name).string(), replay);
+  std::ofstream("replays/notes.txt") << "x";
+  fs::last_write_time("replays/20261201-100000-0-1.vrp",
+                      fs::last_write_time("replays/20261202-120000-3-4.vrp") - std::chrono::hours(30));
   PruneReplays("replays", 2);
   EXPECT_FALSE(fs::exists("replays/20261201-100000-0-1.vrp"));
   EXPECT_TRUE(fs::exists("replays/20261202-120000-3-4.vrp"));
