@@ -168,7 +168,9 @@ void KeyConfig(const char* path) {
     // keyboard) ends the wait.
     uint8_t code = 0;
     while ((code = DIGetMenuKey()) == 0 && !QuitPending() && !KeyboardFailed()) KeyWaitRest();
-    if (code == 0) break;
+    // A closed window ends the configuration whatever key is down: one still held from the
+    // prompt before would otherwise answer every prompt left.
+    if (code == 0 || QuitPending()) break;
     std::fprintf(file.stream(), " %X", unsigned(code));
     // Keys pressed with it are let go unbound; one pressed after it answers the next prompt.
     WaitForKeysUp();
