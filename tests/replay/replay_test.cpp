@@ -15,6 +15,7 @@
 #include "replay/replay_record.h"
 #include "sim/sim_run_fixture.h"
 #include "support/kit_data.h"
+#include "support/tap_script.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -421,21 +422,15 @@ TEST_F(ReplayRunTest, AReplayPlaysAfterThePlayerRebindsKeysOnTheOptionsScreen) {
   ASSERT_TRUE(fought.status == 1 || fought.status == 2) << fought.status;
   fs::remove("player1.key");  // the kit's, linked: the player's own from here on
   testenv::writeFile("player1.key", kDefaultKeys[0]);
-  std::string script;
-  int32_t at = 500;
-  auto press = [&](const char* key) {
-    script +=
-        std::to_string(at) + " " + key + " down\n" + std::to_string(at + 100) + " " + key + " up\n";
-    at += 400;
-  };
-  press("RETURN");  // the title screen's menu
-  press("UP");      // from Tournament round to Options
-  press("RETURN");  // the options screen
-  press("RETURN");  // Set Left Keys
-  for (const char* key : {"E", "X", "S", "D", "2", "1", "3", "4", "5", "6"}) press(key);
-  press("ESCAPE");
-  testenv::writeFile("rebind.txt", script);
-  run({"--keys", "rebind.txt", "--max-frames", std::to_string(at / 14 + 200), "--program"});
+  testenv::MenuPresses script;
+  script.press("RETURN");  // the title screen's menu
+  script.press("UP");      // from Tournament round to Options
+  script.press("RETURN");  // the options screen
+  script.press("RETURN");  // Set Left Keys
+  for (const char* key : {"E", "X", "S", "D", "2", "1", "3", "4", "5", "6"}) script.press(key);
+  script.press("ESCAPE");
+  testenv::writeFile("rebind.txt", script.text);
+  run({"--keys", "rebind.txt", "--max-frames", std::to_string(script.at / 14 + 200), "--program"});
   ASSERT_EQ(testenv::readAll("player1.key"), " 12 2D 1F 20 3 2 4 5 6 7");
 
   Replay recorded;

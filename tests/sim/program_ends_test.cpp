@@ -18,6 +18,7 @@
 #include "replay/replay_file.h"
 #include "sim/sim_run_fixture.h"
 #include "support/small_disk.h"
+#include "support/tap_script.h"
 #include "training/training_tools.h"
 
 namespace fs = std::filesystem;
@@ -61,17 +62,11 @@ int runChild(const std::vector<std::string>& args, int signal, uint32_t at,
 // that opens the key configuration goes down at 1700 ms, the keys at 2100 ms and every 400 ms
 // after; the last is let go at 5800 ms.
 std::string keyConfigScript() {
-  std::string script;
-  int32_t at = 500;
-  auto press = [&](const char* key) {
-    script +=
-        std::to_string(at) + " " + key + " down\n" + std::to_string(at + 100) + " " + key + " up\n";
-    at += 400;
-  };
-  for (const char* key : {"RETURN", "UP", "RETURN", "RETURN"}) press(key);
-  for (const char* key : {"X", "E", "D", "S", "2", "1", "4", "3", "6", "5"}) press(key);
-  press("ESCAPE");
-  return script;
+  testenv::MenuPresses script;
+  for (const char* key : {"RETURN", "UP", "RETURN", "RETURN"}) script.press(key);
+  for (const char* key : {"X", "E", "D", "S", "2", "1", "4", "3", "6", "5"}) script.press(key);
+  script.press("ESCAPE");
+  return script.text;
 }
 constexpr const char* kOldKeys = " 12 2D 1F 20 2 3 4 5 6 7";
 constexpr const char* kNewKeys = " 2D 12 20 1F 3 2 5 4 7 6";
