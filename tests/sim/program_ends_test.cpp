@@ -103,9 +103,10 @@ TEST_F(ProgramEndsTest, KeyConfigurationCutShortLeavesTheOldKeys) {
   EXPECT_EQ(readAll("player1.key"), kNewKeys);
 }
 
-// Killed again and again while training saves its switches (each save slowed to last a while),
-// the settings file is always one whole version of them.
-TEST_F(ProgramEndsTest, AKillWhileTrainingSavesLeavesAWholeFile) {
+// Killed, or hung up on, again and again while training saves its switches (each save slowed to
+// last a while), the settings file is always one whole version of them; hung up on, training
+// ends as at a closed window.
+TEST_F(ProgramEndsTest, AKillOrHangUpWhileTrainingSavesLeavesAWholeFile) {
   std::string script;
   for (int f = 60; f < 1200; f += 30)
     script += "@" + std::to_string(f) + " F1 down\n@" + std::to_string(f + 2) + " F1 up\n";
@@ -115,10 +116,12 @@ TEST_F(ProgramEndsTest, AKillWhileTrainingSavesLeavesAWholeFile) {
   ASSERT_TRUE(WriteTrainingSettings("training.cfg", start));
   std::mt19937 random(11);
   for (int round = 0; round < 30; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+    const int signal = round % 3 == 2 ? SIGHUP : SIGKILL;
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + strsignal(signal));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      platform::takeHangUps();
       platform::setSlowSaves(8, 2);
       sim::Options o;
       std::string error;
@@ -129,8 +132,19 @@ TEST_F(ProgramEndsTest, AKillWhileTrainingSavesLeavesAWholeFile) {
       ::_exit(0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 400));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    ::kill(child, signal);
+    int status = -1;
+    // A hang-up ends the run at its next look at the window's messages: soon, but not at once.
+    for (int wait = 0; wait < 1000 && ::waitpid(child, &status, WNOHANG) == 0; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the run went on after the hang-up";
+    }
+    if (signal == SIGHUP) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     const std::string text = readAll("training.cfg");
     ASSERT_TRUE(WriteTrainingSettings("again.cfg", ReadTrainingSettings("training.cfg")));
     ASSERT_EQ(text, readAll("again.cfg")) << "a file cut short";
