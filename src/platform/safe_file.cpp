@@ -2,6 +2,7 @@
 // one where the file system has none), synced, then linked or renamed into place.
 #include "platform/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,31 @@ std::string hiddenName(const std::string& target) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
   return folderOf(target) + "/." + nameOf(target) + "." + suffix + ".part";
+}
+
+// A hidden name left by a writer that was ended between naming its file and renaming it over
+// the target: gone once it is this old (a writer at work renames within moments).
+constexpr int64_t kStaleSeconds = 60;
+
+void removeStaleHidden(const std::string& target) {
+  const std::string folder = folderOf(target);
+  const std::string prefix = "." + nameOf(target) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int64_t now = int64_t(std::time(nullptr));
+  while (dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    // ".NAME." then eight hexadecimal digits and ".part", as hiddenName makes them.
+    if (name.size() != prefix.size() + 13 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 5, 5, ".part") != 0)
+      continue;
+    const std::string path = folder + "/" + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        now - int64_t(st.st_mtime) > kStaleSeconds)
+      ::unlink(path.c_str());
+  }
+  ::closedir(dir);
 }
 
 void syncFolder(const std::string& folder) {
@@ -214,6 +240,7 @@ bool FileSaver::commit(std::string& error) {
   stream_ = nullptr;
   fd_ = -1;
   syncFolder(folderOf(target_));
+  removeStaleHidden(target_);
   if (closed != 0) {
     error = "cannot write " + shown_ + ": " + std::strerror(errno);
     return false;

@@ -143,6 +143,25 @@ TEST_F(SafeFileTest, AKillInTheMiddleOfAWriteNeverLeavesHalfAFile) {
   // Both versions were there at some kill: the kills came while the writes went on.
   EXPECT_GT(seenA, 0);
   EXPECT_GT(seenB, 0);
-  for (const fs::directory_entry& e : fs::directory_iterator("."))
-    EXPECT_EQ(e.path().filename().string().rfind("pad1.cfg", 0), 0u) << e.path();
+  // A kill between naming the new file and renaming it over the old may leave it under a hidden
+  // name; no other name is taken.
+  for (const fs::directory_entry& e : fs::directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "pad1.cfg" || name.rfind(".pad1.cfg.", 0) == 0) << name;
+  }
+}
+
+// Hidden files such kills left are cleared by a later write of the same file, once they are
+// old enough to belong to no writer at work.
+TEST_F(SafeFileTest, LeftoversOfKilledWritersAreCleared) {
+  writeFile(".pad1.cfg.0badf00d.part", "left by a kill");
+  writeFile(".pad1.cfg.00c0ffee.part", "another writer, at work");
+  writeFile(".pad2.cfg.0badf00d.part", "another file's");
+  for (const char* old : {".pad1.cfg.0badf00d.part", ".pad2.cfg.0badf00d.part"})
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  std::string error;
+  ASSERT_TRUE(saveFile("pad1.cfg", "fist 1\n", error)) << error;
+  EXPECT_FALSE(fs::exists(".pad1.cfg.0badf00d.part"));
+  EXPECT_TRUE(fs::exists(".pad1.cfg.00c0ffee.part"));
+  EXPECT_TRUE(fs::exists(".pad2.cfg.0badf00d.part"));
 }
