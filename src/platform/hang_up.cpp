@@ -23,8 +23,10 @@ void takeHangUps() {
   sigaction(SIGHUP, &take, nullptr);
 }
 
-bool hangUpArrived() {
-  return hungUp != 0;
+bool takeHangUp() {
+  if (hungUp == 0) return false;
+  hungUp = 0;
+  return true;
 }
 
 }  // namespace platform

@@ -46,10 +46,7 @@ void HeadlessBackend::messageBox(const char* text, const char* caption) {
 
 bool HeadlessBackend::peekMessage() {
   // A hang-up (when the program takes them) is the window closed, now.
-  if (hangUpArrived() && !hangUpPosted_) {
-    hangUpPosted_ = true;
-    pending_.push_front({now_, {MessageKind::Quit, 0}});
-  }
+  if (takeHangUp()) pending_.push_front({now_, {MessageKind::Quit, 0}});
   return !pending_.empty() && due(pending_.front());
 }
 

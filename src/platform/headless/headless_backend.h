@@ -188,7 +188,6 @@ class HeadlessBackend : public Backend {
   uint32_t musicPlaying_ = 0;
   int32_t keyboardReads_ = 0;
   int32_t readRun_ = 0;
-  bool hangUpPosted_ = false;
   int32_t longestReadRun_ = 0;
   uint32_t now_ = 0;
   std::deque<Pending> pending_;

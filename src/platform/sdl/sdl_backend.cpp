@@ -211,7 +211,7 @@ void SdlBackend::waitMessage(uint32_t deadline) {
 }
 
 void SdlBackend::pumpEvents() {
-  if (hangUpArrived()) quitting_ = true;
+  if (takeHangUp()) quitting_ = true;
   if (!videoStarted_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) handleEvent(event);
