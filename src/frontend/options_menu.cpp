@@ -13,6 +13,7 @@
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 
@@ -49,31 +50,8 @@ void makeOptionsFile() {
     std::fclose(f);
     return;
   }
-  if (FILE* f = platform::openFile(kOptionsFilePath, "w")) std::fclose(f);
-}
-
-// The whole file, or false when there is none.
-bool readWholeFile(const char* path, std::string& contents) {
-  FILE* f = platform::openFile(path, "rb");
-  if (f == nullptr) return false;
-  char chunk[256];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) contents.append(chunk, n);
-  std::fclose(f);
-  return true;
-}
-
-// A configuration cut short puts back the bindings the player had, rather than leaving a
-// file with only the first few keys.
-void restoreKeyFile(const char* path, bool existed, const std::string& contents) {
-  if (!existed) {
-    std::remove(platform::writePath(path).c_str());
-    return;
-  }
-  if (FILE* f = platform::openFile(path, "wb")) {
-    std::fwrite(contents.data(), 1, contents.size(), f);
-    std::fclose(f);
-  }
+  std::string error;
+  platform::saveFile(platform::writePath(kOptionsFilePath), "", error, platform::SaveMode::New);
 }
 
 bool drawMenu(const char (&entries)[kEntryCount][kEntryText], int choice, const Font& font,
@@ -169,10 +147,11 @@ bool GetMenuTextFont(TextFont& font, const char* failure) {
 void KeyConfig(const char* path) {
   static Font font;
   if (!GetMenuFont(font, "Unable to get keyconfig font.")) return;
-  std::string previous;
-  bool existed = readWholeFile(path, previous);
-  FILE* file = platform::openFile(path, "w");
-  if (file == nullptr) {
+  // The new bindings take the file's name only once all ten are in: a configuration cut short
+  // (the window closed, the program ended) leaves the bindings the player had.
+  platform::FileSaver file;
+  std::string error;
+  if (!file.begin(platform::writePath(path), platform::SaveMode::Replace, error)) {
     LogFileProblem(path, "cannot be written");
     Free_Font(font);
     return;
@@ -189,16 +168,15 @@ void KeyConfig(const char* path) {
     // keyboard) ends the wait.
     uint8_t code = 0;
     while ((code = DIGetMenuKey()) == 0 && !QuitPending() && !KeyboardFailed()) KeyWaitRest();
-    if (code == 0) break;
-    std::fprintf(file, " %X", unsigned(code));
-    // Each key reaches the disk as it is pressed.
-    std::fflush(file);
+    // A closed window ends the configuration whatever key is down: one still held from the
+    // prompt before would otherwise answer every prompt left.
+    if (code == 0 || QuitPending()) break;
+    std::fprintf(file.stream(), " %X", unsigned(code));
     // Keys pressed with it are let go unbound; one pressed after it answers the next prompt.
     WaitForKeysUp();
     if (bound + 1 < kKeyBindings) DDClearSurface(display.back);
   }
-  std::fclose(file);
-  if (bound < kKeyBindings) restoreKeyFile(path, existed, previous);
+  if (bound == kKeyBindings && !file.commit(error)) LogFileProblem(path, "cannot be written");
   Free_Font(font);
 }
 

@@ -11,7 +11,9 @@ constexpr const char* kPlayerKeyFiles[2] = {"player1.key", "player2.key"};
 constexpr const char* kDefaultKeys[2] = {" 12 2D 1F 20 2 3 4 5 6 7",
                                          " C8 D0 CB CD D2 C7 C9 D3 CF D1"};
 
-// Program entry, once: writes each key file that does not exist with its default bindings.
+// Program entry, once: writes each key file that does not exist, or that holds fewer than ten
+// codes and nothing else (a write cut short), with its default bindings. A file that cannot be
+// written is logged, and its side reads the default bindings until a whole file is there.
 void WriteDefaultKeys();
 
 // Fighter reset (ten codes) and character select (five): reads up to count codes into keys in

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "shell/error_log.h"
 
 namespace {
@@ -134,14 +135,11 @@ PadButtons ReadPadButtons(const char* path) {
 }
 
 bool WritePadButtons(const char* path, const PadButtons& pad) {
-  FILE* f = platform::openFile(path, "w");
-  if (f == nullptr) {
-    LogFileProblem(path, "cannot be written");
-    return false;
-  }
+  std::string text;
   for (int a = 0; a < kPadActions; ++a)
-    std::fprintf(f, "%s %d\n", kPadActionNames[a], int(pad.button[a]));
-  if (std::fclose(f) != 0) {
+    text += std::string(kPadActionNames[a]) + " " + std::to_string(pad.button[a]) + "\n";
+  std::string error;
+  if (!platform::saveFile(platform::writePath(path), text, error)) {
     LogFileProblem(path, "cannot be written");
     return false;
   }

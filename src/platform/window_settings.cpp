@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/safe_file.h"
+
 namespace platform {
 
 namespace {
@@ -116,16 +118,8 @@ WindowSettings readWindowSettings(const std::string& path) {
 
 bool writeWindowSettings(const std::string& path, const WindowSettings& settings) {
   if (path.empty()) return false;
-  const std::string temporary = path + ".new";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const std::string text = formatWindowSettings(settings);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  return saveFile(path, formatWindowSettings(settings), error);
 }
 
 }  // namespace platform

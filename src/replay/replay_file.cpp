@@ -1,7 +1,13 @@
 // The replay file: little-endian fields, strings with a one-byte length, input in runs.
 #include "replay/replay_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -239,7 +245,82 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
     replay.checks.push_back(c);
   }
   if (r.left() != 0) return fail("the file has bytes after its end");
+  // Without a checksum nothing could show that a playback went as the battle did.
+  if (replay.checks.empty() && replay.frames > 0)
+    return fail("the replay holds no checksums, so its playback cannot be checked");
   return true;
+}
+
+bool ReadReplayFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  const std::string shown = "\"" + Printable(path) + "\"";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    error = "cannot read " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = shown + " is a folder, not a replay";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = shown + (S_ISFIFO(st.st_mode)                          ? " is a named pipe"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? " is a device"
+                                                                    : " is not a regular file") +
+            ", not a replay";
+    return false;
+  }
+  if (uint64_t(st.st_size) > kReplayMaxBytes) {
+    error = shown + " is too large to be a replay";
+    return false;
+  }
+  // Opened without waiting, and looked at again: what took the name since is refused too.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  uint8_t chunk[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (bytes.size() + size_t(n) > kReplayMaxBytes) {
+      ::close(fd);
+      bytes.clear();
+      error = shown + " is too large to be a replay";
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  if (!ok) {
+    bytes.clear();
+    error = "cannot read " + shown;
+    return false;
+  }
+  return true;
+}
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(b));
+      out += escaped;
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> ContentDifferences(const std::vector<ContentGroup>& recorded,

@@ -80,6 +80,15 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay);
 // they are cut, damaged or not a replay. Never allocates more than the bytes can hold.
 bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string& error);
 
+// A replay file's bytes: only a regular file is opened (a folder, a named pipe or a device is
+// refused by what it is, before any read), and only up to kReplayMaxBytes. False with a reason
+// for the user in error, the path in it quoted as Printable gives it.
+bool ReadReplayFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+
+// Text from a file or a command line as it may be shown on a terminal: every byte that is not
+// printable ASCII (control characters, escapes, bytes above 126) written as \xNN.
+std::string Printable(const std::string& text);
+
 // Version 1: the groups that differ between what a replay was made from and what is here now,
 // named with what happened to them ("chars/korrin changed", "stages/riven.bmp missing").
 std::vector<std::string> ContentDifferences(const std::vector<ContentGroup>& recorded,

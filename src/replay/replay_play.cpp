@@ -3,7 +3,6 @@
 #include "replay/replay_play.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
 #include "audio/music.h"
@@ -62,30 +61,15 @@ const char* ReplayModeText(bool paused, bool fast, bool slow) {
 }
 
 bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = "cannot read \"" + path + "\"";
-    return false;
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || uint64_t(size) > kReplayMaxBytes) {
-    error = "\"" + path + "\" is too large to be a replay";
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (!in) {
-    error = "cannot read \"" + path + "\"";
-    return false;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadReplayFile(path, bytes, error)) return false;
   std::string why;
   if (!DecodeReplay(bytes, replay, why)) {
-    error = "\"" + path + "\": " + why;
+    error = "\"" + Printable(path) + "\": " + why;
     return false;
   }
   if (replay.header.character1 >= roster.count || replay.header.character2 >= roster.count) {
-    error = "\"" + path + "\": its fighters are not in this roster";
+    error = "\"" + Printable(path) + "\": its fighters are not in this roster";
     return false;
   }
   return true;

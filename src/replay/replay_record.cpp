@@ -13,6 +13,7 @@
 
 #include "content/content_manifest.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "shell/user_files.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,6 @@ ReplaySettings replaySettings;
 namespace {
 
 constexpr const char* kReplaysName = "replays";
-constexpr const char* kReplayExtension = ".vrp";
 constexpr size_t kNamedDifferences = 8;  // a refusal names this many, then counts the rest
 
 
@@ -80,6 +80,8 @@ std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, ui
       if (!IsPlayerFile(g.name)) recorded.push_back(g);
     out = ContentDifferences(recorded, LegacyContentGroups(since));
   }
+  // The paths come from the replay's own bytes: shown only as printable text.
+  for (std::string& line : out) line = Printable(line);
   if (out.size() > kNamedDifferences) {
     const size_t more = out.size() - kNamedDifferences;
     out.resize(kNamedDifferences);
@@ -88,29 +90,16 @@ std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, ui
   return out;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error) {
-  const std::string temporary = path + ".part";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (f == nullptr) {
-    error = "cannot write " + temporary;
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    fs::remove(temporary, ec);
-    error = "cannot write " + temporary;
-    return false;
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    error = "cannot rename " + temporary + " to " + path;
-    return false;
-  }
-  return true;
+namespace {
+ReplayRecorder* running = nullptr;  // the recorder between Begin and Finish
+}  // namespace
+
+ReplayRecorder::~ReplayRecorder() {
+  if (running == this) running = nullptr;
+}
+
+bool FinishRunningReplay(std::string& error) {
+  return running == nullptr || running->Finish(error);
 }
 
 void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t humans,
@@ -125,6 +114,7 @@ void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t human
   h.random = random;
   h.date = date != 0 ? date : int64_t(std::time(nullptr));
   active_ = true;
+  running = this;
 }
 
 void ReplayRecorder::SetComputer(const ComputerChoices& left, const ComputerChoices& right) {
@@ -145,47 +135,33 @@ void ReplayRecorder::Frame(const FrameInput& input, const BattleState& state) {
 bool ReplayRecorder::Finish(std::string& error) {
   if (!active_) return true;
   active_ = false;
+  if (running == this) running = nullptr;
   if (replay_.frames == 0) return true;
   if (replay_.checks.empty() || replay_.checks.back().frame != replay_.frames)
     replay_.checks.push_back({replay_.frames, BattleChecksum(last_)});
-  std::string path;
+  const std::vector<uint8_t> bytes = EncodeReplay(replay_);
   if (replaySettings.target == ReplaySettings::Target::File) {
-    path = replaySettings.file;
-  } else if (replaySettings.target == ReplaySettings::Target::Folder) {
-    const std::string folder = ReplayFolder();
-    if (folder.empty()) {
-      error = "no writable folder for replays";
-      return false;
-    }
-    char stamp[32];
-    const std::time_t t = std::time_t(replay_.header.date);
-    std::tm utc = {};
-    gmtime_r(&t, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    const std::string base = (fs::path(folder) / stamp).string() + "-" +
-                             std::to_string(replay_.header.character1) + "-" +
-                             std::to_string(replay_.header.character2);
-    path = base + kReplayExtension;
-    for (int n = 2; fs::exists(path) && n < 1000; ++n)
-      path = base + "-" + std::to_string(n) + kReplayExtension;
-  } else {
-    return true;
+    // A file the user named: replaced whole, a link written through, anything else left alone.
+    return platform::saveFile(replaySettings.file, std::string(bytes.begin(), bytes.end()),
+                              error);
   }
-  if (!WriteFileAtomically(path, EncodeReplay(replay_), error)) return false;
-  if (replaySettings.target == ReplaySettings::Target::Folder)
-    PruneReplays(fs::path(path).parent_path().string(), replaySettings.keep);
+  if (replaySettings.target != ReplaySettings::Target::Folder) return true;
+  std::string folder = ReplayFolder();
+  if (folder.empty()) {
+    error = "no writable folder for replays";
+    return false;
+  }
+  // Computer-only battles keep to their own folder and limit, so they never push a fight out.
+  const bool demonstration = replay_.header.humans == 0;
+  if (demonstration) {
+    folder = (fs::path(folder) / kDemonstrationsFolderName).string();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+  }
+  std::string path;
+  if (!WriteNewReplay(folder, replay_.header.date, replay_.header.character1,
+                      replay_.header.character2, bytes, path, error))
+    return false;
+  PruneReplays(folder, demonstration ? kDemonstrationsKept : replaySettings.keep);
   return true;
-}
-
-void PruneReplays(const std::string& folder, int32_t keep) {
-  std::vector<fs::path> replays;
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file(ec) && e.path().extension() == kReplayExtension)
-      replays.push_back(e.path());
-  if (int64_t(replays.size()) <= keep) return;
-  // Names begin with the date and time, so the oldest sort first.
-  std::sort(replays.begin(), replays.end());
-  for (size_t i = 0; i + size_t(std::max(keep, 0)) < replays.size(); ++i)
-    fs::remove(replays[i], ec);
 }

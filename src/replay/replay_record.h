@@ -8,6 +8,7 @@
 
 #include "battle/battle_state.h"
 #include "replay/replay_file.h"
+#include "replay/replay_library.h"
 
 // The game's version, as replays name it.
 extern const char* const kGameVersion;
@@ -16,7 +17,7 @@ extern const char* const kGameVersion;
 struct ReplaySettings {
   enum class Target { Off, Folder, File } target = Target::Off;
   std::string file;   // Target::File
-  int32_t keep = 50;  // replays the folder keeps; the oldest go
+  int32_t keep = 50;  // fights the folder keeps; the oldest go (see PruneReplays)
 };
 extern ReplaySettings replaySettings;
 
@@ -36,13 +37,12 @@ std::vector<ContentGroup> LegacyContentGroups(uint64_t since);
 // replay can be played.
 std::vector<std::string> ReplayContentDifferences(const ReplayHeader& header, uint64_t since);
 
-// Writes bytes to path through a temporary name and a rename, so a reader never sees half a
-// file; false with the reason in error.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error);
-
 class ReplayRecorder {
  public:
+  ReplayRecorder() = default;
+  ~ReplayRecorder();
+  ReplayRecorder(const ReplayRecorder&) = delete;
+  ReplayRecorder& operator=(const ReplayRecorder&) = delete;
   // A battle between roster entries with its generator as it begins; `since` as for
   // FightManifest; date: seconds since 1970 (0: now). The computer's choices start at zero.
   void Begin(int32_t character1, int32_t character2, int32_t humans, const Random& random,
@@ -67,5 +67,6 @@ class ReplayRecorder {
   bool active_ = false;
 };
 
-// Keeps the newest `keep` replays of a folder and removes the others.
-void PruneReplays(const std::string& folder, int32_t keep);
+// The program ending where no screen can finish it (the display lost): the battle being
+// recorded, if any, is written as its own end would write it. False with the reason in error.
+bool FinishRunningReplay(std::string& error);

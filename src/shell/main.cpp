@@ -15,6 +15,7 @@
 #include "platform/window_settings.h"
 #include "replay/replay_record.h"
 #include "shell/data_folder.h"
+#include "shell/error_log.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
 #include "shell/user_files.h"
@@ -51,7 +52,8 @@ const char* const kUsage =
     "                    this game's content (the first unless given; lobby port 7734)\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
     "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
-    "  --keep-replays N  how many recorded battles the replays folder keeps (default 50)\n"
+    "  --keep-replays N  how many recorded fights the replays folder keeps (default 50;\n"
+    "                    demonstrations keep their newest 10 apart, replays/kept is kept)\n"
     "  --version         print the game's version\n"
     "The game reads its data from the folder it is started in when that folder holds it,\n"
     "otherwise from the installed data; what it writes goes beside the data, or into\n"
@@ -154,9 +156,17 @@ int main(int argc, char** argv) {
   if (!replay.empty()) replay = std::filesystem::absolute(replay).string();
   EnterDataFolder();
   // The window's own settings and screenshots live beside the other files the game writes.
+  // A lost display ends the program at once: the battle's replay is written first, as a closed
+  // window's end writes it.
   std::unique_ptr<platform::Backend> sdl =
       platform::makeSdlBackend({[] { return WritableFilePath("settings.cfg"); },
-                                [] { return WritableFolder("screenshots"); }});
+                                [] { return WritableFolder("screenshots"); },
+                                [] {
+                                  std::string why;
+                                  if (!FinishRunningReplay(why))
+                                    LogError(("Replay not saved: " + why).c_str());
+                                  std::fputs("vantorel: the display went away\n", stderr);
+                                }});
   platform::installBackend(sdl.get());
   InstallGameScreens();
   screens.onlineMenu = OnlineMenu;

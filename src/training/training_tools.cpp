@@ -9,6 +9,7 @@
 
 #include "graphics/display.h"
 #include "input/keyboard.h"
+#include "platform/safe_file.h"
 #include "shell/user_files.h"
 #include "training/overlay_canvas.h"
 
@@ -248,12 +249,12 @@ TrainingSettings ReadTrainingSettings(const std::string& path) {
 }
 
 bool WriteTrainingSettings(const std::string& path, const TrainingSettings& s) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return false;
-  out << "# Training's tools, as they were last left; vantorel writes this file.\n";
-  for (const Switch& sw : kSwitches) out << sw.name << ' ' << (s.*sw.field ? "on" : "off") << '\n';
-  out << "dummy " << kDummyNames[int32_t(s.dummy)] << '\n';
-  return bool(out);
+  std::string text = "# Training's tools, as they were last left; vantorel writes this file.\n";
+  for (const Switch& sw : kSwitches)
+    text += std::string(sw.name) + ' ' + (s.*sw.field ? "on" : "off") + '\n';
+  text += std::string("dummy ") + kDummyNames[int32_t(s.dummy)] + '\n';
+  std::string error;
+  return platform::saveFile(path, text, error);
 }
 
 std::string TrainingSettingsPath() {

@@ -70,6 +70,8 @@ struct FaultRow {
   std::string rest;
   int status;                    // the program's exit status, or the battle's result
   std::string screens;           // the screens that flipped frames, in turn
+  // The README's words for the outcome, where the route's own would say less.
+  const char* outcome = nullptr;
 };
 
 // A row changing files before the run.
@@ -303,15 +305,17 @@ const std::vector<FaultRow>& rows() {
        "",
        3,
        "battle"},
+      // Vessa's piece, the second fighter's, is the one the battle plays.
       {"battle music missing",
        Route::Battle,
        nullptr,
-       onDisk([] { Kit::remove("music/battle1.mid"); }),
+       onDisk([] { Kit::remove("music/battle2.mid"); }),
        nullptr,
-       {},
+       {"DMInit Returned:", "Create Segment Failed."},
        "",
-       3,
-       "battle"},
+       0,
+       "",
+       "the battle returns 0 at once"},
 
       // A fighter's files (the first fighter, Korrin, who has two forms above his base).
       {"identity file missing",
@@ -567,7 +571,9 @@ std::string describe(const FaultRow& row) {
   std::string screens;
   for (char c : row.screens) screens += c == ' ' ? std::string(" → ") : std::string(1, c);
   std::string outcome;
-  if (row.route == Route::Program) {
+  if (row.outcome != nullptr) {
+    outcome = row.outcome;
+  } else if (row.route == Route::Program) {
     if (screens.empty())
       outcome = "the program ends before any screen, status " + std::to_string(row.status);
     else

@@ -80,3 +80,31 @@ TEST_F(KeyFilesTest, DamagedFilesStopAndKeepTheLaterBindings) {
   EXPECT_EQ(keys[4], 5);
   EXPECT_EQ(logLines(), std::vector<std::string>{"gone.key cannot be opened."});
 }
+
+// At start-up a key file a write left cut short (empty, or fewer than ten codes and nothing
+// else) is written again with its defaults, and the log says so; a file with other text in it is
+// the player's and stays as it is.
+TEST_F(KeyFilesTest, StartUpMendsFilesCutShortAndLeavesThePlayersOwn) {
+  constexpr const char* kMended =
+      "player1.key holds fewer than ten key codes; the default keys are written to it.";
+  struct Case {
+    const char* text;
+    const char* after;  // nullptr: as it was
+    bool logged;
+  } cases[] = {
+      {"", kDefaultKeys[0], true},
+      {" 12 2D 1F", kDefaultKeys[0], true},
+      {" 12 2D 1F 20 2 3 4 5 6\n", kDefaultKeys[0], true},
+      {" 12 2D zz", nullptr, false},
+      {" 2D 12 20 1F 3 2 5 4 7 6", nullptr, false},
+      {"C8 D0 CB CD D2 C7 C9 D3 CF D1 FF\n", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::remove("VTLerrorlog.txt");
+    writeFile("player1.key", c.text);
+    WriteDefaultKeys();
+    EXPECT_EQ(readAll("player1.key"), c.after ? c.after : c.text);
+    EXPECT_EQ(logLines(), c.logged ? std::vector<std::string>{kMended} : std::vector<std::string>{});
+  }
+}

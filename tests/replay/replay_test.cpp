@@ -1,6 +1,7 @@
 // Replays: the file format and what it refuses, recording and checking kit battles through the
 // simulator, content that changed (and the player's own files, which are not content), replays
 // of the first format, and the replays folder.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "replay/replay_record.h"
 #include "sim/sim_run_fixture.h"
 #include "support/kit_data.h"
+#include "support/tap_script.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +119,12 @@ TEST(ReplayFile, RefusesDamagedFiles) {
       {"frames not adding up", with(runCount - 4, {1, 0, 0, 0})},
       {"huge check count", with(checks, {0xFF, 0xFF, 0xFF, 0xFF})},
       {"checks out of order", with(checks + 4, {0x74, 0x11, 1, 0})},
+      // Nothing would show that a playback went as the battle did.
+      {"no checksums", [] {
+         Replay r = sample();
+         r.checks.clear();
+         return EncodeReplay(r);
+       }()},
   };
   for (const Case& c : cases) {
     Replay r;
@@ -390,9 +398,14 @@ TEST_F(GameTest, ReplaysFolderAndPruning) {
   ::unsetenv("XDG_DATA_HOME");
   fs::remove("replays");
   fs::create_directory("replays");
+  const std::vector<uint8_t> replay = EncodeReplay(sample());
+  // Names of an earlier version: the game's own, the oldest first.
   for (const char* name : {"20261201-100000-0-1.vrp", "20261203-090000-2-2.vrp",
-                           "20261202-120000-3-4.vrp", "notes.txt"})
-    std::ofstream(fs::path("replays") / name) << "x";
+                           "20261202-120000-3-4.vrp"})
+    testenv::writeBinary((fs::path("replays") / name).string(), replay);
+  std::ofstream("replays/notes.txt") << "x";
+  fs::last_write_time("replays/20261201-100000-0-1.vrp",
+                      fs::last_write_time("replays/20261202-120000-3-4.vrp") - std::chrono::hours(30));
   PruneReplays("replays", 2);
   EXPECT_FALSE(fs::exists("replays/20261201-100000-0-1.vrp"));
   EXPECT_TRUE(fs::exists("replays/20261202-120000-3-4.vrp"));
@@ -409,21 +422,15 @@ TEST_F(ReplayRunTest, AReplayPlaysAfterThePlayerRebindsKeysOnTheOptionsScreen) {
   ASSERT_TRUE(fought.status == 1 || fought.status == 2) << fought.status;
   fs::remove("player1.key");  // the kit's, linked: the player's own from here on
   testenv::writeFile("player1.key", kDefaultKeys[0]);
-  std::string script;
-  int32_t at = 500;
-  auto press = [&](const char* key) {
-    script +=
-        std::to_string(at) + " " + key + " down\n" + std::to_string(at + 100) + " " + key + " up\n";
-    at += 400;
-  };
-  press("RETURN");  // the title screen's menu
-  press("UP");      // from Tournament round to Options
-  press("RETURN");  // the options screen
-  press("RETURN");  // Set Left Keys
-  for (const char* key : {"E", "X", "S", "D", "2", "1", "3", "4", "5", "6"}) press(key);
-  press("ESCAPE");
-  testenv::writeFile("rebind.txt", script);
-  run({"--keys", "rebind.txt", "--max-frames", std::to_string(at / 14 + 200), "--program"});
+  testenv::MenuPresses script;
+  script.press("RETURN");  // the title screen's menu
+  script.press("UP");      // from Tournament round to Options
+  script.press("RETURN");  // the options screen
+  script.press("RETURN");  // Set Left Keys
+  for (const char* key : {"E", "X", "S", "D", "2", "1", "3", "4", "5", "6"}) script.press(key);
+  script.press("ESCAPE");
+  testenv::writeFile("rebind.txt", script.text);
+  run({"--keys", "rebind.txt", "--max-frames", std::to_string(script.at / 14 + 200), "--program"});
   ASSERT_EQ(testenv::readAll("player1.key"), " 12 2D 1F 20 3 2 4 5 6 7");
 
   Replay recorded;

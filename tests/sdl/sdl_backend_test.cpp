@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -276,6 +277,20 @@ TEST_P(SdlQuitTest, ClosingTheWindowIsAQuitThatStays) {
 
 INSTANTIATE_TEST_SUITE_P(QuitOrClose, SdlQuitTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Quit" : "WindowClose"; });
+
+// The terminal closing (a hang-up) is the window closing: a quit that stays, not the end of the
+// process.
+TEST_F(SdlBackendTest, AHangUpIsAQuitThatStays) {
+  EXPECT_FALSE(backend_->peekMessage());
+  ASSERT_EQ(::raise(SIGHUP), 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(backend_->peekMessage());
+    EXPECT_EQ(backend_->getMessage().kind, MessageKind::Quit);
+  }
+  const uint32_t start = backend_->tickCount();
+  backend_->waitMessage(start + 5000);
+  EXPECT_LT(backend_->tickCount() - start, 1000u);
+}
 
 TEST_F(SdlBackendTest, WaitSleepsUntilTheDeadlineThroughOtherEvents) {
   // Events that are neither messages nor a key going down or up (an exposure, a key's repeat)

@@ -65,7 +65,8 @@ class SdlWindowTest : public ::testing::Test {
 
   void start() {
     backend_ = makeSdlBackend(
-        {[this] { return settingsPath(); }, [this] { return (folder_ / "screenshots").string(); }});
+        {[this] { return settingsPath(); }, [this] { return (folder_ / "screenshots").string(); },
+         {}});
     ASSERT_TRUE(backend_->registerWindowClass("VTL")) << backend_->lastErrorText();
     ASSERT_EQ(backend_->createWindow("VTL", "Vantorel"), 1u) << backend_->lastErrorText();
   }

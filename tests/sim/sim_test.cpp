@@ -10,6 +10,7 @@
 
 #include "key_script.h"
 #include "replay/replay_file.h"
+#include "replay/replay_record.h"
 #include "sim/sim_run_fixture.h"
 #include "support/kit_data.h"
 #include "support/test_env.h"
@@ -338,17 +339,32 @@ TEST_F(SimRunTest, AReplaysFramesAreItsBattlesFrames) {
 
 // Left alone, the title screen plays demonstrations one after another; each after the first
 // starts with the computer's choices the last one ended with, and every one's replay plays back
-// to its checksums.
+// to its checksums. They go to a folder of their own: a full replays folder of fights keeps
+// every fight.
 TEST_F(SimRunTest, DemonstrationsCarryTheComputersChoicesAndReplay) {
   std::filesystem::remove_all("replays");  // this test's own, never the kit's
+  std::filesystem::create_directory("replays");
+  std::vector<std::string> fights;
+  for (int i = 1; i <= ReplaySettings{}.keep; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "replays/%06d-20261216-010912-0-4.vrp", i);
+    fights.push_back(name);
+    Replay fight;
+    fight.header.humans = 1;
+    fight.Add(FrameInput{});
+    fight.checks = {{1, 0}};
+    testenv::writeBinary(name, EncodeReplay(fight));
+  }
   sim::Outcome idle = run({"--seed", "1", "--max-frames", "17000", "--program"});
   EXPECT_TRUE(idle.stopped);
+  for (const std::string& fight : fights) EXPECT_TRUE(std::filesystem::exists(fight)) << fight;
   std::vector<std::string> replays;
-  for (const auto& e : std::filesystem::directory_iterator("replays"))
+  for (const auto& e : std::filesystem::directory_iterator("replays/demonstrations"))
     if (e.path().extension() == ".vrp") replays.push_back(e.path().string());
-  // In the order they were written (names give the second only, and fighters after it).
+  // In the order they were written: by the number each name begins with.
   std::sort(replays.begin(), replays.end(), [](const std::string& a, const std::string& b) {
-    return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
+    return ReplayNameOrder(std::filesystem::path(a).filename().string()) <
+           ReplayNameOrder(std::filesystem::path(b).filename().string());
   });
   ASSERT_GE(replays.size(), 2u);
   for (size_t i = 0; i < replays.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
@@ -58,5 +59,17 @@ inline uint32_t LastUp(const std::vector<Tap>& taps) {
   for (const Tap& t : taps) last = t.until > last ? t.until : last;
   return last;
 }
+
+// A simulator key script (--keys) of presses as a player makes them on the menus: each key
+// down for 100 ms, one every 400 ms from 500 ms on.
+struct MenuPresses {
+  std::string text;
+  int32_t at = 500;  // when the next press goes down
+  void press(const char* key) {
+    text += std::to_string(at) + " " + key + " down\n" + std::to_string(at + 100) + " " + key +
+            " up\n";
+    at += 400;
+  }
+};
 
 }  // namespace testenv

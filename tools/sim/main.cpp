@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hang_up.h"
 #include "shell/data_folder.h"
 #include "sim.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     options.data = InstalledDataFolder();
     options.installedData = !options.data.empty();
   }
+  // A hang-up closes the run's window, as the game takes it: the battle ends and is recorded.
+  platform::takeHangUps();
   sim::Outcome outcome;
   if (!sim::Run(options, outcome, error)) {
     std::fprintf(stderr, "vantorel-sim: %s\n", error.c_str());

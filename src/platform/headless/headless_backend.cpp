@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/hang_up.h"
 #include "platform/sound_buffer.h"
 #include "platform/surface.h"
 
@@ -43,7 +44,11 @@ void HeadlessBackend::messageBox(const char* text, const char* caption) {
   messageBoxes_.push_back(std::string(caption) + ": " + text);
 }
 
-bool HeadlessBackend::peekMessage() { return !pending_.empty() && due(pending_.front()); }
+bool HeadlessBackend::peekMessage() {
+  // A hang-up (when the program takes them) is the window closed, now.
+  if (takeHangUp()) pending_.push_front({now_, {MessageKind::Quit, 0}});
+  return !pending_.empty() && due(pending_.front());
+}
 
 Message HeadlessBackend::getMessage() {
   // With nothing due a real queue would block until something comes: jump to it.
@@ -162,6 +167,7 @@ HResult HeadlessBackend::readKeyboard(uint8_t (&state)[256]) {
   ++keyboardReads_;
   if (++readRun_ > longestReadRun_) longestReadRun_ = readRun_;
   now_ += kKeyboardReadMs;
+  if (onKeyboardRead) onKeyboardRead(now_);
   if (faults.keyboardRead != kOk) return faults.keyboardRead;
   std::memset(state, 0, sizeof state);
   for (const HeldKey& k : keys_)

@@ -51,6 +51,9 @@ class HeadlessBackend : public Backend {
   // Whether a present copies the picture into lastFrame() (a tool that looks at no picture
   // turns it off; presents are still counted and onPresent still called, with the last copy).
   bool capturePictures = true;
+  // Called at each keyboard read with the tick it reads at (tests that act in the middle of a
+  // wait for a key, where no frame is presented).
+  std::function<void(uint32_t)> onKeyboardRead;
 
   // Scripting: a key held from one tick until another (exclusive).
   void holdKey(uint8_t code, uint32_t from, uint32_t until);

@@ -4,12 +4,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
+#include "platform/hang_up.h"
 #include "platform/sdl/sdl_backend_impl.h"
+#include "platform/sdl/sdl_x11.h"
 
 namespace platform {
 
 namespace {
+
+std::function<void()> whenDisplayLost;
+
+void displayLost() {
+  if (whenDisplayLost) whenDisplayLost();
+}
 
 // Whether a renderer draws with the processor: SDL's own software renderer, or OpenGL on a
 // software rasterizer (a machine without a graphics driver, a virtual display).
@@ -55,6 +64,10 @@ bool SdlBackend::registerWindowClass(const char* /*className*/) {
   if (videoStarted_) return true;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return keepError();
   videoStarted_ = true;
+  // The terminal closing ends the game as closing its window does.
+  takeHangUps();
+  whenDisplayLost = files_.displayLost;
+  onXConnectionLost(displayLost);
   startJoysticks();
   return true;
 }
@@ -192,14 +205,13 @@ void SdlBackend::waitMessage(uint32_t deadline) {
       return;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, left) == 1) {
-      handleEvent(event);
-      pumpEvents();
-    }
+    if (SDL_WaitEventTimeout(&event, left) == 1) handleEvent(event);
+    pumpEvents();
   }
 }
 
 void SdlBackend::pumpEvents() {
+  if (takeHangUp()) quitting_ = true;
   if (!videoStarted_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) handleEvent(event);

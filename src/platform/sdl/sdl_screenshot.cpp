@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/safe_file.h"
 #include "platform/sdl/png_file.h"
 #include "platform/sdl/sdl_backend_impl.h"
 #include "platform/small_font.h"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr uint32_t kNoticeMs = 1200;
 constexpr int kMaxSameSecond = 100;  // screenshots told apart within one second
-
-// Opens a new file for writing, never one already there; errno says why when none.
-FILE* openNew(const std::string& path) {
-  return std::fopen(path.c_str(), "wbx");
-}
 
 // Calls fill(x, y, w, h, rgb) for the notice's dark box and each lit pixel of its letters,
 // drawn at the top left of the picture, as large as keeps the line inside the window.
@@ -127,30 +123,34 @@ void SdlBackend::takeScreenshot() {
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "vantorel-%Y%m%d-%H%M%S", &local);
+  // Each picture is whole under its name or not there; a name another copy of the game took
+  // meanwhile moves on to the next.
   for (int n = 1; n <= kMaxSameSecond; ++n) {
     const std::string name = std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : "");
     const std::string base = folder + "/" + name;
-    FILE* window = openNew(base + ".png");
-    if (window == nullptr && errno == EEXIST) continue;
-    FILE* frame = window != nullptr ? openNew(base + "-native.png") : nullptr;
-    const int why = errno;
-    if (window != nullptr && frame == nullptr) {
-      std::fclose(window);
+    FileSaver window;
+    FileSaver frame;
+    std::string error;
+    if (!window.begin(base + ".png", SaveMode::New, error) ||
+        !frame.begin(base + "-native.png", SaveMode::New, error)) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    bool written = outWidth > 0 && writePng(window.stream(), shown.data(), outWidth, outHeight);
+    written = writePng(frame.stream(), native.data(), frameWidth_, frameHeight_) && written;
+    if (!written) break;
+    if (!window.commit(error)) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    if (!frame.commit(error)) {
+      const int why = errno;
       std::remove((base + ".png").c_str());
       if (why == EEXIST) continue;
+      break;
     }
-    if (frame == nullptr) break;
-    bool written = outWidth > 0 && writePng(window, shown.data(), outWidth, outHeight);
-    written = writePng(frame, native.data(), frameWidth_, frameHeight_) && written;
-    written = std::fclose(window) == 0 && written;
-    written = std::fclose(frame) == 0 && written;
-    if (written) {
-      showNotice("SCREENSHOT " + name);
-      return;
-    }
-    std::remove((base + ".png").c_str());
-    std::remove((base + "-native.png").c_str());
-    break;
+    showNotice("SCREENSHOT " + name);
+    return;
   }
   showNotice("SCREENSHOT NOT WRITTEN");
 }

@@ -5,9 +5,45 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <unistd.h>
+
 #include <string>
 
 namespace platform {
+
+namespace {
+
+void (*whenLost)() = nullptr;
+
+int connectionLost(Display* /*display*/) {
+  static bool once = false;  // what lost() does may touch the display again
+  if (!once && whenLost != nullptr) {
+    once = true;
+    whenLost();
+  }
+  // Nothing of SDL or Xlib is safe to call from here on: the exit skips their clean-up.
+  ::_exit(0);
+}
+
+}  // namespace
+
+void onXConnectionLost(void (*lost)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::string(driver) != "x11") return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  auto setHandler =
+      reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+  if (setHandler != nullptr) {
+    whenLost = lost;
+    setHandler(connectionLost);
+  }
+  // The library stays loaded: SDL holds it, and the handler lives in it.
+#else
+  (void)lost;
+#endif
+}
 
 bool xWindowManagerRuns(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

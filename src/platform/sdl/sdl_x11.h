@@ -10,4 +10,8 @@ namespace platform {
 // asked through the X library SDL loaded itself. True for any other video driver.
 bool xWindowManagerRuns(SDL_Window* window);
 
+// A lost X connection runs lost() and ends the program with status 0, as Xlib would end it
+// anyway; nothing for any other video driver.
+void onXConnectionLost(void (*lost)());
+
 }  // namespace platform
