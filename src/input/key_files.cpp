@@ -70,6 +70,11 @@ void WriteDefaultKeys() {
   }
 }
 
+bool KeyBindingsThere(const char* path) {
+  const int side = sideOf(path);
+  return (side >= 0 && defaultsInMemory[side]) || fileThere(path);
+}
+
 int ReadKeyCodes(const char* path, int32_t* keys, int count) {
   const int side = sideOf(path);
   if (side >= 0 && defaultsInMemory[side] && (!fileThere(path) || cutShort(path)))

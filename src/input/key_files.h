@@ -21,3 +21,6 @@ void WriteDefaultKeys();
 // entry as they were; a missing file is logged and reads nothing. A code above FF is logged
 // (once a read) and binds no key (0), and the read goes on.
 int ReadKeyCodes(const char* path, int32_t* keys, int count);
+// Whether ReadKeyCodes has bindings for path to give without logging one missing: the file is
+// there, or its side plays the default bindings in memory.
+bool KeyBindingsThere(const char* path);

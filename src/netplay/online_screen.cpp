@@ -86,10 +86,7 @@ class PressReader {
     directionBefore_ = input.joyResult == 0 ? input.joyDirection : kJoyCentre;
     // Player one's keys move and choose too, outside the typed fields.
     std::memset(p1_, 0, sizeof p1_);
-    if (FILE* f = std::fopen(kPlayerKeyFiles[0], "rb")) {
-      std::fclose(f);
-      ReadKeyCodes(kPlayerKeyFiles[0], p1_, kKeyBindings);
-    }
+    if (KeyBindingsThere(kPlayerKeyFiles[0])) ReadKeyCodes(kPlayerKeyFiles[0], p1_, kKeyBindings);
   }
   // False when the keyboard failed.
   bool read(Presses& p, bool typing) {
