@@ -27,6 +27,8 @@ constexpr int32_t kMargin = 16;
 constexpr int32_t kListTop = 72;
 constexpr int32_t kListBottom = 500;
 constexpr int32_t kFightersX = 300;  // the second column of a row
+// The chosen row's box: a deep blue (RGB 565) the font's light letters stand out on.
+constexpr uint16_t kRowHighlight = (5 << 11) | (15 << 5) | 17;
 constexpr uint8_t kKeyK = 0x25;
 constexpr uint8_t kKeyY = 0x15;
 constexpr uint8_t kKeyN = 0x31;
@@ -105,7 +107,8 @@ void drawList(const Fonts& f, const std::vector<ReplayEntry>& list, size_t choic
   putRow(f, count, kWidth - kMargin, 16 + font.max_height - f.rowHeight(), 'r');
   for (size_t i = first; i < list.size() && i < first + rows; ++i) {
     const int32_t y = kListTop + int32_t(i - first) * entryHeight(f);
-    if (i == choice) HighlightBox(kMargin / 2, y - 4, kWidth - kMargin / 2, y + entryHeight(f) - 6);
+    if (i == choice)
+      HighlightBox(kMargin / 2, y - 4, kWidth - kMargin / 2, y + entryHeight(f) - 6, kRowHighlight);
     const ReplayRow row = ReplayRowOf(list[i]);
     const int32_t second = y + f.rowHeight() + 2;
     putRow(f, row.date, kMargin, y);
@@ -305,13 +308,12 @@ bool ReplayBrowser() {
       if (p.down) option = (option + 1) % kBrowseChoices;
       if (!p.choose) continue;
       stage = BrowseStage::List;
-      const ReplayBrowserText chosen = ReplayBrowserText(kBrowseWatch + option);
-      if (chosen == kBrowseWatch) {
+      if (option == 0) {
         watch();
         reader.begin();  // the Escape that left the viewer does not leave the list
-      } else if (chosen == kBrowseKeep) {
+      } else if (option == 1) {
         keep();
-      } else if (chosen == kBrowseDelete) {
+      } else if (option == 2) {
         stage = BrowseStage::Question;
         option = 1;
       }

@@ -20,13 +20,14 @@ enum ReplayBrowserText {
   kBrowseKeep,
   kBrowseLetGo,
   kBrowseDelete,
-  kBrowseBack,  // the choices, top to bottom
+  kBrowseBack,
   kBrowseDeleteThis,
   kBrowseYes,
   kBrowseNo,
   kReplayBrowserTextCount
 };
-constexpr int kBrowseChoices = kBrowseBack - kBrowseWatch + 1;
+// A replay's choices: WATCH, KEEP or DO NOT KEEP, DELETE, BACK.
+constexpr int kBrowseChoices = 4;
 constexpr const char* kReplayBrowserTexts[kReplayBrowserTextCount] = {
     "REPLAYS", "NO REPLAYS YET", "WATCH", "KEEP", "DO NOT KEEP",
     "DELETE",  "BACK",           "DELETE THIS REPLAY?", "YES", "NO"};

@@ -254,7 +254,8 @@ TEST_F(ReplayBrowserTest, DeleteAsksFirstAndRemovesOnlyThatReplayAndKeepMarksOne
 
 // With the first pad: the stick down to the third replay, button 1 for its choices, button 1
 // again on WATCH: the viewer plays it to its end, every checksum matching, and comes back to
-// the list, where button 2 leaves.
+// the list. There its choices again, down twice to DELETE, button 1: the question, up to YES,
+// button 1 deletes it; button 2 leaves.
 TEST_F(ReplayBrowserTest, AReplayWatchedFromTheListWithThePadReproduces) {
   leaveAfterWatching = false;
   pad(100, kMid, kMax);
@@ -265,7 +266,14 @@ TEST_F(ReplayBrowserTest, AReplayWatchedFromTheListWithThePadReproduces) {
   pad(600, kMid, kMid, 1);
   replayBrowser.watched = [&](const ReplayEntry& e, const ReplayOutcome& o) {
     watched.push_back({e, o});
-    pad(elapsed() + 300, kMid, kMid, 2);
+    const uint32_t at = elapsed() + 300;
+    pad(at, kMid, kMid, 1);
+    pad(at + 100, kMid, kMax);
+    pad(at + 200, kMid, kMax);
+    pad(at + 300, kMid, kMid, 1);
+    pad(at + 400, kMid, 0);
+    pad(at + 500, kMid, kMid, 1);
+    pad(at + 700, kMid, kMid, 2);
   };
   browse();
   ASSERT_EQ(watched.size(), 1u);
@@ -277,5 +285,6 @@ TEST_F(ReplayBrowserTest, AReplayWatchedFromTheListWithThePadReproduces) {
   EXPECT_EQ(outcome.result, full.result);
   EXPECT_EQ(outcome.life1, full.life1);
   EXPECT_EQ(outcome.life2, full.life2);
-  EXPECT_EQ(names().size(), 5u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"20270203-100000-1-4.vrp", "my best fight.vrp",
+                                               "20270103-110352-0-1.vrp", "broken.vrp"}));
 }
