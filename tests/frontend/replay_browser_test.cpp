@@ -224,7 +224,8 @@ TEST_F(ReplayBrowserTest, AKeptReplaySurvivesPruningAndIsListedAsKept) {
 }
 
 // Delete asks first: No (the key N), then Escape, keep the replay; Yes removes that one file and
-// no other. K keeps the chosen one; its choices on Return let it go again. Escape leaves.
+// no other. K keeps the chosen one. Watching the file that is no replay says so and leaves it.
+// Escape leaves.
 TEST_F(ReplayBrowserTest, DeleteAsksFirstAndRemovesOnlyThatReplayAndKeepMarksOne) {
   const uint8_t kDelete = 0xD3, kN = 0x31, kK = 0x25;
   // Down to the second (the renamed one): Delete, N; Delete, Escape; Delete, Up to YES, Return.
@@ -236,20 +237,28 @@ TEST_F(ReplayBrowserTest, DeleteAsksFirstAndRemovesOnlyThatReplayAndKeepMarksOne
   frameHook = [&] {
     if (elapsed() > 650 && elapsed() < 700) askedWhileThere = fs::exists("replays/my best fight.vrp");
   };
+  // Down to the last, the file that is no replay: WATCH tells it cannot be played and leaves it.
+  pressInTurn({DIK_DOWN, DIK_RETURN, DIK_RETURN}, 1300, 100);
   // Then Escape leaves the list.
-  hold(DIK_ESCAPE, 1400, 1420);
+  hold(DIK_ESCAPE, 1700, 1720);
   browse();
   frameHook = nullptr;
   EXPECT_TRUE(askedWhileThere);
   EXPECT_EQ(names(), (std::vector<std::string>{"20270203-100000-1-4.vrp",
                                                "20270201-100000-2-4.vrp",
                                                "kept/20270103-110352-0-1.vrp", "broken.vrp"}));
-  EXPECT_GE(elapsed(), 1400u);
-  EXPECT_LT(elapsed(), 1600u);
-  // The file that is no replay is in the log, with its reason, once.
+  EXPECT_GE(elapsed(), 1700u);
+  EXPECT_LT(elapsed(), 1900u);
+  // The file that is no replay is in the log with its reason once as listed, and once more for
+  // the try to watch it.
   const std::vector<std::string> log = testenv::logLines();
-  ASSERT_EQ(log.size(), 1u) << testenv::logText();
-  EXPECT_NE(log[0].find("broken.vrp\": not a Vantorel replay"), std::string::npos) << log[0];
+  ASSERT_EQ(log.size(), 2u) << testenv::logText();
+  EXPECT_NE(log[0].find("cannot be read: \"replays/broken.vrp\": not a Vantorel replay"),
+            std::string::npos)
+      << log[0];
+  EXPECT_NE(log[1].find("cannot be played: \"replays/broken.vrp\": not a Vantorel"),
+            std::string::npos)
+      << log[1];
 }
 
 // With the first pad: the stick down to the third replay, button 1 for its choices, button 1
