@@ -162,8 +162,6 @@ std::string ReplayModeName(const ReplayHeader& h) {
       return "DEMONSTRATION";
     case ReplayMode::Online:
       return "ONLINE";
-    case ReplayMode::Watched:
-      return "WATCHED ONLINE";
     default:
       break;
   }

@@ -17,7 +17,7 @@ constexpr int32_t kChoiceTraining = 2;
 constexpr int32_t kChoiceDemonstration = 3;
 constexpr int32_t kChoiceExhibition = 4;
 constexpr int32_t kChoiceTournament = 5;
-// The online screen, on O in the menu (which takes no other letter).
+// The online screen, on O in the menu (which takes no other letter but R, below).
 constexpr int32_t kChoiceOnline = 6;
 constexpr uint8_t DIK_O = 0x18;
 // The replay browser, on R in the menu.

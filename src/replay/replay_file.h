@@ -31,8 +31,9 @@ struct ContentGroup {
 
 // The game's mode a battle was fought in. Replays of versions 1 and 2 do not say: they read as
 // Unknown, and ReplayModeOf guesses from their humans.
-enum class ReplayMode : uint8_t { Unknown, Tournament, Exhibition, Demonstration, Online, Watched };
-constexpr uint8_t kLastReplayMode = uint8_t(ReplayMode::Watched);
+// A spectator's replay is the players' battle, and names it Online as theirs do.
+enum class ReplayMode : uint8_t { Unknown, Tournament, Exhibition, Demonstration, Online };
+constexpr uint8_t kLastReplayMode = uint8_t(ReplayMode::Online);
 
 // How a battle ended: a side won, neither (a draw), or it was left before its end. Unknown for
 // replays of versions 1 and 2.

@@ -52,7 +52,8 @@ class ReplayRecorder {
              uint64_t since, int64_t date = 0);
   // After Begin: each side's computer opponent's choices as the battle begins.
   void SetComputer(const ComputerChoices& left, const ComputerChoices& right);
-  // After Begin: the mode the replay names, over the settings' (online matches, watching).
+  // After Begin: the mode the replay names, over the settings' (online matches and watching
+  // them).
   void SetMode(ReplayMode mode) { replay_.header.mode = mode; }
   // After each step: the frame's input, and every kReplayCheckEvery frames the state's checksum.
   // The state of the latest frame is kept as a copy (a checksum costs more than the copy), for
@@ -61,8 +62,8 @@ class ReplayRecorder {
   // The battle is over (however it ended): the file written where the settings say, its last
   // checksum the state after the last step (taken here when the last frame was not one of the
   // kReplayCheckEvery-th), and how it ended from that state: the side with more life won once
-  // the fight reached its win, otherwise it was left unfinished. Logs nothing; false with the reason in error when it could not be
-  // written.
+  // the fight reached its win, otherwise it was left unfinished. Logs nothing; false with the
+  // reason in error when it could not be written.
   bool Finish(std::string& error);
   const Replay& replay() const { return replay_; }
   bool active() const { return active_; }
