@@ -30,7 +30,7 @@ struct TitleScreen {
   int32_t choice;
   int32_t idleFrames;
   int32_t exitCode;  // of the quit message, when one came
-  TextFont hintFont;  // the online screen's hint; not shown when it does not load
+  TextFont hintFont;  // the online screen's and replays' hints; not shown when it does not load
 };
 
 bool held(uint8_t code) {
@@ -132,7 +132,7 @@ Step menuPhase(TitleScreen& s) {
   if (!waitUntilUp(DIK_RETURN)) return Step::Failed;
   s.idleFrames = 0;
   s.choice = kChoiceTournament;
-  bool oLetGo = false;
+  bool oLetGo = false, rLetGo = false;
   for (;;) {
     BeginFrame();
     if (!copyPicture(s)) {
@@ -143,6 +143,8 @@ Step menuPhase(TitleScreen& s) {
     for (int32_t code = 1; code <= kEntryCount; ++code)
       Put_Text(kCentreX, entryTop(code, s.font), s.entries[code], 'c', s.font);
     Put_Text(8, 8, kOnlineHint, 'l', s.hintFont);
+    Put_Text(8 + Text_Width(kOnlineHint, s.hintFont) + 3 * s.hintFont.max_width, 8, kReplaysHint,
+             'l', s.hintFont);
     if (!flip()) {
       LogError("attract mode flip failed.");
       return Step::Failed;
@@ -163,6 +165,12 @@ Step menuPhase(TitleScreen& s) {
     if (!held(DIK_O)) oLetGo = true;
     if (oLetGo && held(DIK_O)) {
       s.choice = kChoiceOnline;
+      return Step::Done;
+    }
+    // R opens the replay browser, on the same terms.
+    if (!held(DIK_R)) rLetGo = true;
+    if (rLetGo && held(DIK_R)) {
+      s.choice = kChoiceReplays;
       return Step::Done;
     }
   }

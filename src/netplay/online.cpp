@@ -246,6 +246,7 @@ struct Online {
     ReplayRecorder recorder;
     recorder.Begin(left, right, 3, setup.random, fight->loadingFrom(), match.date());
     recorder.SetComputer(setup.computer[0], setup.computer[1]);
+    recorder.SetMode(ReplayMode::Online);
     const Fight& played = *fight;
     match.BeginBattle(fight->state,
                       [&played](BattleState& s, const FrameInput& in, FrameEvents& ev) {

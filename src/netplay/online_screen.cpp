@@ -16,6 +16,7 @@
 
 #include "content/content_manifest.h"
 #include "frontend/options_menu.h"
+#include "frontend/own_screen.h"
 #include "graphics/display.h"
 #include "graphics/text_font.h"
 #include "input/key_files.h"
@@ -32,9 +33,6 @@ namespace {
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 constexpr int32_t kCentre = kWidth / 2;
-constexpr uint8_t kKeyBack = 0x0E;  // Backspace
-constexpr uint8_t kKeyLeft = 0xCB;
-constexpr uint8_t kKeyRight = 0xCD;
 constexpr int32_t kGridColumns = 10;
 constexpr int32_t kCellWidth = 56;
 // The longest a wait at the lobby lasts on this screen (the lobby's own expiry comes first).
@@ -50,10 +48,6 @@ const char* text(OnlineScreenText t) {
   return kOnlineScreenTexts[t];
 }
 
-bool down(const uint8_t* state, uint8_t code) {
-  return code != 0 && (state[code] & 0x80) != 0;
-}
-
 // The screen's two fonts: the menu's, and the battle's for long lines (the menu's stands in for
 // it when its list is missing).
 struct Fonts {
@@ -61,138 +55,6 @@ struct Fonts {
   TextFont small = {};
   const TextFont& forLong() const { return small.listed ? small : menu; }
 };
-
-// One frame's presses: keys and pad buttons that went down since the frame before.
-struct Presses {
-  bool up = false, down = false, left = false, right = false;
-  bool choose = false;        // Return, player one's Fist, pad button 1
-  bool back = false;          // Escape, player one's Foot, pad button 2
-  bool pick = false;          // the letter grid's cell: Space, pad button 1
-  bool erase = false;         // Backspace, pad button 2
-  bool padBack = false;       // pad button 2 (in a field with nothing typed: back)
-  std::vector<uint8_t> keys;  // every key that went down
-};
-
-// Reads the keyboard (every tap seen once) and the first pad, a frame at a time.
-class PressReader {
- public:
-  // A screen opening: what is held now (the key that opened it) is not pressed.
-  void begin() {
-    DIForgetPresses();
-    DIReadMenuKeys();
-    std::memcpy(before_, input.keyState, sizeof before_);
-    JoyRead(1);
-    padBefore_ = input.joyResult == 0 ? input.joyPressed : 0;
-    directionBefore_ = input.joyResult == 0 ? input.joyDirection : kJoyCentre;
-    // Player one's keys move and choose too, outside the typed fields.
-    std::memset(p1_, 0, sizeof p1_);
-    if (KeyBindingsThere(kPlayerKeyFiles[0])) ReadKeyCodes(kPlayerKeyFiles[0], p1_, kKeyBindings);
-  }
-  // False when the keyboard failed.
-  bool read(Presses& p, bool typing) {
-    p = {};
-    if (DIReadMenuKeys() != kOk) return false;
-    const uint8_t* now = input.keyState;
-    auto pressed = [&](uint8_t code) { return down(now, code) && !down(before_, code); };
-    for (int c = 1; c < 256; ++c)
-      if (pressed(uint8_t(c))) p.keys.push_back(uint8_t(c));
-    auto own = [&](int i) { return !typing && pressed(uint8_t(p1_[i] & 0xFF)); };
-    p.up = pressed(DIK_UP) || own(0);
-    p.down = pressed(DIK_DOWN) || own(1);
-    p.left = pressed(kKeyLeft) || own(2);
-    p.right = pressed(kKeyRight) || own(3);
-    p.choose = pressed(DIK_RETURN) || own(4) || (!typing && pressed(DIK_SPACE));
-    p.back = pressed(DIK_ESCAPE) || own(5);
-    p.pick = typing && pressed(DIK_SPACE);
-    p.erase = pressed(kKeyBack);
-    std::memcpy(before_, now, sizeof before_);
-    JoyRead(1);
-    const bool plugged = input.joyResult == 0;
-    const uint32_t buttons = plugged ? input.joyPressed : 0;
-    const int32_t direction = plugged ? input.joyDirection : kJoyCentre;
-    const uint32_t newButtons = buttons & ~padBefore_;
-    if (direction != directionBefore_) {
-      p.up |= direction == kJoyUp || direction == kJoyUpLeft || direction == kJoyUpRight;
-      p.down |= direction == kJoyDown || direction == kJoyDownLeft || direction == kJoyDownRight;
-      p.left |= direction == kJoyLeft || direction == kJoyUpLeft || direction == kJoyDownLeft;
-      p.right |= direction == kJoyRight || direction == kJoyUpRight || direction == kJoyDownRight;
-    }
-    if (typing) {
-      p.pick |= (newButtons & 1u) != 0;
-      p.erase |= (newButtons & 2u) != 0;
-      p.padBack = (newButtons & 2u) != 0;
-    } else {
-      p.choose |= (newButtons & 1u) != 0;
-      p.back |= (newButtons & 2u) != 0;
-    }
-    padBefore_ = buttons;
-    directionBefore_ = direction;
-    return true;
-  }
-
- private:
-  uint8_t before_[256] = {};
-  uint32_t padBefore_ = 0;
-  int32_t directionBefore_ = kJoyCentre;
-  int32_t p1_[kKeyBindings] = {};
-};
-
-bool flip() {
-  return display.primary != nullptr && display.primary->Flip(nullptr, platform::DDFLIP_WAIT) == kOk;
-}
-
-// Shows the frame drawn and waits for the next; false when the window was closed.
-bool endFrame() {
-  flip();
-  int32_t exitCode = 0;
-  return FrameWait(exitCode);
-}
-
-void highlight(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  platform::Rect r;
-  r.left = left;
-  r.top = top;
-  r.right = right;
-  r.bottom = bottom;
-  platform::BltFx fx;
-  fx.fillColor = 0xFFFF;
-  if (display.back != nullptr)
-    display.back->Blt(&r, nullptr, nullptr, platform::DDBLT_COLORFILL, &fx);
-}
-
-// A text `scale` times its size, centred at cx: drawn at the screen's top left (what was there
-// kept aside and put back), then copied up.
-void putBig(const std::string& line, int32_t cx, int32_t y, int32_t scale, const TextFont& font) {
-  platform::Surface* back = display.back;
-  if (back == nullptr) return;
-  // A long line (an address typed) is drawn as large as fits.
-  while (scale > 1 && Text_Width(line.c_str(), font) * scale > display.width) --scale;
-  const int32_t w = std::min(Text_Width(line.c_str(), font), display.width);
-  const int32_t h = std::min(font.max_height, display.height);
-  std::vector<uint16_t> kept(size_t(w * h)), ink(size_t(w * h));
-  for (int32_t j = 0; j < h; ++j)
-    for (int32_t i = 0; i < w; ++i) {
-      kept[size_t(j * w + i)] = back->row(j)[i];
-      back->row(j)[i] = 0;
-    }
-  Put_Text(0, 0, line.c_str(), 'l', font);
-  for (int32_t j = 0; j < h; ++j)
-    for (int32_t i = 0; i < w; ++i) {
-      ink[size_t(j * w + i)] = back->row(j)[i];
-      back->row(j)[i] = kept[size_t(j * w + i)];
-    }
-  const int32_t left = cx - w * scale / 2;
-  for (int32_t j = 0; j < h * scale; ++j) {
-    const int32_t row = y + j;
-    if (row < 0 || row >= display.height) continue;
-    uint16_t* out = back->row(row);
-    for (int32_t i = 0; i < w * scale; ++i) {
-      const int32_t x = left + i;
-      const uint16_t p = ink[size_t((j / scale) * w + i / scale)];
-      if (x >= 0 && x < display.width && p != 0) out[x] = p;
-    }
-  }
-}
 
 // Centred lines from y down; the y after them.
 int32_t putLines(const std::vector<std::string>& lines, int32_t y, const TextFont& font) {
@@ -208,7 +70,7 @@ int32_t putLongLines(const std::vector<std::string>& lines, int32_t y, const Fon
   const TextFont& font = fonts.forLong();
   const int32_t scale = font.listed && &font == &fonts.small ? 3 : 1;
   for (const std::string& l : lines) {
-    putBig(l, kCentre, y, scale, font);
+    PutScaledText(l, kCentre, y, scale, font);
     y += font.max_height * scale + 2;
   }
   return y;
@@ -250,7 +112,7 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
     const int32_t h = font.max_height;
     const std::string shown = typed + "_";
     if (Text_Width(shown.c_str(), font) <= kWidth)
-      putBig(shown, kCentre, 40 + h, 2, font);
+      PutScaledText(shown, kCentre, 40 + h, 2, font);
     else
       Put_Text(kCentre, 40 + h, shown.c_str(), 'c', fonts.forLong());
     Put_Text(kCentre, 20, text(code ? kTypeTheCode : kTypeTheAddress), 'c', font);
@@ -270,7 +132,7 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
       const char* shown = label != nullptr ? label : one.c_str();
       if (i == cursor) {
         const int32_t w = std::max(Text_Width(shown, font), kCellWidth / 2);
-        highlight(x + kCellWidth / 2 - w / 2, y, x + kCellWidth / 2 + w / 2, y + h);
+        HighlightBox(x + kCellWidth / 2 - w / 2, y, x + kCellWidth / 2 + w / 2, y + h);
       }
       Put_Text(x + kCellWidth / 2, y, shown, 'c', font);
     }
@@ -279,7 +141,7 @@ bool typeField(const Fonts& fonts, bool code, std::string& typed, bool& closed) 
              kHeight - 4 * h, font);
     if (refused)
       Put_Text(kCentre, kHeight - 5 * h - h / 4, text(code ? kNotACode : kNotAnAddress), 'c', font);
-    if (!endFrame()) {
+    if (!EndScreenFrame()) {
       closed = true;
       return false;
     }
@@ -340,7 +202,7 @@ std::string meetThroughLobby(const Fonts& fonts, LobbyRequest::Way way, const st
             ? (way == LobbyRequest::Way::Quick ? kLookingForAnOpponent : kJoiningTheMatch)
             : kOpeningTheWay;
     putLines({text(doing), onlineScreen.lobby, "", kOnlineTexts[kEscapeGivesUp]}, 200, font);
-    if (!endFrame()) {
+    if (!EndScreenFrame()) {
       closed = true;
       return "";
     }
@@ -417,7 +279,7 @@ std::string hostMatch(const Fonts& fonts, bool& closed) {
     const int32_t h = font.max_height;
     int32_t y = 20;
     if (w.lobby && !w.lobby->code().empty()) {
-      putBig(w.lobby->code(), kCentre, y + h, kCodeScale, font);
+      PutScaledText(w.lobby->code(), kCentre, y + h, kCodeScale, font);
       Put_Text(kCentre, y, text(kYourMatchCode), 'c', font);
       y += 6 * h;
       Put_Text(kCentre, y, text(kGiveItToYourOpponent), 'c', font);
@@ -463,12 +325,12 @@ std::string playersNearby(const Fonts& fonts, bool& closed) {
       const TextFont& small = fonts.forLong();
       if (i == choice) {
         const int32_t w = Text_Width(line.c_str(), small);
-        highlight(kCentre - w / 2, y, kCentre + w / 2, y + small.max_height);
+        HighlightBox(kCentre - w / 2, y, kCentre + w / 2, y + small.max_height);
       }
       Put_Text(kCentre, y, line.c_str(), 'c', small);
     }
     Put_Text(kCentre, kHeight - h, text(kEscapeGoesBack), 'c', font);
-    if (!endFrame()) {
+    if (!EndScreenFrame()) {
       closed = true;
       return "";
     }
@@ -667,7 +529,7 @@ bool OnlineMenu() {
       const int32_t y = 40 + 2 * h + i * step;
       if (i == choice) {
         const int32_t w = Text_Width(text(OnlineScreenText(i)), font);
-        highlight(kCentre - w / 2, y, kCentre + w / 2, y + h);
+        HighlightBox(kCentre - w / 2, y, kCentre + w / 2, y + h);
       }
       Put_Text(kCentre, y, text(OnlineScreenText(i)), 'c', font);
     }
@@ -676,7 +538,7 @@ bool OnlineMenu() {
       Put_Text(kCentre, kHeight - 2 * h, text(kNoLobbySet), 'c', font);
       Put_Text(kCentre, kHeight - h, text(kSeeSettings), 'c', font);
     }
-    if (!endFrame()) break;
+    if (!EndScreenFrame()) break;
     Presses p;
     if (!reader.read(p, false) || p.back) break;
     if (p.up) choice = (choice + kOnlineEntries - 1) % kOnlineEntries;

@@ -404,6 +404,7 @@ bool WatchMatch(const WatchOptions& options, bool headless, WatchResult& result,
   recorder.Begin(header.character1, header.character2, header.humans, header.random,
                  fight->loadingFrom(), header.date);
   recorder.SetComputer(header.computer[0], header.computer[1]);
+  recorder.SetMode(ReplayMode::Online);
   const std::string names = WatchNamesLine(roster.entries[header.character1].name,
                                            roster.entries[header.character2].name);
 

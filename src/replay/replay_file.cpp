@@ -117,6 +117,10 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay) {
     w.u64(h.manifest[i].hash);
     before = path.substr(0, shared) + path.substr(shared, 255);
   }
+  w.u8(uint8_t(h.mode));
+  w.u8(uint8_t(h.end));
+  w.u32(uint32_t(h.life1));
+  w.u32(uint32_t(h.life2));
   w.u32(replay.frames);
   w.u32(uint32_t(replay.runs.size()));
   for (const InputRun& run : replay.runs) {
@@ -148,9 +152,9 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
   for (size_t i = 0; i < sizeof kReplayMagic; ++i) r.u8(skip);
   uint16_t version = 0;
   if (!r.u16(version)) return fail("the file is cut short in its header");
-  if (version != 1 && version != kReplayVersion) {
+  if (version < 1 || version > kReplayVersion) {
     error = "replay format version " + std::to_string(version) +
-            " (this game reads versions 1 and " + std::to_string(kReplayVersion) + ")";
+            " (this game reads versions 1 to " + std::to_string(kReplayVersion) + ")";
     replay = {};
     return false;
   }
@@ -211,6 +215,18 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string
         return fail("the content list is out of order");
       h.manifest.push_back(std::move(f));
     }
+  }
+  if (version >= 3) {
+    uint8_t mode = 0, end = 0;
+    uint32_t life1 = 0, life2 = 0;
+    if (!r.u8(mode) || !r.u8(end) || !r.u32(life1) || !r.u32(life2))
+      return fail("the file is cut short in its header");
+    if (mode > kLastReplayMode || end > kLastReplayEnd)
+      return fail("the header holds a mode or an end no battle has");
+    h.mode = ReplayMode(mode);
+    h.end = ReplayEnd(end);
+    h.life1 = int32_t(life1);
+    h.life2 = int32_t(life2);
   }
   uint32_t runCount = 0;
   if (!r.u32(replay.frames) || !r.u32(runCount))

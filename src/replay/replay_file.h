@@ -13,8 +13,9 @@
 #include "shell/random.h"
 
 constexpr char kReplayMagic[8] = {'V', 'T', 'L', 'R', 'P', 'L', 'Y', 0};
-// Version 1 kept the content by group; version 2 keeps it by file, and the computer's choices.
-constexpr uint16_t kReplayVersion = 2;
+// Version 1 kept the content by group; version 2 keeps it by file, and the computer's choices;
+// version 3 adds what the battle was (its mode) and how it ended.
+constexpr uint16_t kReplayVersion = 3;
 constexpr int32_t kReplayCheckEvery = 60;          // frames between stored checksums
 constexpr uint32_t kReplayMaxFrames = 10'000'000;  // about 39 hours of fighting
 constexpr size_t kReplayMaxBytes = 64u << 20;
@@ -28,6 +29,17 @@ struct ContentGroup {
   uint64_t hash = 0;
 };
 
+// The game's mode a battle was fought in. Replays of versions 1 and 2 do not say: they read as
+// Unknown, and ReplayModeOf guesses from their humans.
+// A spectator's replay is the players' battle, and names it Online as theirs do.
+enum class ReplayMode : uint8_t { Unknown, Tournament, Exhibition, Demonstration, Online };
+constexpr uint8_t kLastReplayMode = uint8_t(ReplayMode::Online);
+
+// How a battle ended: a side won, neither (a draw), or it was left before its end. Unknown for
+// replays of versions 1 and 2.
+enum class ReplayEnd : uint8_t { Unknown, LeftWon, RightWon, Draw, Unfinished };
+constexpr uint8_t kLastReplayEnd = uint8_t(ReplayEnd::Unfinished);
+
 struct ReplayHeader {
   uint16_t version = kReplayVersion;  // the format the file was read from
   std::string gameVersion;
@@ -39,6 +51,11 @@ struct ReplayHeader {
   Random random = {};  // the fight's generator as the fight began
   int64_t date = 0;    // seconds since 1970, UTC
   ComputerChoices computer[2] = {};  // each side's computer opponent's choices as it began
+  // Version 3: the mode, and (written when the battle is over) its end and both fighters' life.
+  ReplayMode mode = ReplayMode::Unknown;
+  ReplayEnd end = ReplayEnd::Unknown;
+  int32_t life1 = 0;
+  int32_t life2 = 0;
 };
 
 // Frames of equal input, in order.
@@ -76,7 +93,7 @@ bool GetComputerChoices(ByteReader& r, ComputerChoices& c);
 // Always in the current version (a version 1 replay's groups are not written).
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
 
-// Reads a replay file's bytes, of version 1 or 2; false with a reason for the user in error when
+// Reads a replay file's bytes, of versions 1 to 3; false with a reason for the user in error when
 // they are cut, damaged or not a replay. Never allocates more than the bytes can hold.
 bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay& replay, std::string& error);
 

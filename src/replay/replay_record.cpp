@@ -113,6 +113,7 @@ void ReplayRecorder::Begin(int32_t character1, int32_t character2, int32_t human
   h.humans = humans;
   h.random = random;
   h.date = date != 0 ? date : int64_t(std::time(nullptr));
+  h.mode = replaySettings.mode;
   active_ = true;
   running = this;
 }
@@ -125,6 +126,14 @@ void ReplayRecorder::SetComputer(const ComputerChoices& left, const ComputerChoi
 void ReplayRecorder::Frame(const FrameInput& input, const BattleState& state) {
   if (!active_ || replay_.frames >= kReplayMaxFrames) return;
   replay_.Add(input);
+  ReplayHeader& h = replay_.header;
+  h.life1 = state.warriors[0].status.life;
+  h.life2 = state.warriors[1].status.life;
+  const bool won = state.phase == BattlePhase::Wins || state.phase == BattlePhase::End;
+  h.end = !won                ? ReplayEnd::Unfinished
+          : h.life1 > h.life2 ? ReplayEnd::LeftWon
+          : h.life2 > h.life1 ? ReplayEnd::RightWon
+                              : ReplayEnd::Draw;
   if (replay_.frames % kReplayCheckEvery == 0) {
     replay_.checks.push_back({replay_.frames, BattleChecksum(state)});
   } else {

@@ -18,6 +18,9 @@ struct ReplaySettings {
   enum class Target { Off, Folder, File } target = Target::Off;
   std::string file;   // Target::File
   int32_t keep = 50;  // fights the folder keeps; the oldest go (see PruneReplays)
+  // The mode the battles being fought belong to, as their replays name it (set by the mode
+  // being run; Unknown where nothing says, as in the simulator's battles).
+  ReplayMode mode = ReplayMode::Unknown;
 };
 extern ReplaySettings replaySettings;
 
@@ -49,14 +52,18 @@ class ReplayRecorder {
              uint64_t since, int64_t date = 0);
   // After Begin: each side's computer opponent's choices as the battle begins.
   void SetComputer(const ComputerChoices& left, const ComputerChoices& right);
+  // After Begin: the mode the replay names, over the settings' (online matches and watching
+  // them).
+  void SetMode(ReplayMode mode) { replay_.header.mode = mode; }
   // After each step: the frame's input, and every kReplayCheckEvery frames the state's checksum.
   // The state of the latest frame is kept as a copy (a checksum costs more than the copy), for
   // Finish; the caller may change or drop its state after the call.
   void Frame(const FrameInput& input, const BattleState& state);
   // The battle is over (however it ended): the file written where the settings say, its last
   // checksum the state after the last step (taken here when the last frame was not one of the
-  // kReplayCheckEvery-th). Logs nothing; false with the reason in error when it could not be
-  // written.
+  // kReplayCheckEvery-th), and how it ended from that state: the side with more life won once
+  // the fight reached its win, otherwise it was left unfinished. Logs nothing; false with the
+  // reason in error when it could not be written.
   bool Finish(std::string& error);
   const Replay& replay() const { return replay_; }
   bool active() const { return active_; }

@@ -1,11 +1,13 @@
 // The game's entry: the program on the SDL backend, run in the game's data folder (the folder it
 // was started in when that holds the data, otherwise the installed data). Every battle is
-// recorded into the replays folder; --replay FILE plays one back instead.
+// recorded into the replays folder; --replay FILE (or a replay file given alone, as a file
+// manager opens it) plays one back instead, --replays starts at the replay browser.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "frontend/replay_browser.h"
 #include "netplay/enet_link.h"
 #include "netplay/online.h"
 #include "netplay/online_screen.h"
@@ -14,6 +16,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_settings.h"
 #include "replay/replay_record.h"
+#include "replay/replay_shelf.h"
 #include "shell/data_folder.h"
 #include "shell/error_log.h"
 #include "shell/game_screens.h"
@@ -23,7 +26,8 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vantorel [--replay FILE] [--keep-replays N] [--help] [--version]\n"
+    "usage: vantorel [--replay FILE | FILE.vrp | --replays] [--keep-replays N] [--help]\n"
+    "                [--version]\n"
     "       vantorel (--host [PORT] | --join ADDRESS[:PORT]) [--delay N] [--key WORD]\n"
     "                [--net-sim MS,PCT[,AT,FOR]] [--no-port-mapping]\n"
     "       vantorel --online [--lobby ADDRESS[:PORT]] [--port PORT]\n"
@@ -52,6 +56,9 @@ const char* const kUsage =
     "                    this game's content (the first unless given; lobby port 7734)\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
     "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
+    "  FILE.vrp          a replay file given alone plays as --replay FILE does\n"
+    "  --replays         start at the replay browser: the recorded battles, newest first, to\n"
+    "                    watch, keep or delete (R on the title menu opens it too)\n"
     "  --keep-replays N  how many recorded fights the replays folder keeps (default 50;\n"
     "                    demonstrations keep their newest 10 apart, replays/kept is kept)\n"
     "  --version         print the game's version\n"
@@ -65,7 +72,7 @@ int main(int argc, char** argv) {
   std::string replay;
   OnlineOptions online;
   bool playOnline = false, noPortMapping = false;
-  bool onlineScreenFirst = false;
+  bool onlineScreenFirst = false, replaysFirst = false;
   std::string lobby;
   WatchOptions watch;
   bool watching = false;
@@ -98,6 +105,10 @@ int main(int argc, char** argv) {
       playOnline = true;
       if (!ParseAddress(argv[++i], online.address, online.port))
         return bad("--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
+    } else if (a == "--replays") {
+      replaysFirst = true;
+    } else if (replay.empty() && IsReplayFile(a)) {
+      replay = a;
     } else if (a == "--online") {
       onlineScreenFirst = true;
     } else if (a == "--watch") {
@@ -170,11 +181,22 @@ int main(int argc, char** argv) {
   platform::installBackend(sdl.get());
   InstallGameScreens();
   screens.onlineMenu = OnlineMenu;
+  screens.replayBrowser = ReplayBrowser;
   onlineScreen.lobby =
       lobby.empty() ? platform::readWindowSettings(WritableFilePath("settings.cfg")).lobby : lobby;
   int status = 0;
   if (onlineScreenFirst && (playOnline || !replay.empty())) {
     status = bad("--online starts at the online screen: without --host, --join or --replay");
+  } else if (replaysFirst && (onlineScreenFirst || playOnline || watching || !replay.empty())) {
+    status = bad("--replays starts at the replay browser: without other screens or a replay");
+  } else if (replaysFirst) {
+    // The replay browser first; backing out of it goes on to the title screen.
+    replaySettings.target = ReplaySettings::Target::Folder;
+    status = 1;
+    if (StartUp()) {
+      ReplayBrowser();
+      status = ContinueToTitle();
+    }
   } else if (onlineScreenFirst) {
     // The online screen first; backing out of it goes on to the title screen.
     replaySettings.target = ReplaySettings::Target::Folder;

@@ -13,6 +13,7 @@
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "replay/replay_play.h"
+#include "replay/replay_record.h"
 #include "shell/error_log.h"
 #include "shell/game_screens.h"
 #include "shell/random.h"
@@ -108,10 +109,47 @@ void demonstration() {
   } while (result != 0);
 }
 
+void replayBrowser() {
+  if (QuitPending() || !screens.replayBrowser) return;
+  ScreenName name("replays");
+  screens.replayBrowser();
+}
+
+// The mode a chosen entry's battles are recorded as, for as long as it runs.
+class RecordedMode {
+ public:
+  explicit RecordedMode(int32_t choice) : previous_(replaySettings.mode) {
+    switch (choice) {
+      case kChoiceAttract:
+      case kChoiceDemonstration:
+        replaySettings.mode = ReplayMode::Demonstration;
+        break;
+      case kChoiceExhibition:
+        replaySettings.mode = ReplayMode::Exhibition;
+        break;
+      case kChoiceTournament:
+        replaySettings.mode = ReplayMode::Tournament;
+        break;
+      case kChoiceOnline:
+        replaySettings.mode = ReplayMode::Online;
+        break;
+      default:
+        break;
+    }
+  }
+  ~RecordedMode() { replaySettings.mode = previous_; }
+  RecordedMode(const RecordedMode&) = delete;
+  RecordedMode& operator=(const RecordedMode&) = delete;
+
+ private:
+  ReplayMode previous_;
+};
+
 // Runs the title menu and the chosen modes; false when the options screen failed.
 bool modeLoop() {
   for (;;) {
     if (!titleMenu()) return true;
+    const RecordedMode recorded(menuChoice);
     switch (menuChoice) {
       case -1:
         return true;
@@ -135,6 +173,9 @@ bool modeLoop() {
         break;
       case kChoiceOnline:
         onlineMenu();
+        break;
+      case kChoiceReplays:
+        replayBrowser();
         break;
       default:
         break;

@@ -30,12 +30,14 @@ struct Screens {
   std::function<int32_t(int32_t, int32_t, int32_t)> runBattle;
   std::function<void(int32_t, int32_t, int32_t)> runTraining;
   std::function<bool()> onlineMenu;  // the online screen (the game's own, set by its entry)
+  std::function<bool()> replayBrowser;  // the replays folder's list, watched from
 };
 // The screens that exist; a screen not set yet ends the mode loop (title) or counts as backed
 // out (the others).
 extern Screens screens;
 
-// The screen running now ("title", "select", "battle", "training", "options"; "none" between
+// The screen running now ("title", "select", "battle", "training", "options", "online",
+// "replays"; "none" between
 // them), for tools that trace a run.
 extern const char* currentScreen;
 // WinMain seeds the random numbers from the clock unless a tool has seeded them itself.

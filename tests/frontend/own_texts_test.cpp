@@ -12,6 +12,7 @@
 #include "netplay/net_match.h"
 #include "netplay/online.h"
 #include "content/roster.h"
+#include "frontend/replay_browser.h"
 #include "netplay/online_screen.h"
 #include "netplay/watch.h"
 #include "replay/replay_play.h"
@@ -52,6 +53,36 @@ std::vector<std::string> menuTexts() {
   texts.push_back("WWWWWWWWWWWWWWWWWWWWWWWW_");  // the longest typed address the menu's font shows
   for (int32_t frames = 1; frames <= kPickFrameLimit; ++frames)
     if (const char* count = PickCountdownText(frames)) texts.push_back(count);
+  // The replay browser's title, choices and question.
+  texts.insert(texts.end(), std::begin(kReplayBrowserTexts), std::end(kReplayBrowserTexts));
+  return texts;
+}
+
+// The replay browser's rows, in the battle text font drawn kRowScale times its size on the 800
+// by 600 screen: the help and notes, and every part of a row (each in its own column) for every
+// pair of the roster's fighters, each mode and end, the longest length and a date.
+std::vector<std::string> browserRowTexts() {
+  std::vector<std::string> texts(std::begin(kReplayRowTexts), std::end(kReplayRowTexts));
+  texts.push_back(WentAnotherWayLine(kReplayMaxFrames));
+  texts.push_back("99999 OF 99999");  // the list's count
+  ShelvedReplay e;
+  e.readable = true;
+  e.frames = kReplayMaxFrames;
+  e.date = 1798974232;
+  for (int32_t a = 0; a < roster.count; ++a)
+    for (int32_t b = 0; b < roster.count; ++b)
+      for (uint8_t mode = 0; mode <= kLastReplayMode; ++mode)
+        for (uint8_t end = 0; end <= kLastReplayEnd; ++end) {
+          e.header.character1 = a;
+          e.header.character2 = b;
+          e.header.mode = ReplayMode(mode);
+          e.header.end = ReplayEnd(end);
+          e.kept = end % 2 == 0;
+          const ReplayRow row = ReplayRowOf(e);
+          // The first column runs to the second's start, the second to the third's.
+          texts.push_back(row.date + "  " + row.fighters + "  " + row.length);
+          texts.push_back(row.mode + "  " + row.end + "  " + row.kept);
+        }
   return texts;
 }
 
@@ -73,7 +104,8 @@ std::vector<std::string> battleTexts() {
       texts.push_back(ReplayTimeLine(mode, frames, frames));
   texts.insert(texts.end(), std::begin(kReplayScrubTexts), std::end(kReplayScrubTexts));
   texts.push_back(kOnlineTexts[kLeaveTheMatch]);
-  texts.push_back(kOnlineHint);  // the title menu's corner
+  // The title menu's corner, both hints on its line.
+  texts.push_back(std::string(kOnlineHint) + "   " + kReplaysHint);
   texts.push_back(kOnlineTexts[kConnectionInterrupted]);
   for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
   // A spectator's lines: what it does, and every pair of the roster's fighters.
@@ -116,15 +148,16 @@ class OwnTextsTest : public KitGameTest {
     }
     return missing;
   }
+  // scale: the texts are drawn that many times their size.
   void checkTexts(const char* path, int32_t width, int32_t height,
-                  const std::vector<std::string>& texts) {
+                  const std::vector<std::string>& texts, int32_t scale = 1) {
     ASSERT_TRUE(DDSwitchMode(width, height, ModeSwitchCaller::Menu));
     ASSERT_EQ(Get_TextFont(font, path), TextFontRead::Read) << path;
     ASSERT_FALSE(texts.empty());
     for (const std::string& text : texts) {
       EXPECT_EQ(MissingGlyphs(text.c_str(), font), 0) << path << ": \"" << text << "\"";
       EXPECT_EQ(undrawn(text), "") << path << ": \"" << text << "\"";
-      EXPECT_LE(Text_Width(text.c_str(), font), width) << path << ": \"" << text << "\"";
+      EXPECT_LE(Text_Width(text.c_str(), font) * scale, width) << path << ": \"" << text << "\"";
     }
     // Lower case is drawn with the capitals; every other printable character has its own glyph,
     // so a text made from a name, an address or a path shows whole too.
@@ -153,6 +186,7 @@ TEST_F(OwnTextsTest, TheMatchCodeDrawnLargeFitsTheScreen) {
 TEST_F(OwnTextsTest, EveryTextOverTheFightDrawsWholeInTheBattleTextFont) {
   checkTexts(kBattleTextFontPath, 320, 200, battleTexts());
   checkTexts(kBattleTextFontPath, 800, 600, longTexts());
+  checkTexts(kBattleTextFontPath, 800, 600, browserRowTexts(), kRowScale);
 }
 
 // The design's letters, in the text fonts, are the bitmap fonts' letters pixel for pixel.

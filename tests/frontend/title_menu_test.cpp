@@ -228,3 +228,13 @@ TEST_F(TitleTest, OPressedInTheMenuChoosesTheOnlineScreen) {
   EXPECT_GE(elapsed(), 500u);
   EXPECT_LE(elapsed(), 600u);
 }
+
+// R opens the replay browser on the same terms: an R that opened the menu only opens it.
+TEST_F(TitleTest, RPressedInTheMenuChoosesTheReplayBrowser) {
+  hold(DIK_R, 0, 100);
+  hold(DIK_DOWN, 300, 320);
+  hold(DIK_R, 500, 520);
+  EXPECT_EQ(choose(), kChoiceReplays);
+  EXPECT_GE(elapsed(), 500u);
+  EXPECT_LE(elapsed(), 600u);
+}

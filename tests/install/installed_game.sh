@@ -22,6 +22,7 @@ for program in vantorel vantorel-sim vantorel-check vantorel-kit vantorel-lobby;
 done
 for file in share/vantorel/clist.cfg share/vantorel/player1.key \
             share/applications/vantorel.desktop share/metainfo/vantorel.metainfo.xml \
+            share/mime/packages/vantorel.xml \
             share/icons/hicolor/48x48/apps/vantorel.png share/icons/hicolor/256x256/apps/vantorel.png \
             share/man/man6/vantorel.6.gz share/man/man6/vantorel-sim.6.gz \
             share/man/man6/vantorel-lobby.6.gz lib/systemd/system/vantorel-lobby.service \

@@ -34,6 +34,10 @@ Replay sample() {
   r.header.humans = 3;
   r.header.random = SeededRandom(77);
   r.header.date = 1765843200;
+  r.header.mode = ReplayMode::Tournament;
+  r.header.end = ReplayEnd::RightWon;
+  r.header.life1 = -3;  // a fighter's life may end below zero
+  r.header.life2 = 250;
   FrameInput a = {}, b = {};
   b.sides[1].keys = 0x3FF;
   b.sides[0].joy_direction = 7;
@@ -67,6 +71,10 @@ TEST(ReplayFile, RoundTripsInRuns) {
   EXPECT_EQ(back.header.computer[0], r.header.computer[0]);
   EXPECT_EQ(back.header.computer[1], r.header.computer[1]);
   EXPECT_EQ(back.header.humans, 3);
+  EXPECT_EQ(back.header.mode, ReplayMode::Tournament);
+  EXPECT_EQ(back.header.end, ReplayEnd::RightWon);
+  EXPECT_EQ(back.header.life1, -3);
+  EXPECT_EQ(back.header.life2, 250);
   Random before = r.header.random, after = back.header.random;
   EXPECT_EQ(after.next(), before.next());
   const std::vector<FrameInput> inputs = back.Inputs();
@@ -115,6 +123,8 @@ TEST(ReplayFile, RefusesDamagedFiles) {
       {"files out of order", with(secondEntry + 2, {'a'})},
       {"sharing more than the path before", with(secondEntry, {14})},
       {"sharing less than it could", with(secondEntry, {0, 13, 'c', 'h'})},
+      {"a mode no battle has", with(runCount - 4 - 10, {kLastReplayMode + 1})},
+      {"an end no battle has", with(runCount - 4 - 9, {kLastReplayEnd + 1})},
       {"huge run count", with(runCount, {0xFF, 0xFF, 0xFF, 0x7F})},
       {"frames not adding up", with(runCount - 4, {1, 0, 0, 0})},
       {"huge check count", with(checks, {0xFF, 0xFF, 0xFF, 0xFF})},

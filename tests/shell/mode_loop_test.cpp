@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "frontend/title_menu.h"
+#include "replay/replay_record.h"
 #include "shell/program.h"
 #include "shell/random.h"
 #include "support/test_env.h"
@@ -173,4 +175,29 @@ TEST_F(ModeLoopTest, AFailedOptionsScreenEndsAtOnceWithoutShutDown) {
   script.optionsFail = true;
   EXPECT_EQ(WinMain(), 1);
   EXPECT_EQ(backend.journal().back(), "mode 320x200");
+}
+
+// Each entry's battles are recorded as its mode (the replays name it); R's replay browser runs
+// from the title menu; after the modes, battles elsewhere are recorded as no mode again.
+TEST_F(ModeLoopTest, EachEntrysBattlesAreRecordedAsItsModeAndRChoosesTheReplayBrowser) {
+  script.menu = {kChoiceTournament, kChoiceExhibition, kChoiceDemonstration, kChoiceAttract,
+                 kChoiceReplays, kChoiceQuit};
+  // The tournament and the exhibition: one lost fight each, and a back-out after the first.
+  script.picks = {{1, 0}, {0, 0}, {1, 0}};
+  std::vector<ReplayMode> recorded;
+  screens.runBattle = [&](int32_t, int32_t, int32_t) {
+    recorded.push_back(replaySettings.mode);
+    return 0;
+  };
+  int browsed = 0;
+  screens.replayBrowser = [&] {
+    ++browsed;
+    return true;
+  };
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(recorded, (std::vector<ReplayMode>{ReplayMode::Tournament, ReplayMode::Exhibition,
+                                               ReplayMode::Demonstration,
+                                               ReplayMode::Demonstration}));
+  EXPECT_EQ(browsed, 1);
+  EXPECT_EQ(replaySettings.mode, ReplayMode::Unknown);
 }
