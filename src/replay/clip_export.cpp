@@ -2,6 +2,7 @@
 // they come and encoded.
 #include "replay/clip_export.h"
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
 #include "shell/frame_pacing.h"
+#include "shell/error_log.h"
 #include "shell/program.h"
 
 namespace fs = std::filesystem;
@@ -201,6 +203,11 @@ bool ClipJob::start(const Replay& replay, uint32_t from, uint32_t to, const std:
     // devices left alone (they are the parent's).
     static platform::HeadlessBackend backend;
     platform::installBackend(&backend);
+    // The MIDI player loads its soundfont with OpenMP, whose thread pool did not come through
+    // the fork: the child's OpenMP runs on the thread it has.
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+      set(1);
     static FightKeep keep;
     keep.draw = true;
     std::string why;
@@ -225,4 +232,27 @@ bool ClipJob::finished(bool wait, bool& made) {
   pid_ = -1;
   made = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return true;
+}
+
+void InstallReplayClips() {
+  static ClipJob job;
+  replayClips.start = [](const Replay& replay, uint32_t from, uint32_t to, std::string& line) {
+    std::string why;
+    if (job.running()) {
+      line = "MAKING CLIP";
+      return true;
+    }
+    if (!job.start(replay, from, to, ReplayFolder(), why)) {
+      LogError(("The clip could not be started: " + why).c_str());
+      line = "NO CLIP";
+      return false;
+    }
+    line = "MAKING CLIP";
+    return true;
+  };
+  replayClips.poll = [](bool wait) -> std::string {
+    bool made = false;
+    if (!job.finished(wait, made)) return "";
+    return made ? "CLIP SAVED IN REPLAYS" : "CLIP FAILED";
+  };
 }

@@ -57,3 +57,7 @@ class ClipJob {
   int pid_ = -1;
   std::string path_;
 };
+
+// The replay viewer's clip key: clips into the replays folder (the one the game records into),
+// one at a time, each named by the date and time.
+void InstallReplayClips();

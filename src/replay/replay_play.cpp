@@ -24,8 +24,10 @@ constexpr uint8_t kKeySpace = 0x39;  // Space pauses too
 constexpr uint8_t kKeyStep = 0xCD;   // Right: one frame while paused
 constexpr uint8_t kKeyFast = 0x21;   // F: four frames a frame
 constexpr uint8_t kKeySlow = 0x1F;   // S: a frame every four
+constexpr uint8_t kKeyClip = 0x2F;   // V: a clip of what was watched
 constexpr int32_t kFastSteps = 4;
 constexpr int32_t kSlowFrames = 4;
+constexpr int32_t kClipLineFrames = 215;  // about three seconds
 
 // The viewer's keys: each press counts once.
 struct ViewerKeys {
@@ -39,6 +41,8 @@ struct ViewerKeys {
 };
 
 }  // namespace
+
+ReplayClips replayClips;
 
 const char* ReplayModeText(bool paused, bool fast, bool slow) {
   return kReplayModeTexts[paused ? 1 : fast ? 2 : slow ? 3 : 0];
@@ -137,7 +141,12 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   if (view.present && view.viewerKeys)
     LoadTextFont(viewerFont, kBattleTextFontPath, kBattleFontPath);
   bool soundsHeld = false;  // by the viewer's pause
+  // A clip runs from here to the frame shown (the first frame watched).
+  const uint32_t clipFrom = 0;
+  std::string clipLine;
+  int32_t clipLineLeft = 0;  // frames the line stays (-1: until the clip is done)
   auto finish = [&](bool ok) {
+    if (replayClips.poll) replayClips.poll(true);
     if (soundsHeld) DSPauseSounds(false);
     Free_TextFont(viewerFont);
     fight->Release();
@@ -206,13 +215,22 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
       if (keys.pressed(kKeyFast)) fast = !fast, slow = false;
       if (keys.pressed(kKeySlow)) slow = !slow, fast = false;
       const bool stepOnce = keys.pressed(kKeyStep);
+      if (keys.pressed(kKeyClip) && replayClips.start && out.frames > clipFrom) {
+        // A clip being made keeps its line until it is done.
+        clipLineLeft = replayClips.start(replay, clipFrom, out.frames, clipLine) ? -1 : kClipLineFrames;
+      }
+      if (replayClips.poll) {
+        const std::string done = replayClips.poll(false);
+        if (!done.empty()) clipLine = done, clipLineLeft = kClipLineFrames;
+      }
       steps = paused ? (stepOnce ? 1 : 0) : fast ? kFastSteps : 1;
       if (!paused && slow) steps = (slowWait++ % kSlowFrames == 0) ? 1 : 0;
     }
     for (int32_t i = 0; i < steps && running; ++i) running = step();
     if (!view.present) continue;
+    if (clipLineLeft > 0 && --clipLineLeft == 0) clipLine.clear();
     if (!ShowRecordedFrame(*fight, keep, view.viewerKeys ? ReplayModeText(paused, fast, slow) : "",
-                           viewerFont, error))
+                           viewerFont, error, clipLine.c_str()))
       return finish(false);
     if (!FrameWait(out.exitCode)) {
       out.left = true;

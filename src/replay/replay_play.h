@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "battle/battle.h"
@@ -35,6 +36,18 @@ struct ReplayView {
   bool present = true;      // draw, play and flip each frame
   bool viewerKeys = false;  // pause, step, fast and slow motion, Escape to leave
 };
+
+// The viewer's clip key (V): the frames from the first one watched to the one shown made into a
+// clip by the program that makes clips; while none is set the key does nothing.
+struct ReplayClips {
+  // Starts a clip of the replay's frames from + 1 to `to` (frames stepped): true with the line
+  // the viewer shows until it ends, false with the line saying why it could not start.
+  std::function<bool(const Replay& replay, uint32_t from, uint32_t to, std::string& line)> start;
+  // Each frame: the line to show once a clip started has ended (empty while none has); wait
+  // waits for it (the viewer is leaving).
+  std::function<std::string(bool wait)> poll;
+};
+extern ReplayClips replayClips;
 
 class Fight;
 // A recorded battle's start made again from its header (a replay's, or a watched match's):

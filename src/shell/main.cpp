@@ -13,6 +13,7 @@
 #include "netplay/watch.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_settings.h"
+#include "replay/clip_export.h"
 #include "replay/replay_record.h"
 #include "shell/data_folder.h"
 #include "shell/game_screens.h"
@@ -50,7 +51,8 @@ const char* const kUsage =
     "  --lobby ADDRESS --watch [N]  watch the Nth live match the lobby lists that plays\n"
     "                    this game's content (the first unless given; lobby port 7734)\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
-    "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
+    "                    paused, F plays four times as fast, S a quarter as fast, V saves a\n"
+    "                    clip of what was watched into the replays folder, Escape leaves\n"
     "  --keep-replays N  how many recorded battles the replays folder keeps (default 50)\n"
     "  --version         print the game's version\n"
     "The game reads its data from the folder it is started in when that folder holds it,\n"
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
                                 [] { return WritableFolder("screenshots"); }});
   platform::installBackend(sdl.get());
   InstallGameScreens();
+  InstallReplayClips();
   screens.onlineMenu = OnlineMenu;
   onlineScreen.lobby =
       lobby.empty() ? platform::readWindowSettings(WritableFilePath("settings.cfg")).lobby : lobby;
