@@ -63,6 +63,9 @@ TEST_F(ClipMixAgainstGameTest, TheClipMixIsTheGamesMix) {
   SDL_Delay(200);
   ASSERT_EQ(backend_->playSound(sound), kOk);
   SDL_Delay(500);
+  // What was mixed before the backend began closing (and halted its music), less what the
+  // file's buffer may still hold.
+  const size_t beforeClosing = std::filesystem::file_size(output_) / sizeof(StereoFrame);
   const std::vector<StereoFrame> game = heard();
 
   // The music came in at the start of a block; the sound at a later block's start.
@@ -90,7 +93,8 @@ TEST_F(ClipMixAgainstGameTest, TheClipMixIsTheGamesMix) {
     mixer.mixUntil(frames, out);
     return out;
   };
-  const size_t frames = (game.size() - start) / kBlock * kBlock;
+  ASSERT_GT(beforeClosing, start + 24 * kBlock);
+  const size_t frames = ((beforeClosing - start) / kBlock - 2) * kBlock;
   const std::vector<int16_t> musicAlone = mix(-1, frames);
   size_t differs = 0;
   while (differs < frames && musicAlone[differs * 2] == game[start + differs].left &&
