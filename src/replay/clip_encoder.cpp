@@ -8,12 +8,38 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
+
+// A 16-bit pixel's Y, Cb and Cr (BT.601, limited range), its 5 and 6 bits widened with their
+// top bits repeated as the game's screenshots widen them.
+struct Yuv {
+  uint8_t y, cb, cr;
+};
+const std::array<Yuv, 65536>& yuvTable() {
+  static const std::array<Yuv, 65536> table = [] {
+    std::array<Yuv, 65536> t{};
+    for (uint32_t p = 0; p < 65536; ++p) {
+      const double r = double((p >> 11) << 3 | (p >> 13));
+      const double g = double(((p >> 5) & 0x3F) << 2 | ((p >> 9) & 0x3));
+      const double b = double((p & 0x1F) << 3 | ((p >> 2) & 0x7));
+      t[p] = {uint8_t(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255)),
+              uint8_t(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255)),
+              uint8_t(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255))};
+    }
+    return t;
+  }();
+  return table;
+}
 
 std::string avError(const char* what, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -44,23 +70,91 @@ struct ClipEncoder::State {
   AVCodecContext* audio = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
-  SwsContext* sws = nullptr;
   SwrContext* swr = nullptr;
   AVAudioFifo* fifo = nullptr;
   AVFrame* picture = nullptr;
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
-  std::vector<uint16_t> scaled;
+  std::vector<int32_t> chromaFrom;  // the game pixel under each picture column (and row)
   int64_t pictures = 0;
   int64_t samplesOut = 0;  // in the audio encoder's rate
   bool headerWritten = false;
   bool ioOpen = false;
 
+  bool encodePicture(const uint16_t* pixels, std::string& error);
+  bool encodeSound(const int16_t* samples, size_t frames, std::string& error);
+  bool end(std::string& error);
+
+  // The encoding runs on a thread of its own, a few pictures behind the fight.
+  struct Job {
+    std::vector<uint16_t> picture;
+    std::vector<int16_t> sound;
+  };
+  std::thread worker;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<Job> jobs;
+  bool closing = false;
+  bool failed = false;
+  std::string failure;
+
+  void work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return !jobs.empty() || closing; });
+        if (jobs.empty()) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      changed.notify_all();
+      std::string why;
+      const bool ok = job.picture.empty() ? encodeSound(job.sound.data(), job.sound.size() / 2, why)
+                                          : encodePicture(job.picture.data(), why);
+      if (!ok) {
+        std::lock_guard<std::mutex> hold(lock);
+        failed = true;
+        failure = why;
+        jobs.clear();
+        closing = true;
+        changed.notify_all();
+        return;
+      }
+    }
+  }
+  // Hands a job to the worker, waiting while it is far behind; false once it has failed.
+  bool queue(Job job, std::string& error) {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return jobs.size() < kQueued || failed; });
+    if (failed) {
+      error = failure;
+      return false;
+    }
+    jobs.push_back(std::move(job));
+    changed.notify_all();
+    return true;
+  }
+  // Lets the worker finish what it holds and end; false with its failure.
+  bool stop(std::string& error) {
+    if (!worker.joinable()) return !failed;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      closing = true;
+    }
+    changed.notify_all();
+    worker.join();
+    if (failed) error = failure;
+    return !failed;
+  }
+  static constexpr size_t kQueued = 32;
+
   ~State() {
+    std::string ignored;
+    stop(ignored);
     if (ioOpen) avio_closep(&format->pb);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
-    sws_freeContext(sws);
     swr_free(&swr);
     if (fifo != nullptr) av_audio_fifo_free(fifo);
     av_frame_free(&picture);
@@ -154,7 +248,9 @@ bool ClipEncoder::open(const std::string& path, const Settings& settings, std::s
   s.video->colorspace = AVCOL_SPC_SMPTE170M;
   s.video->color_primaries = AVCOL_PRI_SMPTE170M;
   s.video->color_trc = AVCOL_TRC_SMPTE170M;
-  s.video->thread_count = 0;
+  // VP9 is quickest on one thread at this size (its row threads mostly wait on each other);
+  // x264 spreads its frames over the processors.
+  s.video->thread_count = webm ? 1 : 0;
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* videoOptions = nullptr;
   if (webm) {
@@ -164,8 +260,10 @@ bool ClipEncoder::open(const std::string& path, const Settings& settings, std::s
     av_dict_set(&videoOptions, "crf", "20", 0);
     av_dict_set(&videoOptions, "b", "0", 0);
     av_dict_set(&videoOptions, "row-mt", "1", 0);
+    av_dict_set(&videoOptions, "tile-columns", "2", 0);
+    av_dict_set(&videoOptions, "lag-in-frames", "0", 0);
   } else {
-    av_dict_set(&videoOptions, "preset", "veryfast", 0);
+    av_dict_set(&videoOptions, "preset", "superfast", 0);
     av_dict_set(&videoOptions, "crf", "18", 0);
   }
   r = avcodec_open2(s.video, videoCodec, &videoOptions);
@@ -207,14 +305,12 @@ bool ClipEncoder::open(const std::string& path, const Settings& settings, std::s
   s.videoStream->avg_frame_rate = s.video->framerate;
   s.audioStream->time_base = s.audio->time_base;
 
-  s.sws = sws_getContext(width, height, AV_PIX_FMT_RGB565LE, width, height, AV_PIX_FMT_YUV420P,
-                         SWS_POINT, nullptr, nullptr, nullptr);
   AVChannelLayout stereo;
   av_channel_layout_default(&stereo, 2);
   r = swr_alloc_set_opts2(&s.swr, &s.audio->ch_layout, s.audio->sample_fmt, rate, &stereo,
                           AV_SAMPLE_FMT_S16, settings.sampleRate, 0, nullptr);
-  if (s.sws == nullptr || r < 0 || swr_init(s.swr) < 0) {
-    error = "the picture or sound converter cannot be made";
+  if (r < 0 || swr_init(s.swr) < 0) {
+    error = "the sound converter cannot be made";
     return false;
   }
   s.fifo = av_audio_fifo_alloc(s.audio->sample_fmt, 2, 4096);
@@ -225,6 +321,7 @@ bool ClipEncoder::open(const std::string& path, const Settings& settings, std::s
     error = "out of memory for the clip";
     return false;
   }
+  for (int32_t i = 0; i < std::max(width, height); ++i) s.chromaFrom.push_back(i / settings.scale);
   s.picture->format = s.video->pix_fmt;
   s.picture->width = width;
   s.picture->height = height;
@@ -232,7 +329,6 @@ bool ClipEncoder::open(const std::string& path, const Settings& settings, std::s
     error = "out of memory for the clip";
     return false;
   }
-  s.scaled.resize(size_t(width) * size_t(height));
 
   r = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (r < 0) {
@@ -246,34 +342,67 @@ bool ClipEncoder::open(const std::string& path, const Settings& settings, std::s
     return false;
   }
   s.headerWritten = true;
+  s.worker = std::thread([&s] { s.work(); });
   return true;
 }
 
 bool ClipEncoder::addPicture(const uint16_t* pixels, std::string& error) {
-  State& s = *s_;
-  const int32_t n = s.settings.scale;
-  const int32_t w = s.settings.width;
-  const size_t outWidth = size_t(w) * size_t(n);
-  // Nearest neighbour by whole steps: each pixel repeated across, each row repeated down.
-  for (int32_t y = 0; y < s.settings.height; ++y) {
-    uint16_t* row = &s.scaled[size_t(y) * size_t(n) * outWidth];
-    const uint16_t* in = pixels + size_t(y) * size_t(w);
-    for (int32_t x = 0; x < w; ++x) std::fill_n(row + size_t(x) * size_t(n), n, in[x]);
-    for (int32_t k = 1; k < n; ++k) std::copy_n(row, outWidth, row + size_t(k) * outWidth);
-  }
+  State::Job job;
+  job.picture.assign(pixels, pixels + size_t(s_->settings.width) * size_t(s_->settings.height));
+  return s_->queue(std::move(job), error);
+}
+
+bool ClipEncoder::addSound(const int16_t* samples, size_t frames, std::string& error) {
+  if (frames == 0) return true;
+  State::Job job;
+  job.sound.assign(samples, samples + frames * 2);
+  return s_->queue(std::move(job), error);
+}
+
+bool ClipEncoder::finish(std::string& error) { return s_->stop(error) && s_->end(error); }
+
+bool ClipEncoder::State::encodePicture(const uint16_t* pixels, std::string& error) {
+  State& s = *this;
   if (av_frame_make_writable(s.picture) < 0) {
     error = "out of memory for the clip";
     return false;
   }
-  const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(s.scaled.data())};
-  const int strides[1] = {int(outWidth * sizeof(uint16_t))};
-  sws_scale(s.sws, planes, strides, 0, s.settings.height * n, s.picture->data, s.picture->linesize);
-  s.picture->pts = s.pictures++;
-  return s.encode(s.video, s.videoStream, s.picture, error);
+  const std::array<Yuv, 65536>& yuv = yuvTable();
+  const int32_t n = s.settings.scale;
+  const int32_t w = s.settings.width;
+  const int32_t h = s.settings.height;
+  AVFrame* f = s.picture;
+  // Nearest neighbour by whole steps: each pixel n by n, in Y; each chroma sample the mean of
+  // the (at most four) pixels its 2 by 2 covers, so whole-coloured blocks keep their colour.
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = f->data[0] + size_t(y) * size_t(n) * size_t(f->linesize[0]);
+    const uint16_t* in = pixels + size_t(y) * size_t(w);
+    for (int32_t x = 0; x < w; ++x) std::fill_n(row + size_t(x) * size_t(n), n, yuv[in[x]].y);
+    for (int32_t k = 1; k < n; ++k)
+      std::copy_n(row, size_t(w) * size_t(n), row + size_t(k) * size_t(f->linesize[0]));
+  }
+  const int32_t cw = w * n / 2, ch = h * n / 2;
+  const std::vector<int32_t>& from = s.chromaFrom;
+  for (int32_t cy = 0; cy < ch; ++cy) {
+    const uint16_t* top = pixels + size_t(from[size_t(2 * cy)]) * size_t(w);
+    const uint16_t* bottom = pixels + size_t(from[size_t(2 * cy + 1)]) * size_t(w);
+    uint8_t* cb = f->data[1] + size_t(cy) * size_t(f->linesize[1]);
+    uint8_t* cr = f->data[2] + size_t(cy) * size_t(f->linesize[2]);
+    for (int32_t cx = 0; cx < cw; ++cx) {
+      const Yuv& a = yuv[top[from[size_t(2 * cx)]]];
+      const Yuv& b = yuv[top[from[size_t(2 * cx + 1)]]];
+      const Yuv& c = yuv[bottom[from[size_t(2 * cx)]]];
+      const Yuv& d = yuv[bottom[from[size_t(2 * cx + 1)]]];
+      cb[cx] = uint8_t((a.cb + b.cb + c.cb + d.cb + 2) / 4);
+      cr[cx] = uint8_t((a.cr + b.cr + c.cr + d.cr + 2) / 4);
+    }
+  }
+  f->pts = s.pictures++;
+  return s.encode(s.video, s.videoStream, f, error);
 }
 
-bool ClipEncoder::addSound(const int16_t* samples, size_t frames, std::string& error) {
-  State& s = *s_;
+bool ClipEncoder::State::encodeSound(const int16_t* samples, size_t frames, std::string& error) {
+  State& s = *this;
   if (frames == 0) return true;
   const int out = swr_get_out_samples(s.swr, int(frames));
   uint8_t** converted = nullptr;
@@ -293,8 +422,8 @@ bool ClipEncoder::addSound(const int16_t* samples, size_t frames, std::string& e
   return s.drainSound(false, error);
 }
 
-bool ClipEncoder::finish(std::string& error) {
-  State& s = *s_;
+bool ClipEncoder::State::end(std::string& error) {
+  State& s = *this;
   // What the resampler still holds, then the last short frame, then the encoders' ends.
   const int out = swr_get_out_samples(s.swr, 0);
   if (out > 0) {

@@ -191,7 +191,7 @@ bool ClipJob::start(const Replay& replay, uint32_t from, uint32_t to, const std:
   std::tm local{};
   if (localtime_r(&now, &local) != nullptr)
     std::strftime(stamp, sizeof stamp, "clip-%Y%m%d-%H%M%S", &local);
-  path_ = (fs::path(folder) / (std::string(stamp) + ".webm")).string();
+  path_ = (fs::path(folder) / (std::string(stamp) + ".mp4")).string();
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) {

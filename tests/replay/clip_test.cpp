@@ -393,7 +393,7 @@ TEST_F(ClipTest, TheViewersClipKeyClipsWhatWasWatched) {
   replayClips = {};
   std::vector<fs::path> clips;
   for (const auto& e : fs::directory_iterator("replays"))
-    if (e.path().extension() == ".webm") clips.push_back(e.path());
+    if (e.path().extension() == ".mp4") clips.push_back(e.path());
   ASSERT_EQ(clips.size(), 1u);
   EXPECT_EQ(clips[0].filename().string().rfind("clip-", 0), 0u);
   Clip clip;
