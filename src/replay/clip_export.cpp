@@ -46,7 +46,6 @@ std::string partPath(const std::string& path) {
 
 ClipResult ExportClip(const Replay& replay, const ClipRequest& request,
                       platform::HeadlessBackend& backend, FightKeep& keep, std::string& error) {
-  const ReplayHeader& h = replay.header;
   const std::string container = ClipContainer(request.path);
   if (container.empty()) {
     error = "\"" + request.path + "\": a clip is a .webm or .mp4 file";
@@ -85,13 +84,7 @@ ClipResult ExportClip(const Replay& replay, const ClipRequest& request,
     return result;
   };
 
-  if (!StartRecordedFight(h, keep, *fight, error)) return finish(ClipResult::Refused);
-  const std::vector<std::string> differences = ReplayContentDifferences(h, fight->loadingFrom());
-  if (!differences.empty()) {
-    error = "made from other content: ";
-    for (size_t i = 0; i < differences.size(); ++i) error += (i ? ", " : "") + differences[i];
-    return finish(ClipResult::Refused);
-  }
+  if (!StartReplayFight(replay, keep, *fight, error)) return finish(ClipResult::Refused);
   ClipEncoder::Settings settings;
   settings.container = container;
   settings.scale = std::clamp(request.scale, 1, kClipMaxScale);
@@ -119,29 +112,16 @@ ClipResult ExportClip(const Replay& replay, const ClipRequest& request,
     return true;
   };
 
-  // Checked as the viewer checks a replay: a format 1 replay's sums by its first one's offset.
-  size_t nextCheck = 0;
-  bool offsetKnown = false;
-  uint32_t offset = 0;
+  ReplayChecks checks(replay);
   bool more = true;
   while (stepped < to && more) {
     more = StepRecordedFrame(*fight, inputs[stepped], true);
     ++stepped;
     // The frame's time passes as in the viewer, so sounds run out as they would.
     backend.advance(kFrameMs);
-    for (; nextCheck < replay.checks.size() && replay.checks[nextCheck].frame <= stepped; ++nextCheck) {
-      const StateCheck& check = replay.checks[nextCheck];
-      if (check.frame != stepped) continue;
-      uint32_t crc = BattleChecksum(fight->state);
-      if (h.version < 2) {
-        crc = Format1Checksum(fight->state);
-        if (!offsetKnown) offset = crc ^ check.crc, offsetKnown = true;
-        crc ^= offset;
-      }
-      if (crc != check.crc) {
-        error = "the replay went another way from frame " + std::to_string(stepped);
-        return finish(ClipResult::Differs);
-      }
+    if (!checks.matches(fight->state, stepped)) {
+      error = "the replay went another way from frame " + std::to_string(stepped);
+      return finish(ClipResult::Differs);
     }
     if (!mixError.empty()) {
       error = mixError;

@@ -113,6 +113,35 @@ bool StepRecordedFrame(Fight& fight, const FrameInput& input, bool present) {
   return more;
 }
 
+bool StartReplayFight(const Replay& replay, FightKeep& keep, Fight& fight, std::string& error) {
+  if (!StartRecordedFight(replay.header, keep, fight, error)) return false;
+  // The content must be what the replay was made from, or the battle would go another way.
+  const std::vector<std::string> differences =
+      ReplayContentDifferences(replay.header, fight.loadingFrom());
+  if (differences.empty()) return true;
+  error = "made from other content: ";
+  for (size_t i = 0; i < differences.size(); ++i) error += (i ? ", " : "") + differences[i];
+  return false;
+}
+
+bool ReplayChecks::matches(const BattleState& state, uint32_t frames) {
+  bool same = true;
+  for (; next_ < replay_.checks.size() && replay_.checks[next_].frame <= frames; ++next_) {
+    const StateCheck& check = replay_.checks[next_];
+    if (check.frame != frames) continue;
+    // A replay of format 1 sums the state as its builds laid it out; its first checksum gives
+    // what its key bindings added to every one (see Format1Checksum).
+    uint32_t crc = BattleChecksum(state);
+    if (replay_.header.version < 2) {
+      crc = Format1Checksum(state);
+      if (!offsetKnown_) offset_ = crc ^ check.crc, offsetKnown_ = true;
+      crc ^= offset_;
+    }
+    same = same && crc == check.crc;
+  }
+  return same;
+}
+
 bool ShowRecordedFrame(const Fight& fight, const FightKeep& keep, const char* line,
                        const TextFont& font, std::string& error, const char* above, bool stepped) {
   if (!stepped) {
@@ -133,7 +162,6 @@ bool ShowRecordedFrame(const Fight& fight, const FightKeep& keep, const char* li
 bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, ReplayOutcome& out,
                std::string& error) {
   out = {};
-  const ReplayHeader& h = replay.header;
   auto fight = std::make_unique<Fight>();
   // The viewer's font is read before the fight begins loading, so it is none of the files the
   // fight stands on. Without it the viewer shows no line.
@@ -153,47 +181,25 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
     keep.inView = nullptr;
     return ok;
   };
-  if (!StartRecordedFight(h, keep, *fight, error)) return finish(false);
-  // The content must be what the replay was made from, or the battle would go another way.
-  const std::vector<std::string> differences = ReplayContentDifferences(h, fight->loadingFrom());
-  if (!differences.empty()) {
-    error = "made from other content: ";
-    for (size_t i = 0; i < differences.size(); ++i) error += (i ? ", " : "") + differences[i];
-    return finish(false);
-  }
+  if (!StartReplayFight(replay, keep, *fight, error)) return finish(false);
   if (view.present) fight->StartMusic();
 
   keep.inView = &fight->state;
   const std::vector<FrameInput> inputs = replay.Inputs();
-  size_t nextCheck = 0;
+  ReplayChecks checks(replay);
   bool running = true, paused = false, fast = false, slow = false;
   int32_t slowWait = 0;
   ViewerKeys keys;
   out.reproduced = true;
-  // A replay of format 1 sums the state as its builds laid it out; its first checksum gives
-  // what its key bindings added to every one (see Format1Checksum).
-  const bool format1 = h.version < 2;
-  bool offsetKnown = false;
-  uint32_t offset = 0;
-  auto checksum = [&](uint32_t recorded) {
-    if (!format1) return BattleChecksum(fight->state);
-    const uint32_t crc = Format1Checksum(fight->state);
-    if (!offsetKnown) offset = crc ^ recorded, offsetKnown = true;
-    return crc ^ offset;
-  };
 
   // One step of the recorded battle; false when it is over.
   auto step = [&]() -> bool {
     if (out.frames >= inputs.size()) return false;
     const bool more = StepRecordedFrame(*fight, inputs[out.frames], view.present);
     ++out.frames;
-    while (nextCheck < replay.checks.size() && replay.checks[nextCheck].frame <= out.frames) {
-      const StateCheck& check = replay.checks[nextCheck];
-      if (check.frame == out.frames && check.crc != checksum(check.crc) && out.firstBad == 0) {
-        out.reproduced = false;
-        out.firstBad = out.frames;
-      }
-      ++nextCheck;
+    if (!checks.matches(fight->state, out.frames) && out.firstBad == 0) {
+      out.reproduced = false;
+      out.firstBad = out.frames;
     }
     return out.firstBad == 0 && more;
   };

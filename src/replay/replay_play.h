@@ -54,6 +54,23 @@ class Fight;
 // its fighters, sides, generator and the computer's choices, on no controls. False with the
 // reason in error when the fight could not be loaded.
 bool StartRecordedFight(const ReplayHeader& h, FightKeep& keep, Fight& fight, std::string& error);
+// A replay's fight started (StartRecordedFight) and checked to stand on the content the replay
+// was made from; false with the reason in error (the files that differ are named).
+bool StartReplayFight(const Replay& replay, FightKeep& keep, Fight& fight, std::string& error);
+// A replay's stored checksums, checked as its battle is stepped.
+class ReplayChecks {
+ public:
+  explicit ReplayChecks(const Replay& replay) : replay_(replay) {}
+  // After frames steps (called for each frame in turn): false when a checksum stored for this
+  // frame differs from the state's.
+  bool matches(const BattleState& state, uint32_t frames);
+
+ private:
+  const Replay& replay_;
+  size_t next_ = 0;
+  bool offsetKnown_ = false;
+  uint32_t offset_ = 0;
+};
 // One frame of a recorded battle, its sounds played when it is presented; false once it is over.
 bool StepRecordedFrame(Fight& fight, const FrameInput& input, bool present);
 // The frame last run on the screen (or, before the first, a cleared one), with a line of the
