@@ -168,8 +168,8 @@ bool ClipJob::start(const Replay& replay, uint32_t from, uint32_t to, const std:
   }
   char stamp[32] = "clip";
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) != nullptr)
+  std::tm local{};  // UTC, as the replays are named
+  if (gmtime_r(&now, &local) != nullptr)
     std::strftime(stamp, sizeof stamp, "clip-%Y%m%d-%H%M%S", &local);
   path_ = (fs::path(folder) / (std::string(stamp) + ".mp4")).string();
   std::fflush(nullptr);
