@@ -2,7 +2,8 @@
 // display, text, flip) with two computer fighters of the kit exchanging attacks. Each iteration
 // is a whole fight; the time of every fight frame is measured between two flips and the median
 // and the 99th percentile are reported. Also reports whole fights' unpaced frames per second.
-// And what a late remote input will cost online: restoring a saved fight and stepping it 8
+// And the replay viewer's jumps in a 10,000-frame replay, at a range of spacings of its saved
+// states. And what a late remote input will cost online: restoring a saved fight and stepping it 8
 // frames, with the size of the saved state, and a frame with an 8-frame rollback through the
 // rollback itself (its saves and checksums included); and a fight frame with and without its
 // recording into a replay; and the checksum alone.
@@ -24,6 +25,7 @@
 #include "platform/paths.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
+#include "replay/replay_scrub.h"
 #include "shell/frame_pacing.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
@@ -218,6 +220,64 @@ void BM_DrawFrame(benchmark::State& state) {
 // A whole scripted battle between two rollback machines over a network of 150 ms round trip
 // and 5 % loss: how many frames were rolled back and run again, the deepest rollback, and the
 // frames the machines waited for each other.
+// The replay viewer's jump to a moment of a 10,000-frame replay (the pair the benchmark names,
+// the computer on both sides, run as training runs so it never ends, their life topped up), the states saved every
+// range(2) frames: a jump to each of a spread of moments in a shuffled order, forwards and
+// backwards, after one pass has saved every state; the longest jump, the saves' memory, and the
+// first jump to the end of a replay just opened (every frame stepped once, the saves made).
+void BM_ReplayJump(benchmark::State& state) {
+  constexpr uint32_t kFrames = 10'000;
+  HeadlessGame game;
+  Fight fight;
+  if (!game.started || !fight.Start(int32_t(state.range(0)), int32_t(state.range(1)), 1, 0)) {
+    state.SkipWithError("the fight did not load");
+    return;
+  }
+  // A fight that never ends by itself, as training's, so the replay runs its whole length; a
+  // fighter low on life is topped up after the frame, as training does, so both fight on.
+  fight.Retake(FightKind::Training, 0, false);
+  const BattleState start = fight.state;
+  const std::vector<FrameInput> inputs(kFrames, {IdleInput(), IdleInput()});
+  const uint32_t every = uint32_t(state.range(2));
+  auto topUp = [&fight](uint32_t, const BattleState&) {
+    for (Warrior& w : fight.state.warriors)
+      if (w.status.life < 100) w.status.life = 300;
+    return true;
+  };
+  double firstMs = 0;
+  {
+    ReplayScrubber opened(fight, inputs, every);
+    opened.onStep = topUp;
+    const Clock::time_point t = Clock::now();
+    opened.Seek(kFrames);
+    firstMs = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  }
+  fight.state = start;
+  ReplayScrubber scrub(fight, inputs, every);
+  scrub.onStep = topUp;
+  if (!scrub.Seek(kFrames)) {
+    state.SkipWithError("the fight ended early");
+    return;
+  }
+  // The fighters still fight at the end: no frame of the replay is a fallen fighter's.
+  state.counters["both_standing"] =
+      fight.state.warriors[0].status.alive != 0 && fight.state.warriors[1].status.alive != 0;
+  Random order = SeededRandom(3);
+  double longestMs = 0;
+  for (auto _ : state) {
+    const uint32_t target = order.next() % (kFrames + 1);
+    const Clock::time_point t = Clock::now();
+    scrub.Seek(target);
+    longestMs = std::max(longestMs,
+                         std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+    benchmark::DoNotOptimize(fight.state.frame);
+  }
+  state.counters["longest_ms"] = longestMs;
+  state.counters["first_to_end_ms"] = firstMs;
+  state.counters["saves"] = double(scrub.saves());
+  state.counters["saves_kb"] = double(scrub.saves() * sizeof(BattleState)) / 1024;
+}
+
 void BM_BattleOverLossyNetwork(benchmark::State& state) {
   HeadlessGame game;
   Fight fight;
@@ -251,6 +311,9 @@ void BM_BattleOverLossyNetwork(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BattleOverLossyNetwork)->Args({150, 5})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplayJump)
+    ->ArgsProduct({{2}, {5}, {60, 150, 300, 600, 1200}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame)->Args({0, 4})->Args({2, 5})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestoreAndStep<8>)
     ->Name("BM_RestoreAndStep8")

@@ -163,6 +163,14 @@ void Fight::Restart() {
   state.phase_frames = 0;
 }
 
+void Fight::Retake(FightKind kind, int32_t humans, bool controls) {
+  setup_.kind = kind;
+  setup_.humans = humans;
+  setup_.controls = controls;
+  if (controls)
+    for (int32_t side = 0; side < 2; ++side) readControls(this->controls[side], side);
+}
+
 BattlePhase Fight::NextPhase(const BattleState& s) const {
   return nextPhase(s, setup_.kind, setup_.begin).phase;
 }

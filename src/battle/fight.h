@@ -80,6 +80,9 @@ class Fight {
   // Training's restart: fresh fighters on the loaded content, the entrance next; the update
   // order and the computer's choices carry over.
   void Restart();
+  // A replay's fight taken over for training, and given back: the kind the next frames run as,
+  // who steers, and whether the key files are read (at once when on). The state is untouched.
+  void Retake(FightKind kind, int32_t humans, bool controls);
   // The fight's music, when it has any; false when it could not be started.
   bool StartMusic() const;
   // Lets go of what the start loaded (also done by the destructor and by the next Start).

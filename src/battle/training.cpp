@@ -14,6 +14,7 @@
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "shell/random.h"
+#include "replay/replay_scrub.h"
 #include "training/training_tools.h"
 
 namespace {
@@ -104,6 +105,136 @@ int32_t TrainingMenu() {
   return leave(codeFor(key));
 }
 
+namespace {
+
+enum class LoopEnd { Left, Closed, Failed };
+
+// The frame's input and rules in a take-over: player one's keys on the player's side, the
+// other side's by the replay while it is not the computer; then the tools' dummy on the other
+// side, as if it were the second.
+FrameInput takeOverInput(const Fight& fight, const TakeOver& take, uint32_t since,
+                         const BattleState& state, TrainingTools& tools, StepRules& rules,
+                         int32_t other, bool inFight) {
+  const int32_t me = take.side;
+  FrameInput in = {IdleInput(), IdleInput()};
+  int32_t* human[2] = {&rules.human1, &rules.human2};
+  *human[me] = 1;
+  *human[1 - me] = other;
+  if (rules.enabled) {
+    in.sides[me] = ReadSideInput(fight.controls[0].keys, fight.controls[0].joystick_id);
+    if (other) in.sides[1 - me] = TakeOverOtherInput(take, since);
+  }
+  if (!inFight) return in;
+  if (me == 0) {
+    tools.Adjust(state, rules, in);
+    return in;
+  }
+  // The tools play the second side against the first: the player's seen as the first.
+  BattleState seen = state;
+  std::swap(seen.warriors[0], seen.warriors[1]);
+  std::swap(in.sides[0], in.sides[1]);
+  std::swap(rules.human1, rules.human2);
+  tools.Adjust(seen, rules, in);
+  std::swap(in.sides[0], in.sides[1]);
+  std::swap(rules.human1, rules.human2);
+  return in;
+}
+
+// The endless fight loop of training, on a started fight, and of a take-over (take).
+LoopEnd trainingLoop(Fight& fight, FightKeep& keep, TrainingTools& tools, const TakeOver* take,
+                     int32_t& exitCode) {
+  BattleState& state = fight.state;
+  // Player two steers the second fighter whatever humans says, until the menu's A; in a
+  // take-over, the other side goes on as in the replay until then.
+  int32_t human2 = take == nullptr || take->otherHuman ? 1 : 0;
+  Targets targets;
+  int32_t menuCode = kTrainingBackToFight;
+  uint32_t since = 0;  // frames since the take-over's moment
+  keep.inView = &state;
+
+  // The fight never ends by itself: only the menu, a failure or a closed window leaves it. A
+  // restart puts fresh fighters on the loaded content; the targets, the second side and the
+  // update order carry over.
+  for (;;) {
+    BeginFrame();
+    // No pause check and no tools while the fighters walk in.
+    const bool inFight = fight.NextPhase() == BattlePhase::Fight;
+    StepRules rules = fight.Rules();
+    FrameInput in;
+    if (take != nullptr) {
+      in = takeOverInput(fight, *take, since++, state, tools, rules, human2, inFight);
+    } else {
+      rules.human2 = human2;
+      in = fight.ReadInput(rules);
+      // The tools only change who plays the second side; they read the fight around its step.
+      if (inFight) tools.Adjust(state, rules, in);
+    }
+    if (inFight) tools.Before(state);
+    FrameEvents events;
+    fight.Step(in, events, rules);
+    if (inFight) tools.After(state);
+    if (keep.draw && !fight.Draw()) return LoopEnd::Failed;
+    if (inFight && keep.draw) tools.Draw(state, {targets.ki, targets.life, targets.meteo, human2});
+    if (take != nullptr && take->font != nullptr && keep.draw)
+      Put_Text(kCentreX, 186, take->line.c_str(), 'c', *take->font);
+    PlayFrameEvents(events, state);
+    if (inFight) {
+      bool restart = false;
+      if (!PauseCheck()) {
+        menuCode = TrainingMenu();
+        switch (menuCode) {
+          case kTrainingLeave:
+            return LoopEnd::Left;
+          case kTrainingKi0:
+          case kTrainingKi100:
+          case kTrainingKi200:
+          case kTrainingKi300:
+            targets.ki = (menuCode - kTrainingKi0) * kKiStep;
+            break;
+          case kTrainingMeteo:
+            targets.meteo = targets.meteo == 0 ? kTrainingMaxMeteo : 0;
+            break;
+          case kTrainingSecondSide:
+            human2 = human2 == 0 ? 1 : 0;
+            // A take-over keeps its moment: the other side changes hands where it stands.
+            restart = take == nullptr;
+            break;
+          case kTrainingLife:
+            targets.life = targets.life == 0 ? kTrainingMaxLife : 0;
+            break;
+          case kTrainingRestart:
+            if (take != nullptr) {
+              StopFighterSounds(state);
+              state = take->start;
+              since = 0;
+              continue;
+            }
+            restart = true;
+            break;
+          default:
+            break;
+        }
+      }
+      // Training's own function keys, read with the pause check.
+      if (restart || tools.HandleKeys(input.keyState, state)) {
+        fight.Restart();
+        continue;
+      }
+    }
+    if (!FlipOrLog()) return LoopEnd::Failed;
+    // The window is closing: nothing more is drawn.
+    if (!FrameWait(exitCode)) return LoopEnd::Closed;
+    if (inFight) {
+      topUp(state.warriors[0].status, targets);
+      topUp(state.warriors[1].status, targets);
+      revive(state.warriors[0].status);
+      revive(state.warriors[1].status);
+    }
+  }
+}
+
+}  // namespace
+
 int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& keep) {
   if (!DDSwitchMode(320, 200, ModeSwitchCaller::Battle)) return 0;
   if (!keep.trainingTools) keep.trainingTools = std::make_unique<TrainingTools>();
@@ -114,11 +245,6 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
   tools.Begin(TrainingSettingsPath());
 
   const int32_t human1 = HumanSide(humans, 0);
-  // Player two steers the second fighter whatever humans says, until the menu's A.
-  int32_t human2 = 1;
-  Targets targets;
-  int32_t menuCode = kTrainingBackToFight;
-
   FightSetup setup;
   setup.kind = FightKind::Training;
   setup.first = first;
@@ -148,76 +274,34 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
     default:
       return end(0);
   }
-  keep.inView = &state;
-
-  // The fight never ends by itself: only the menu, a failure or a closed window leaves it. A
-  // restart puts fresh fighters on the loaded content; the targets, the second side and the
-  // update order carry over.
   int32_t exitCode = 0;
-  for (;;) {
-    BeginFrame();
-    // No pause check and no tools while the fighters walk in.
-    const bool inFight = fight->NextPhase() == BattlePhase::Fight;
-    StepRules rules = fight->Rules();
-    rules.human2 = human2;
-    FrameInput in = fight->ReadInput(rules);
-    // The tools only change who plays the second side; they read the fight around its step.
-    if (inFight) {
-      tools.Adjust(state, rules, in);
-      tools.Before(state);
-    }
-    FrameEvents events;
-    fight->Step(in, events, rules);
-    if (inFight) tools.After(state);
-    if (keep.draw && !fight->Draw()) return end(0);
-    if (inFight && keep.draw) tools.Draw(state, {targets.ki, targets.life, targets.meteo, human2});
-    PlayFrameEvents(events, state);
-    if (inFight) {
-      bool restart = false;
-      if (!PauseCheck()) {
-        menuCode = TrainingMenu();
-        switch (menuCode) {
-          case kTrainingLeave:
-            state.phase = BattlePhase::End;
-            if (!DMStopMusic()) return end(0);
-            return end(menuCode);
-          case kTrainingKi0:
-          case kTrainingKi100:
-          case kTrainingKi200:
-          case kTrainingKi300:
-            targets.ki = (menuCode - kTrainingKi0) * kKiStep;
-            break;
-          case kTrainingMeteo:
-            targets.meteo = targets.meteo == 0 ? kTrainingMaxMeteo : 0;
-            break;
-          case kTrainingSecondSide:
-            human2 = human2 == 0 ? 1 : 0;
-            restart = true;
-            break;
-          case kTrainingLife:
-            targets.life = targets.life == 0 ? kTrainingMaxLife : 0;
-            break;
-          case kTrainingRestart:
-            restart = true;
-            break;
-          default:
-            break;
-        }
-      }
-      // Training's own function keys, read with the pause check.
-      if (restart || tools.HandleKeys(input.keyState, state)) {
-        fight->Restart();
-        continue;
-      }
-    }
-    if (!FlipOrLog()) return end(0);
-    // The window is closing: nothing more is drawn.
-    if (!FrameWait(exitCode)) return end(exitCode);
-    if (inFight) {
-      topUp(state.warriors[0].status, targets);
-      topUp(state.warriors[1].status, targets);
-      revive(state.warriors[0].status);
-      revive(state.warriors[1].status);
-    }
+  switch (trainingLoop(*fight, keep, tools, nullptr, exitCode)) {
+    case LoopEnd::Left:
+      state.phase = BattlePhase::End;
+      if (!DMStopMusic()) return end(0);
+      return end(kTrainingLeave);
+    case LoopEnd::Closed:
+      return end(exitCode);
+    default:
+      return end(0);
   }
+}
+
+SideInput TakeOverOtherInput(const TakeOver& take, uint32_t framesSince) {
+  const uint64_t at = uint64_t(take.from) + framesSince;
+  if (take.inputs == nullptr || at >= take.inputs->size()) return IdleInput();
+  return (*take.inputs)[size_t(at)].sides[1 - take.side];
+}
+
+TakeOverEnd RunTakeOver(Fight& fight, const TakeOver& take, FightKeep& keep, int32_t& exitCode) {
+  if (!keep.trainingTools) keep.trainingTools = std::make_unique<TrainingTools>();
+  TrainingTools& tools = *keep.trainingTools;
+  tools.Begin(TrainingSettingsPath());
+  const FightSetup was = fight.setup();
+  fight.Retake(FightKind::Training, 3, true);
+  const LoopEnd ended = trainingLoop(fight, keep, tools, &take, exitCode);
+  fight.Retake(was.kind, was.humans, was.controls);
+  return ended == LoopEnd::Left ? TakeOverEnd::Left
+         : ended == LoopEnd::Closed ? TakeOverEnd::Closed
+                                    : TakeOverEnd::Failed;
 }

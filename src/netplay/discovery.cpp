@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -64,6 +65,12 @@ void waitReadable(int s, uint32_t ms) {
 }
 
 }  // namespace
+
+uint32_t NearbyClockMs() {
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
 
 std::vector<uint8_t> EncodeNearbyAsk() {
   return {kMagic[0], kMagic[1], kMagic[2], kMagic[3], kDiscoveryVersion, kAsk};

@@ -18,6 +18,10 @@ constexpr size_t kMaxNearbyName = 16;
 constexpr size_t kMaxNearbyGames = 8;             // a search keeps this many answers
 constexpr uint32_t kNearbyAnswersPerSecond = 20;  // a host answers no more than this
 constexpr uint32_t kNearbyAskEveryMs = 500;
+constexpr const char* kNearbyBroadcast = "255.255.255.255";  // where a search asks
+
+// Milliseconds of a steady clock, for Poll.
+uint32_t NearbyClockMs();
 
 struct NearbyAnswer {
   uint16_t port = 0;

@@ -110,16 +110,7 @@ struct EnetState {
   // ENet's wait for something to happen; with the bridge, the bridge's sockets are waited on
   // too, and what ENet sends is carried on at once.
   int service(ENetEvent* e, uint32_t timeoutMs) {
-    if (!bridge) return enet_host_service(host, e, timeoutMs);
-    const uint64_t until = clockMs() + timeoutMs;
-    for (;;) {
-      bridge->Pump(clockMs());
-      const int r = enet_host_service(host, e, 0);
-      bridge->Pump(clockMs());
-      const uint64_t now = clockMs();
-      if (r != 0 || now >= until) return r;
-      bridge->Wait(int(host->socket), uint32_t(until - now));
-    }
+    return ServiceWithBridge(host, bridge.get(), e, timeoutMs);
   }
   void flush() {
     enet_host_flush(host);
@@ -264,14 +255,15 @@ EnetLink::~EnetLink() {
   s_->drainSide(kDrainSideMs);
   if (s_->side != nullptr && s_->side->state == ENET_PEER_STATE_CONNECTED) {
     enet_peer_disconnect_now(s_->side, 0);
-    enet_host_flush(s_->host);
+    s_->flush();
   }
   enet_host_destroy(s_->host);
 }
 
 void EnetLink::Adopt(ENetHost* host, ENetPeer* match, ENetPeer* side,
-                     std::vector<std::vector<uint8_t>> early) {
+                     std::vector<std::vector<uint8_t>> early, std::unique_ptr<UdpBridge> bridge) {
   s_->host = host;
+  s_->bridge = std::move(bridge);
   s_->host->maximumPacketSize = std::max(s_->host->maximumPacketSize, kMaxWirePacket);
   s_->host->maximumWaitingData = kMaxWaitingBytes;
   s_->slots.assign(host->peerCount, {});

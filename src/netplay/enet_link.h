@@ -53,6 +53,8 @@ constexpr uint32_t kWatchConnectData = 0x57415443;
 constexpr uint32_t kWatcherStrikes = 32;
 constexpr size_t kMaxWatcherBacklog = 512;
 
+class UdpBridge;
+
 class EnetLink {
  public:
   enum class Event { None, Connected, Received, Disconnected };
@@ -76,8 +78,9 @@ class EnetLink {
   // leaves alone (the lobby: never expired, refused or turned away; what it says on its own
   // channel is not the match's and is let go, but for its word on watchers); it may be the match's peer too (a relayed
   // match). early: packets of the match's peer read before the link took over, heard first.
+  // bridge: the IPv6 bridge the host's traffic goes through, when it does.
   void Adopt(ENetHost* host, ENetPeer* match, ENetPeer* side,
-             std::vector<std::vector<uint8_t>> early);
+             std::vector<std::vector<uint8_t>> early, std::unique_ptr<UdpBridge> bridge = nullptr);
 
   // Waits up to timeoutMs for one thing to happen, from the peer numbered `from` (numbers start
   // at 1 and are not reused). Received: the message is in message. Malformed packets and

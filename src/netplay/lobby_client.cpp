@@ -13,6 +13,7 @@
 
 #include "netplay/packets.h"
 #include "netplay/port_mapping.h"
+#include "netplay/udp_bridge.h"
 
 namespace {
 
@@ -44,40 +45,45 @@ constexpr uint32_t kPathWordMs = 1500;
 thread_local LobbyClient* polling = nullptr;
 
 int interceptProbe(ENetHost* host, ENetEvent*) {
+  Endpoint from;
+  from.ip = ntohl(host->receivedAddress.host);
   return polling != nullptr &&
-                 polling->Probed(ntohl(host->receivedAddress.host), host->receivedData,
-                                 host->receivedDataLength)
+                 polling->Probed(from, host->receivedData, host->receivedDataLength)
              ? 1
              : 0;
 }
 
-bool sameAddress(const ENetAddress& a, const Endpoint& e) {
-  return ntohl(a.host) == e.ip && a.port == e.port;
-}
-
-ENetAddress addressOf(const Endpoint& e) {
-  ENetAddress a;
-  a.host = htonl(e.ip);
-  a.port = e.port;
-  return a;
-}
-
-// The address this machine reaches the lobby from (no datagram is sent), with the host's port.
-Endpoint localEndpoint(const ENetAddress& lobby, ENetHost* host) {
+// The address this machine reaches the lobby from (no datagram is sent), with the host's port
+// (the bridge's, over IPv6).
+Endpoint localEndpoint(const HostTowards& towards) {
   Endpoint e;
-  ENetAddress bound;
-  if (enet_socket_get_address(host->socket, &bound) == 0) e.port = bound.port;
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const bool v6 = towards.bridged();
+  const int s = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+  if (v6) {
+    e.v6 = true;
+    e.port = towards.bridge->worldPort();
+  } else {
+    ENetAddress bound;
+    if (enet_socket_get_address(towards.host->socket, &bound) == 0) e.port = bound.port;
+  }
   if (s < 0) return e;
+  sockaddr_storage me{};
+  socklen_t size = sizeof me;
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  to.sin_addr.s_addr = lobby.host;
-  to.sin_port = htons(lobby.port);
-  sockaddr_in me{};
-  socklen_t size = sizeof me;
-  if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&me), &size) == 0)
-    e.ip = ntohl(me.sin_addr.s_addr);
+  to.sin_addr.s_addr = towards.to.host;
+  to.sin_port = htons(towards.to.port);
+  const bool known =
+      v6 ? ::connect(s, reinterpret_cast<const sockaddr*>(&towards.to6), sizeof towards.to6) == 0
+         : ::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+  if (known && ::getsockname(s, reinterpret_cast<sockaddr*>(&me), &size) == 0) {
+    if (v6) {
+      const Endpoint seen = EndpointOf(reinterpret_cast<const sockaddr_in6&>(me));
+      e.ip6 = seen.ip6;
+    } else {
+      e.ip = ntohl(reinterpret_cast<const sockaddr_in&>(me).sin_addr.s_addr);
+    }
+  }
   ::close(s);
   return e;
 }
@@ -91,6 +97,7 @@ LobbyClient::~LobbyClient() {
   if (lobby_ != nullptr && lobby_->state == ENET_PEER_STATE_CONNECTED) {
     enet_peer_disconnect_now(lobby_, 0);
     enet_host_flush(host_);
+    if (bridge_) bridge_->Pump(BridgeClockMs());
   }
   enet_host_destroy(host_);
 }
@@ -98,25 +105,28 @@ LobbyClient::~LobbyClient() {
 bool LobbyClient::Start(const LobbyRequest& request, std::string& error) {
   request_ = request;
   if (!StartEnet(error)) return false;
-  ENetAddress lobby;
-  if (enet_address_set_host(&lobby, request.address.c_str()) != 0) {
-    error = "cannot find the lobby's address \"" + request.address + "\"";
+  HostTowards towards;
+  if (!OpenHostTowards(request.address, request.port, kClientPeers, kLobbyChannels, towards,
+                       error)) {
+    if (error.rfind("cannot find", 0) == 0)
+      error = "cannot find the lobby's address \"" + request.address + "\"";
     return false;
   }
-  lobby.port = request.port;
-  ENetAddress any;
-  any.host = ENET_HOST_ANY;
-  any.port = 0;
-  host_ = enet_host_create(&any, kClientPeers, kLobbyChannels, 0, 0);
-  if (host_ == nullptr) {
-    error = "cannot open a network connection";
-    return false;
-  }
+  host_ = towards.host;
   host_->maximumPacketSize = std::max(kMaxLobbyPacketBytes, kMaxPacketBytes + kTagBytes);
-  local_ = localEndpoint(lobby, host_);
-  lobbyIp_ = ntohl(lobby.host);
+  local_ = localEndpoint(towards);
+  if (towards.bridged()) {
+    lobbyAt_ = EndpointOf(towards.to6);
+    bridge_ = std::move(towards.bridge);
+    bridge_->onStranger = [this](const sockaddr_in6& from, const uint8_t* data, size_t size) {
+      Probed(EndpointOf(from), data, size);
+    };
+  } else {
+    lobbyAt_.ip = ntohl(towards.to.host);
+  }
+  lobbyAt_.port = 0;
   host_->intercept = interceptProbe;
-  lobby_ = enet_host_connect(host_, &lobby, kLobbyChannels, 0);
+  lobby_ = enet_host_connect(host_, &towards.to, kLobbyChannels, 0);
   if (lobby_ == nullptr) {
     error = "cannot connect to the lobby";
     return false;
@@ -140,9 +150,27 @@ void LobbyClient::dropAttempts(ENetPeer* keep) {
   attempts_.clear();
 }
 
-bool LobbyClient::Probed(uint32_t fromIp, const uint8_t* data, size_t size) {
+bool LobbyClient::enetAddressOf(const Endpoint& e, ENetAddress& a) {
+  if (NoEndpoint(e) || e.v6 != (bridge_ != nullptr)) return false;
+  if (!e.v6) {
+    a.host = htonl(e.ip);
+    a.port = e.port;
+    return true;
+  }
+  std::string error;
+  a.host = htonl(INADDR_LOOPBACK);
+  return bridge_->Map(SocketAddressOf(e), a.port, error);
+}
+
+bool LobbyClient::at(const ENetAddress& a, const Endpoint& e) const {
+  if (!bridge_) return !e.v6 && ntohl(a.host) == e.ip && a.port == e.port;
+  const sockaddr_in6* remote = a.host == htonl(INADDR_LOOPBACK) ? bridge_->Remote(a.port) : nullptr;
+  return remote != nullptr && EndpointOf(*remote) == e;
+}
+
+bool LobbyClient::Probed(const Endpoint& from, const uint8_t* data, size_t size) {
   if (size != sizeof kLobbyProbe || std::memcmp(data, kLobbyProbe, size) != 0 ||
-      fromIp != lobbyIp_)
+      !SameAddress(from, lobbyAt_))
     return false;
   probed_ = true;
   return true;
@@ -183,7 +211,7 @@ std::shared_ptr<EnetLink> LobbyClient::TakeLink() {
   if (stage_ != Stage::Ready || host_ == nullptr) return nullptr;
   auto link = std::make_shared<EnetLink>();
   host_->intercept = nullptr;
-  link->Adopt(host_, match_, lobby_, std::move(early_));
+  link->Adopt(host_, match_, lobby_, std::move(early_), std::move(bridge_));
   if (heardWatchers_) link->NoteLobbyWatchers(watchers_);
   host_ = nullptr;
   lobby_ = match_ = nullptr;
@@ -201,7 +229,9 @@ void LobbyClient::handleLobby(const uint8_t* data, size_t size, uint32_t now) {
     case LobbyKind::Registered: {
       if (stage_ != Stage::Registering) return;
       public_ = m.seen;
-      if (request_.portMapping && request_.way != LobbyRequest::Way::JoinCode && !mapping_) {
+      // A router's port is opened for IPv4 only (over IPv6 nothing stands between).
+      if (request_.portMapping && request_.way != LobbyRequest::Way::JoinCode && !mapping_ &&
+          !bridge_) {
         // Opened while this side waits, so that the joiner's connect finds it open.
         mapping_ = std::make_unique<PortMapping>();
         PortMappingOptions o;
@@ -260,13 +290,18 @@ void LobbyClient::open(uint32_t now) {
     // one once the host's datagrams to this side have left.
     const bool both = !(peerLocal_ == peerPublic_);
     auto connect = [&](const Endpoint& e) {
-      if (e.port == 0 || e.ip == 0) return;
-      const ENetAddress a = addressOf(e);
+      ENetAddress a;
+      if (!enetAddressOf(e, a)) return;
       ENetPeer* p = enet_host_connect(host_, &a, kLobbyChannels, token_);
       if (p != nullptr) attempts_.push_back(p);
     };
     if (!punching_) {
       punching_ = true;
+      // A host this game cannot reach (the other family) is met through the relay at once.
+      if (peerPublic_.v6 != (bridge_ != nullptr)) {
+        askRelay();
+        return;
+      }
       if (both) connect(peerLocal_);
       // The port the host's router forwards admits the connect whenever it comes.
       if (peerOpened_.ip == peerPublic_.ip && peerOpened_.port != peerPublic_.port)
@@ -279,7 +314,7 @@ void LobbyClient::open(uint32_t now) {
     if (chosen_ != nullptr) {
       // The host answered but did not say which way: named by the endpoint it answered at.
       if (now - chosenMs_ > kPathWordMs)
-        ready(chosen_, sameAddress(chosen_->address, peerLocal_) && !(peerLocal_ == peerPublic_)
+        ready(chosen_, at(chosen_->address, peerLocal_) && !(peerLocal_ == peerPublic_)
                            ? MatchPath::Local
                            : MatchPath::Direct);
       return;
@@ -294,10 +329,10 @@ void LobbyClient::open(uint32_t now) {
     buffer.data = const_cast<uint8_t*>(&knock);
     buffer.dataLength = 1;
     for (const Endpoint& e : {peerPublic_, peerLocal_}) {
-      if (e.port == 0 || e.ip == 0) continue;
-      const ENetAddress a = addressOf(e);
-      enet_socket_send(host_->socket, &a, &buffer, 1);
+      ENetAddress a;
+      if (enetAddressOf(e, a)) enet_socket_send(host_->socket, &a, &buffer, 1);
     }
+    if (bridge_) bridge_->Pump(BridgeClockMs());
   }
   if (now - punchAtMs_ > request_.directWaitMs + kHostExtraWaitMs)
     fail("no direct connection came up, and the lobby did not relay the match");
@@ -305,7 +340,7 @@ void LobbyClient::open(uint32_t now) {
 
 // Which way the joiner's connect came in, by where it came from and what the router lets in.
 MatchPath LobbyClient::hostsPath(ENetPeer* p) const {
-  if (sameAddress(p->address, peerLocal_) && !(peerLocal_ == peerPublic_)) return MatchPath::Local;
+  if (at(p->address, peerLocal_) && !(peerLocal_ == peerPublic_)) return MatchPath::Local;
   // The router forwards the port the lobby sees, or the one the joiner was told of (it tries
   // that one first).
   if (mapping_ && mapping_->status().state == PortMappingStatus::State::Open)
@@ -380,7 +415,7 @@ void LobbyClient::Poll(uint32_t waitMs) {
   ENetEvent e;
   int events = 0;
   // Up to the moment the match's path is ready: what comes after is the link's to read.
-  for (int got = enet_host_service(host_, &e, waitMs); got > 0;
+  for (int got = ServiceWithBridge(host_, bridge_.get(), &e, waitMs); got > 0;
        got = ++events < kMaxEventsPerPoll && stage_ != Stage::Ready
                  ? enet_host_check_events(host_, &e)
                  : 0) {

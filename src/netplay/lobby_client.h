@@ -6,6 +6,10 @@
 // no direct connection comes up within a few seconds, both are relayed by the lobby. TakeLink
 // then hands the host, the match's peer and the lobby's to an EnetLink for the match.
 //
+// A lobby at an IPv6 address is reached over IPv6 (the host's traffic goes through a bridge, see
+// udp_bridge.h), and so are the peers it pairs this game with: a peer of the other family is met
+// through the relay.
+//
 // Which way it came (MatchPath) is the host's to name, since only the host knows what its own
 // router let in: the joiner's connect from the joiner's local endpoint is LOCAL; one at the host's
 // public endpoint is OPENED PORT when the host's router forwards that port to it (asked by
@@ -14,6 +18,8 @@
 // datagrams to the joiner let it in). The host tells the joiner on their connection before the
 // match begins; a joiner that is not told in time names it by the endpoint it reached.
 #pragma once
+
+#include <enet/enet.h>
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +43,7 @@ struct LobbyRequest {
 };
 
 class PortMapping;
+class UdpBridge;
 
 class LobbyClient {
  public:
@@ -78,8 +85,8 @@ class LobbyClient {
   // when none was asked for.
   std::unique_ptr<PortMapping> TakeMapping();
   PortMapping* mapping() const { return mapping_.get(); }
-  // Heard by the intercept: whether this datagram is the lobby's probe (from fromIp, host order).
-  bool Probed(uint32_t fromIp, const uint8_t* data, size_t size);
+  // Heard by the intercept: whether this datagram is the lobby's probe (from `from`).
+  bool Probed(const Endpoint& from, const uint8_t* data, size_t size);
 
  private:
   void fail(const std::string& why);
@@ -91,12 +98,18 @@ class LobbyClient {
   void askRelay();
   void tell(const LobbyMessage& m);  // to the lobby, reliably on its channel
   void dropAttempts(ENetPeer* keep);
+  // Where ENet sends for an endpoint (through the bridge for an IPv6 one); false when this game
+  // cannot reach that endpoint's family.
+  bool enetAddressOf(const Endpoint& e, ENetAddress& a);
+  // Whether a peer of the host is at an endpoint.
+  bool at(const ENetAddress& a, const Endpoint& e) const;
 
   LobbyRequest request_;
   Stage stage_ = Stage::Connecting;
   std::string error_;
   std::string code_;
   ENetHost* host_ = nullptr;
+  std::unique_ptr<UdpBridge> bridge_;  // a lobby over IPv6
   ENetPeer* lobby_ = nullptr;
   ENetPeer* match_ = nullptr;
   std::vector<ENetPeer*> attempts_;  // the joiner's connects to the host's endpoints
@@ -106,7 +119,7 @@ class LobbyClient {
   uint32_t chosenMs_ = 0;
   Endpoint local_;
   Endpoint public_;  // as the lobby saw it
-  uint32_t lobbyIp_ = 0;
+  Endpoint lobbyAt_;  // the lobby's address (port aside), the probe's sender
   bool probed_ = false;
   MatchPath path_ = MatchPath::Direct;
   std::unique_ptr<PortMapping> mapping_;

@@ -1,6 +1,9 @@
 // Lobby messages: a kind byte, then fixed little-endian fields.
 #include "netplay/lobby_protocol.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -8,12 +11,29 @@
 
 namespace {
 
+// A family byte (4 or 6), the address (4 or 16 bytes), the port.
 void putEndpoint(ByteWriter& o, const Endpoint& e) {
-  o.u32(e.ip);
+  o.u8(e.v6 ? 6 : 4);
+  if (e.v6) {
+    for (uint8_t b : e.ip6) o.u8(b);
+  } else {
+    o.u32(e.ip);
+  }
   o.u16(e.port);
 }
 bool getEndpoint(ByteReader& in, Endpoint& e) {
-  return in.u32(e.ip) && in.u16(e.port);
+  uint8_t family = 0;
+  if (!in.u8(family) || (family != 4 && family != 6)) return false;
+  e.v6 = family == 6;
+  if (e.v6) {
+    for (uint8_t& b : e.ip6)
+      if (!in.u8(b)) return false;
+    // An IPv6 endpoint given is a real one: all zeros is never sent for one.
+    if (std::all_of(e.ip6.begin(), e.ip6.end(), [](uint8_t b) { return b == 0; })) return false;
+  } else if (!in.u32(e.ip)) {
+    return false;
+  }
+  return in.u16(e.port);
 }
 
 void putCode(ByteWriter& o, const MatchCode& c) {
@@ -30,7 +50,36 @@ bool getCode(ByteReader& in, MatchCode& c) {
 
 }  // namespace
 
+bool NoEndpoint(const Endpoint& e) {
+  return e.port == 0 || (!e.v6 && e.ip == 0);
+}
+
+bool SameAddress(const Endpoint& a, const Endpoint& b) {
+  return a.v6 == b.v6 && (a.v6 ? a.ip6 == b.ip6 : a.ip == b.ip);
+}
+
+Endpoint EndpointOf(const sockaddr_in6& a) {
+  Endpoint e;
+  e.v6 = true;
+  std::memcpy(e.ip6.data(), &a.sin6_addr, e.ip6.size());
+  e.port = ntohs(a.sin6_port);
+  return e;
+}
+
+sockaddr_in6 SocketAddressOf(const Endpoint& ipv6) {
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  std::memcpy(&a.sin6_addr, ipv6.ip6.data(), ipv6.ip6.size());
+  a.sin6_port = htons(ipv6.port);
+  return a;
+}
+
 std::string EndpointText(const Endpoint& e) {
+  if (e.v6) {
+    char name[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET6, e.ip6.data(), name, sizeof name);
+    return "[" + std::string(name) + "]:" + std::to_string(e.port);
+  }
   return std::to_string(e.ip >> 24) + "." + std::to_string((e.ip >> 16) & 255) + "." +
          std::to_string((e.ip >> 8) & 255) + "." + std::to_string(e.ip & 255) + ":" +
          std::to_string(e.port);
@@ -178,16 +227,18 @@ bool DecodeLobbyMessage(const uint8_t* data, size_t size, LobbyMessage& m) {
   m.kind = LobbyKind(kind);
   switch (m.kind) {
     case LobbyKind::Register:
-      // Any version is read, so that the lobby can say it speaks another; a port of 0 is none.
-      if (!in.u16(m.version) || !in.u16(m.matchVersion) || !in.u64(m.fingerprint) ||
-          !getEndpoint(in, m.local))
+      // Any version is read, so that the lobby can say it speaks another (what follows the
+      // version is its own); a port of 0 is none.
+      if (!in.u16(m.version)) return false;
+      if (m.version != kLobbyProtocolVersion) return true;
+      if (!in.u16(m.matchVersion) || !in.u64(m.fingerprint) || !getEndpoint(in, m.local))
         return false;
       break;
     case LobbyKind::Registered:
       if (!getEndpoint(in, m.seen)) return false;
       break;
     case LobbyKind::Opened:
-      if (!getEndpoint(in, m.seen) || m.seen.ip == 0 || m.seen.port == 0) return false;
+      if (!getEndpoint(in, m.seen) || NoEndpoint(m.seen)) return false;
       break;
     case LobbyKind::Code:
     case LobbyKind::JoinCode:

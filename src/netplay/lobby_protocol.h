@@ -4,6 +4,9 @@
 // is outside input: DecodeLobbyMessage checks its size and every field's range before anything
 // is used, and refuses what is not exactly one well-formed message.
 //
+// Endpoints are IPv4 or IPv6: a lobby hears both, and tells each game the other's in its own
+// family when it has one; a pair of two families is relayed.
+//
 // A game connects, says Register (the lobby's protocol version, the match protocol version and
 // the content fingerprint it plays, and its endpoint on its own network), and the lobby answers
 // Registered (the endpoint it sees). Then one of: HostCode (answered with Code), JoinCode, or
@@ -23,13 +26,15 @@
 // so (Error Version), so the kinds and fields above can change with the version.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr uint16_t kLobbyProtocolVersion = 2;
+constexpr uint16_t kLobbyProtocolVersion = 3;
 constexpr uint16_t kDefaultLobbyPort = 7734;
 constexpr size_t kMaxLobbyPacketBytes = 512;
 // The match's channels 0 (reliable) and 1 (unsequenced); the lobby's messages go on channel 2.
@@ -45,13 +50,23 @@ constexpr size_t kMaxStreamPayload = kMaxLobbyPacketBytes - 3;
 
 using MatchCode = std::array<char, kCodeLetters>;
 
-// An IPv4 endpoint, the address in host byte order (a.b.c.d is a << 24 | ... | d).
+// An endpoint: an IPv4 address in host byte order (a.b.c.d is a << 24 | ... | d), or, when v6,
+// an IPv6 address in ip6 (network order, ip 0).
 struct Endpoint {
   uint32_t ip = 0;
   uint16_t port = 0;
+  bool v6 = false;
+  std::array<uint8_t, 16> ip6{};
   bool operator==(const Endpoint&) const = default;
 };
-std::string EndpointText(const Endpoint& e);  // "a.b.c.d:port"
+std::string EndpointText(const Endpoint& e);  // "a.b.c.d:port" or "[v6 address]:port"
+// No endpoint: port 0, or the IPv4 address 0 (an IPv6 endpoint is never all zeros when given).
+bool NoEndpoint(const Endpoint& e);
+// Both name the same address (whatever the ports).
+bool SameAddress(const Endpoint& a, const Endpoint& b);
+// An IPv6 socket address as an endpoint, and back.
+Endpoint EndpointOf(const sockaddr_in6& a);
+sockaddr_in6 SocketAddressOf(const Endpoint& ipv6);
 
 enum class LobbyKind : uint8_t {
   Register = 1,      // game -> lobby: versions, fingerprint, local endpoint

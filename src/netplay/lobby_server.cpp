@@ -18,6 +18,7 @@
 #include "netplay/enet_link.h"
 #include "netplay/match_key.h"
 #include "netplay/packets.h"
+#include "netplay/udp_bridge.h"
 
 namespace {
 
@@ -75,8 +76,14 @@ uint64_t codeKey(const MatchCode& c) {
   return k;
 }
 
-Endpoint endpointOf(const ENetAddress& a) {
-  return {ntohl(a.host), a.port};
+// The limits' key of an address: an IPv4 address as it is; an IPv6 one by its /64 (what one
+// home or host is given), the top bit set (IPv6's unicast addresses start with 001, so no two
+// in use share a key).
+uint64_t addressKey(const Endpoint& e) {
+  if (!e.v6) return e.ip;
+  uint64_t k = 0;
+  for (size_t i = 0; i < 8; ++i) k = k << 8 | e.ip6[i];
+  return k | uint64_t(1) << 63;
 }
 
 }  // namespace
@@ -90,6 +97,10 @@ struct LobbyState {
   size_t shardPeers = 0;
   uint16_t port = 0;
   int probeSocket = -1;  // on another port: its datagrams are none of a game's flows
+  int probeSocket6 = -1;
+  // Games over IPv6 come through the bridge, each at a loopback port of its own.
+  std::unique_ptr<UdpBridge> bridge;
+  size_t ipv6 = 0;
 
   enum class Stage : uint8_t {
     Free,
@@ -108,6 +119,7 @@ struct LobbyState {
     Endpoint seen;
     Endpoint local;
     Endpoint opened;  // what its router forwards to it, when it said
+    uint16_t bridged = 0;  // over IPv6: its loopback port on the bridge
     uint16_t matchVersion = 0;
     uint64_t fingerprint = 0;
     uint64_t code = 0;                   // Hosting
@@ -126,7 +138,7 @@ struct LobbyState {
     Bucket registrations;
     Bucket codeTries;
   };
-  std::unordered_map<uint32_t, Address> addresses;
+  std::unordered_map<uint64_t, Address> addresses;
 
   std::unordered_map<uint64_t, size_t> codes;  // code -> its host's client
   // Quick match: the waiting games of each match version and content, first come first.
@@ -170,6 +182,14 @@ struct LobbyState {
   }
   // The probe, twice (a datagram may be lost), to a game's public endpoint.
   void probe(const Endpoint& to) {
+    if (to.v6) {
+      if (probeSocket6 < 0) return;
+      const sockaddr_in6 at = SocketAddressOf(to);
+      for (int i = 0; i < 2; ++i)
+        ::sendto(probeSocket6, kLobbyProbe, sizeof kLobbyProbe, MSG_DONTWAIT,
+                 reinterpret_cast<const sockaddr*>(&at), sizeof at);
+      return;
+    }
     if (probeSocket < 0) return;
     sockaddr_in at{};
     at.sin_family = AF_INET;
@@ -178,6 +198,19 @@ struct LobbyState {
     for (int i = 0; i < 2; ++i)
       ::sendto(probeSocket, kLobbyProbe, sizeof kLobbyProbe, MSG_DONTWAIT,
                reinterpret_cast<sockaddr*>(&at), sizeof at);
+  }
+  // Where a game is, as this lobby sees it: the IPv6 endpoint behind a bridge's loopback port.
+  Endpoint seenOf(const ENetPeer* p, uint16_t& bridgedPort) const {
+    bridgedPort = 0;
+    if (bridge && p->address.host == htonl(INADDR_LOOPBACK))
+      if (const sockaddr_in6* remote = bridge->Remote(p->address.port)) {
+        bridgedPort = p->address.port;
+        return EndpointOf(*remote);
+      }
+    Endpoint e;
+    e.ip = ntohl(p->address.host);
+    e.port = p->address.port;
+    return e;
   }
   ENetPeer* peer(size_t c) { return &hosts[c / kShardPeers]->peers[c % kShardPeers]; }
   std::string who(size_t c) { return "peer=" + EndpointText(clients[c].seen); }
@@ -250,7 +283,7 @@ struct LobbyState {
   }
   // The limits' record of a game's address (kept while a game of it is connected).
   Address* addressOf(size_t c) {
-    auto a = addresses.find(clients[c].seen.ip);
+    auto a = addresses.find(addressKey(clients[c].seen));
     return a == addresses.end() ? nullptr : &a->second;
   }
   size_t relaysFrom(size_t c) {
@@ -327,8 +360,8 @@ struct LobbyState {
     matches.erase(m);
   }
 
-  Address* address(uint32_t ip, uint32_t now) {
-    auto a = addresses.find(ip);
+  Address* address(uint64_t key, uint32_t now) {
+    auto a = addresses.find(key);
     if (a == addresses.end()) {
       // Full: an address no game is connected from makes room; with none, nobody more.
       if (addresses.size() >= settings.maxPeers * 2) {
@@ -337,7 +370,7 @@ struct LobbyState {
         if (idle == addresses.end()) return nullptr;
         addresses.erase(idle);
       }
-      a = addresses.emplace(ip, Address{}).first;
+      a = addresses.emplace(key, Address{}).first;
     }
     a->second.lastMs = now;
     return &a->second;
@@ -345,16 +378,21 @@ struct LobbyState {
 
   void connected(size_t c, uint32_t now) {
     ENetPeer* p = peer(c);
-    Address* a = address(ntohl(p->address.host), now);
+    uint16_t bridged = 0;
+    const Endpoint seen = seenOf(p, bridged);
+    Address* a = address(addressKey(seen), now);
     if (a == nullptr || a->peers >= settings.peersPerAddress || live >= settings.maxPeers) {
       enet_peer_reset(p);
+      if (bridged != 0) bridge->Forget(bridged);
       ++counted.rateLimited;
       return;
     }
     ++a->peers;
     ++live;
     clients[c] = {};
-    clients[c].seen = endpointOf(p->address);
+    clients[c].seen = seen;
+    clients[c].bridged = bridged;
+    if (bridged != 0) ++ipv6;
     stage(c, Stage::Connected);
     // A game that stays silent is not waited on for as long as ENet would.
     enet_peer_timeout(p, 0, 5000, 15000);
@@ -367,9 +405,13 @@ struct LobbyState {
       log("leave", who(c));
       leaveTables(c, "left");
     }
-    auto a = addresses.find(cl.seen.ip);
+    auto a = addresses.find(addressKey(cl.seen));
     if (a != addresses.end() && a->second.peers > 0) --a->second.peers;
     --live;
+    if (cl.bridged != 0) {
+      bridge->Forget(cl.bridged);
+      --ipv6;
+    }
     cl = {};
   }
 
@@ -426,7 +468,7 @@ struct LobbyState {
         close(c, "not_registered");
         return;
       }
-      Address* a = address(cl.seen.ip, now);
+      Address* a = address(addressKey(cl.seen), now);
       if (a == nullptr || !a->registrations.take(now, settings.registrationsPerMinute / 60.0,
                                                  settings.registrationsPerMinute)) {
         ++counted.rateLimited;
@@ -508,7 +550,7 @@ struct LobbyState {
       }
       case LobbyKind::JoinCode: {
         if (cl.stage != Stage::Idle) break;
-        Address* a = address(cl.seen.ip, now);
+        Address* a = address(addressKey(cl.seen), now);
         if (a == nullptr || !a->codeTries.take(now, settings.codeTriesPerMinute / 60.0,
                                                std::max(1u, settings.codeTriesPerMinute / 2))) {
           ++counted.rateLimited;
@@ -562,7 +604,7 @@ struct LobbyState {
         // Only a port of the address the game is seen at: the joiner is not sent elsewhere.
         if ((cl.stage != Stage::Idle && cl.stage != Stage::Hosting &&
              cl.stage != Stage::Waiting) ||
-            m.seen.ip != cl.seen.ip)
+            !SameAddress(m.seen, cl.seen))
           break;
         cl.opened = m.seen;
         log("opened", who(c) + " opened=" + EndpointText(m.seen));
@@ -578,7 +620,7 @@ struct LobbyState {
         if (m.kind == LobbyKind::Direct) {
           match.direct = true;
         } else if (const size_t adds =
-                       clients[match.host].seen.ip == clients[match.joiner].seen.ip ? 2 : 1;
+                       SameAddress(clients[match.host].seen, clients[match.joiner].seen) ? 2 : 1;
                    relays >= settings.maxRelays ||
                    relaysFrom(match.host) + adds > settings.relaysPerAddress ||
                    relaysFrom(match.joiner) + adds > settings.relaysPerAddress) {
@@ -761,6 +803,7 @@ LobbyServer::LobbyServer() : s_(std::make_unique<LobbyState>()) {}
 LobbyServer::~LobbyServer() {
   for (ENetHost* h : s_->hosts) enet_host_destroy(h);
   if (s_->probeSocket >= 0) ::close(s_->probeSocket);
+  if (s_->probeSocket6 >= 0) ::close(s_->probeSocket6);
 }
 
 namespace {
@@ -828,10 +871,42 @@ bool LobbyServer::Start(const LobbySettings& settings, std::string& error) {
     ::close(s_->probeSocket);
     s_->probeSocket = -1;
   }
+  // IPv6 on the same port, through the bridge to the hosts' sockets on the loopback (which only
+  // a lobby bound to every address has).
+  if (settings.bindIp == 0 && settings.maxIpv6Peers > 0) {
+    s_->bridge = std::make_unique<UdpBridge>();
+    s_->bridge->SetCapacity(std::min(settings.maxIpv6Peers, s_->settings.maxPeers));
+    switch (s_->bridge->Listen(s_->port, s_->port, error)) {
+      case UdpBridge::Opened::Yes:
+        break;
+      case UdpBridge::Opened::NoIpv6:
+        s_->bridge.reset();
+        break;
+      case UdpBridge::Opened::Failed:
+        return false;
+    }
+  }
+  if (s_->bridge) {
+    // Every IPv6 game is at the loopback address to ENet, which would count them all as one
+    // address's: the lobby's own count per address (peersPerAddress) is what holds them.
+    for (ENetHost* h : s_->hosts) h->duplicatePeers = s_->shardPeers;
+    s_->probeSocket6 = ::socket(AF_INET6, SOCK_DGRAM, 0);
+    const int on = 1;
+    sockaddr_in6 any6{};
+    any6.sin6_family = AF_INET6;
+    any6.sin6_addr = in6addr_any;
+    if (s_->probeSocket6 >= 0 &&
+        (::setsockopt(s_->probeSocket6, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0 ||
+         ::bind(s_->probeSocket6, reinterpret_cast<sockaddr*>(&any6), sizeof any6) != 0)) {
+      ::close(s_->probeSocket6);
+      s_->probeSocket6 = -1;
+    }
+  }
   s_->lastTimersMs = clockMs();
   s_->log("listening", "port=" + std::to_string(s_->port) +
                            " max_peers=" + std::to_string(s_->settings.maxPeers) +
-                           " max_relays=" + std::to_string(settings.maxRelays));
+                           " max_relays=" + std::to_string(settings.maxRelays) +
+                           " ipv6=" + (s_->bridge ? "on" : "off"));
   return true;
 }
 
@@ -841,7 +916,15 @@ uint16_t LobbyServer::port() const {
 
 void LobbyServer::Service(uint32_t waitMs) {
   if (s_->hosts.empty()) return;
-  if (s_->hosts.size() > 1) {
+  if (s_->bridge) {
+    // What came over IPv6 goes on to the hosts' sockets, then all are served without waiting.
+    std::vector<int> sockets;
+    for (ENetHost* h : s_->hosts) sockets.push_back(h->socket);
+    s_->bridge->Pump(BridgeClockMs());
+    s_->bridge->Wait(sockets, waitMs);
+    s_->bridge->Pump(BridgeClockMs());
+    waitMs = 0;
+  } else if (s_->hosts.size() > 1) {
     // Waits for any host's socket, then serves each without waiting.
     pollfd fds[kMaxShards];
     for (size_t i = 0; i < s_->hosts.size(); ++i) fds[i] = {s_->hosts[i]->socket, POLLIN, 0};
@@ -877,6 +960,7 @@ void LobbyServer::Service(uint32_t waitMs) {
     s_->timers(now);
   }
   for (ENetHost* h : s_->hosts) enet_host_flush(h);
+  if (s_->bridge) s_->bridge->Pump(BridgeClockMs());
 }
 
 LobbyCounts LobbyServer::counts() const {
@@ -888,5 +972,6 @@ LobbyCounts LobbyServer::counts() const {
   c.relays = s_->relays;
   c.watchers = s_->watching;
   c.addresses = s_->addresses.size();
+  c.ipv6 = s_->ipv6;
   return c;
 }

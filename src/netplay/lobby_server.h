@@ -18,7 +18,10 @@ struct LobbySettings {
   uint32_t bindIp = 0;                // host byte order; 0: every address
   size_t maxPeers = 4095;       // connected games at once (past 4095, ENet's most a host, several
                                 // hosts share the port)
-  size_t peersPerAddress = 64;  // of them from one address
+  size_t peersPerAddress = 64;  // of them from one address (an IPv6 address's /64)
+  // Of the connected games, those over IPv6 (each is given a socket of its own on the loopback,
+  // see udp_bridge.h); 0: IPv4 only. IPv6 is heard on the same port when bindIp is 0.
+  size_t maxIpv6Peers = 1024;
   size_t maxRelays = 64;        // matches relayed at once
   size_t relaysPerAddress = 4;  // relayed games from one address
   uint32_t relayBytesPerSecond = 256 * 1024;  // per relayed match, both ways together
@@ -51,6 +54,7 @@ struct LobbyCounts {
   uint64_t relayedPackets = 0;  // match packets forwarded
   uint64_t relayDropped = 0;    // match packets over their match's bandwidth
   size_t watchers = 0;          // spectators watching through the lobby
+  size_t ipv6 = 0;              // games connected over IPv6
   uint64_t streamed = 0;        // stream messages forwarded to watchers
   uint64_t watchersDropped = 0;  // watchers that could not keep up, or spoke out of turn
 };

@@ -509,6 +509,12 @@ bool PlayOnlineBattle(const OnlineOptions& options, int32_t left, int32_t right,
       match.Poll(now(), 10);
       match.Heartbeat(now());
       online->sayRouter("vantorel-sim");
+      // The waiting side's own work (answering the local network); no link is handed over here.
+      std::shared_ptr<EnetLink> none;
+      bool hosting = true;
+      MatchPath path = MatchPath::Direct;
+      if (options.waitingScreen && !options.waitingScreen(match.waitingNote(), none, hosting, path))
+        break;
       if (match.refusals() != refusalsSaid) {
         refusalsSaid = match.refusals();
         std::fprintf(stderr, "vantorel-sim: %s\n", match.waitingNote().c_str());

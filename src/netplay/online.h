@@ -31,7 +31,8 @@ struct OnlineOptions {
   // The online screen's host: draws its own waiting screen each frame the host waits (note: why
   // the last joiner was refused), and may give a link met meanwhile elsewhere (through the
   // lobby; hosting: whether this side hosts it; path: which way it came), which the match then runs on instead. False
-  // when the player gave up (as Escape does).
+  // when the player gave up (as Escape does). A headless battle calls it as it waits for its
+  // peer too (a link given there is not taken).
   std::function<bool(const std::string& note, std::shared_ptr<EnetLink>& met, bool& hosting,
                      MatchPath& path)>
       waitingScreen;

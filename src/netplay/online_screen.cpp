@@ -403,8 +403,7 @@ std::string hostMatch(const Fonts& fonts, bool& closed) {
     if (w.lobby) {
       w.lobby->Poll(0);
       if (w.lobby->seenByLobby().port != 0) {
-        const Endpoint e = w.lobby->seenByLobby();
-        seen = EndpointText({e.ip, 0});
+        seen = EndpointText(w.lobby->seenByLobby());
         seen.resize(seen.rfind(':'));
       }
       if (w.lobby->stage() == LobbyClient::Stage::Ready) {

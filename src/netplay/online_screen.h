@@ -89,7 +89,7 @@ struct OnlineScreenSetup {
   // --no-port-mapping; tests and tools never talk to a router).
   bool portMapping = false;
   uint16_t discoveryPort = kDiscoveryPort;
-  std::string nearbyTarget = "255.255.255.255";  // where PLAYERS NEARBY asks
+  std::string nearbyTarget = kNearbyBroadcast;  // where PLAYERS NEARBY asks
   // Runs the match each way in ends with; true when the window was closed during it. The
   // game's: PlayOnlineMatch (a failure to start is told on the screen).
   std::function<bool(const OnlineOptions&)> play;

@@ -1,6 +1,8 @@
 // The IPv6 bridge's sockets and the carrying of datagrams.
 #include "netplay/udp_bridge.h"
 
+#include "netplay/enet_link.h"
+
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -72,6 +75,10 @@ UdpBridge::~UdpBridge() {
 }
 
 UdpBridge::Opened UdpBridge::Listen(uint16_t port, uint16_t libraryPort, std::string& error) {
+  return Open(port, libraryPort, error);
+}
+
+UdpBridge::Opened UdpBridge::Open(uint16_t port, uint16_t libraryPort, std::string& error) {
   host_ = true;
   libraryPort_ = libraryPort;
   world_ = openDatagramSocket(AF_INET6);
@@ -106,6 +113,28 @@ bool UdpBridge::Connect(const sockaddr_in6& to, uint16_t libraryPort, uint16_t& 
   if (!add(to, 0, error)) return false;
   loopbackPort = entries_.back().loopbackPort;
   return true;
+}
+
+bool UdpBridge::Map(const sockaddr_in6& to, uint16_t& loopbackPort, std::string& error) {
+  if (world_ < 0) {
+    error = "no IPv6 socket is open";
+    return false;
+  }
+  Entry* e = find(to);
+  if (e == nullptr) {
+    if (!add(to, 0, error)) return false;
+    e = &entries_.back();
+  }
+  loopbackPort = e->loopbackPort;
+  return true;
+}
+
+uint16_t UdpBridge::worldPort() const {
+  sockaddr_in6 self{};
+  socklen_t length = sizeof self;
+  if (world_ < 0 || ::getsockname(world_, reinterpret_cast<sockaddr*>(&self), &length) != 0)
+    return 0;
+  return ntohs(self.sin6_port);
 }
 
 bool UdpBridge::add(const sockaddr_in6& remote, uint64_t nowMs, std::string& error) {
@@ -151,9 +180,10 @@ void UdpBridge::fromWorld(uint64_t nowMs) {
       // A host maps a new joiner on its connection request, when there is room.
       if (!host_ || !IsConnectionRequest(buffer, size_t(size))) {
         ++dropped_;
+        if (onStranger) onStranger(from, buffer, size_t(size));
         continue;
       }
-      if (entries_.size() >= kMaxEndpoints) {
+      if (entries_.size() >= capacity_) {
         auto quiet = std::min_element(entries_.begin(), entries_.end(), [](auto& a, auto& b) {
           return a.heardMs < b.heardMs;
         });
@@ -197,12 +227,17 @@ void UdpBridge::Pump(uint64_t nowMs) {
 }
 
 void UdpBridge::Wait(int also, uint32_t ms) const {
-  pollfd fds[kMaxEndpoints + 2];
-  nfds_t n = 0;
-  if (also >= 0) fds[n++] = {also, POLLIN, 0};
-  if (world_ >= 0) fds[n++] = {world_, POLLIN, 0};
-  for (const Entry& e : entries_) fds[n++] = {e.loopback, POLLIN, 0};
-  ::poll(fds, n, int(std::min<uint32_t>(ms, 60000)));
+  Wait(std::vector<int>{also}, ms);
+}
+
+void UdpBridge::Wait(const std::vector<int>& also, uint32_t ms) const {
+  std::vector<pollfd> fds;
+  fds.reserve(entries_.size() + also.size() + 1);
+  for (const int fd : also)
+    if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+  if (world_ >= 0) fds.push_back({world_, POLLIN, 0});
+  for (const Entry& e : entries_) fds.push_back({e.loopback, POLLIN, 0});
+  ::poll(fds.data(), nfds_t(fds.size()), int(std::min<uint32_t>(ms, 60000)));
 }
 
 void UdpBridge::Forget(uint16_t loopbackPort) {
@@ -215,8 +250,76 @@ void UdpBridge::Forget(uint16_t loopbackPort) {
   }
 }
 
+const sockaddr_in6* UdpBridge::Remote(uint16_t loopbackPort) const {
+  for (const Entry& e : entries_)
+    if (e.loopbackPort == loopbackPort) return &e.remote;
+  return nullptr;
+}
+
 std::string UdpBridge::RemoteOf(uint16_t loopbackPort) const {
   for (const Entry& e : entries_)
     if (e.loopbackPort == loopbackPort) return Ipv6Text(e.remote);
   return {};
+}
+
+uint64_t BridgeClockMs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+int ServiceWithBridge(ENetHost* host, UdpBridge* bridge, ENetEvent* e, uint32_t timeoutMs) {
+  if (bridge == nullptr) return enet_host_service(host, e, timeoutMs);
+  const uint64_t until = BridgeClockMs() + timeoutMs;
+  for (;;) {
+    bridge->Pump(BridgeClockMs());
+    const int r = enet_host_service(host, e, 0);
+    bridge->Pump(BridgeClockMs());
+    const uint64_t now = BridgeClockMs();
+    if (r != 0 || now >= until) return r;
+    bridge->Wait(int(host->socket), uint32_t(until - now));
+  }
+}
+
+bool OpenHostTowards(const std::string& name, uint16_t port, size_t peers, size_t channels,
+                     HostTowards& out, std::string& error) {
+  uint32_t ipv4 = 0;
+  sockaddr_in6 ipv6{};
+  if (!Resolve(name, ipv4, ipv6)) {
+    error = "cannot find the address \"" + name + "\"";
+    return false;
+  }
+  if (ipv6.sin6_family != AF_INET6) {
+    // Bound now, so that its port is known before anything is sent.
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    any.port = 0;
+    out.host = enet_host_create(&any, peers, channels, 0, 0);
+    out.to.host = ipv4;
+    out.to.port = port;
+  } else {
+    ENetAddress self{};
+    self.host = htonl(INADDR_LOOPBACK);
+    out.host = enet_host_create(&self, peers, channels, 0, 0);
+  }
+  if (out.host == nullptr) {
+    error = "cannot open a network connection";
+    return false;
+  }
+  if (ipv6.sin6_family != AF_INET6) return true;
+  ipv6.sin6_port = htons(port);
+  out.to6 = ipv6;
+  out.bridge = std::make_unique<UdpBridge>();
+  uint16_t loopbackPort = 0;
+  if (out.bridge->Open(0, out.host->address.port, error) != UdpBridge::Opened::Yes ||
+      !out.bridge->Map(ipv6, loopbackPort, error)) {
+    if (error.empty()) error = "cannot open an IPv6 connection";
+    enet_host_destroy(out.host);
+    out.host = nullptr;
+    out.bridge.reset();
+    return false;
+  }
+  out.to.host = htonl(INADDR_LOOPBACK);
+  out.to.port = loopbackPort;
+  return true;
 }

@@ -1,5 +1,6 @@
 // Watching a live match: the spectator's connection (to the host, or through a lobby), the
 // stream it is sent, and the battle played from it a few seconds behind.
+#include "netplay/udp_bridge.h"
 #include "netplay/watch.h"
 
 #include <enet/enet.h>
@@ -66,19 +67,16 @@ class WatchConnection {
       return link_->Join(o.address, o.port, error, kWatchConnectData);
     }
     if (!StartEnet(error)) return false;
-    ENetAddress lobby;
-    if (enet_address_set_host(&lobby, o.address.c_str()) != 0) {
-      error = "cannot find the lobby's address \"" + o.address + "\"";
+    HostTowards towards;
+    if (!OpenHostTowards(o.address, o.port, 1, kLobbyChannels, towards, error)) {
+      if (error.rfind("cannot find", 0) == 0)
+        error = "cannot find the lobby's address \"" + o.address + "\"";
       return false;
     }
-    lobby.port = o.port;
-    host_ = enet_host_create(nullptr, 1, kLobbyChannels, 0, 0);
-    if (host_ == nullptr) {
-      error = "cannot open a network connection";
-      return false;
-    }
+    host_ = towards.host;
+    bridge_ = std::move(towards.bridge);
     host_->maximumPacketSize = kMaxLobbyPacketBytes;
-    lobby_ = enet_host_connect(host_, &lobby, kLobbyChannels, 0);
+    lobby_ = enet_host_connect(host_, &towards.to, kLobbyChannels, 0);
     if (lobby_ == nullptr) {
       error = "cannot connect to the lobby";
       return false;
@@ -93,7 +91,8 @@ class WatchConnection {
     if (host_ == nullptr) return;
     if (stage_ == Stage::Listing && listed_ && now() - listedMs_ > kListAgainMs) list(0);
     ENetEvent e;
-    for (int events = 0; events < 256 && enet_host_service(host_, &e, waitMs) > 0; ++events) {
+    for (int events = 0;
+         events < 256 && ServiceWithBridge(host_, bridge_.get(), &e, waitMs) > 0; ++events) {
       waitMs = 0;
       if (e.type == ENET_EVENT_TYPE_CONNECT) {
         answered_ = true;
@@ -116,6 +115,7 @@ class WatchConnection {
       }
     }
     enet_host_flush(host_);
+    if (bridge_) bridge_->Pump(BridgeClockMs());
   }
 
   // The host (or the lobby) took the connection.
@@ -141,7 +141,7 @@ class WatchConnection {
         enet_peer_disconnect_later(lobby_, 0);
         ENetEvent e;
         for (const uint32_t until = now() + 200;
-             before(until) && enet_host_service(host_, &e, 10) >= 0;) {
+             before(until) && ServiceWithBridge(host_, bridge_.get(), &e, 10) >= 0;) {
           if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
           if (e.type == ENET_EVENT_TYPE_DISCONNECT) break;
         }
@@ -149,6 +149,7 @@ class WatchConnection {
       enet_host_destroy(host_);
       host_ = nullptr;
       lobby_ = nullptr;
+      bridge_.reset();
     }
   }
 
@@ -242,6 +243,7 @@ class WatchConnection {
   uint64_t fingerprint_ = 0;
   std::unique_ptr<EnetLink> link_;  // straight from the host
   ENetHost* host_ = nullptr;        // through a lobby
+  std::unique_ptr<UdpBridge> bridge_;  // a lobby over IPv6
   ENetPeer* lobby_ = nullptr;
   Stage stage_ = Stage::Connecting;
   bool listed_ = false;

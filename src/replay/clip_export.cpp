@@ -219,20 +219,20 @@ void InstallReplayClips() {
   replayClips.start = [](const Replay& replay, uint32_t from, uint32_t to, std::string& line) {
     std::string why;
     if (job.running()) {
-      line = "MAKING CLIP";
+      line = kClipTexts[kClipMaking];
       return true;
     }
     if (!job.start(replay, from, to, ReplayFolder(), why)) {
       LogError(("The clip could not be started: " + why).c_str());
-      line = "NO CLIP";
+      line = kClipTexts[kClipNotStarted];
       return false;
     }
-    line = "MAKING CLIP";
+    line = kClipTexts[kClipMaking];
     return true;
   };
   replayClips.poll = [](bool wait) -> std::string {
     bool made = false;
     if (!job.finished(wait, made)) return "";
-    return made ? "CLIP SAVED IN REPLAYS" : "CLIP FAILED";
+    return kClipTexts[made ? kClipSaved : kClipFailed];
   };
 }

@@ -58,6 +58,12 @@ class ClipJob {
   std::string path_;
 };
 
+// The viewer's lines about a clip, over the fight in the battle text font: being made, made,
+// failed, and not started.
+enum ClipText { kClipMaking, kClipSaved, kClipFailed, kClipNotStarted };
+constexpr const char* kClipTexts[] = {"MAKING CLIP", "CLIP SAVED IN REPLAYS", "CLIP FAILED",
+                                      "NO CLIP: SEE THE ERROR LOG"};
+
 // The replay viewer's clip key: clips into the replays folder (the one the game records into),
 // one at a time, each named by the date and time.
 void InstallReplayClips();

@@ -32,6 +32,17 @@ struct ReplayOutcome {
 constexpr const char* kReplayModeTexts[] = {"REPLAY", "PAUSED", "REPLAY FAST", "REPLAY SLOW"};
 const char* ReplayModeText(bool paused, bool fast, bool slow);
 
+// The viewer's moving through the replay and taking it over: the hint above the line (shown at
+// the start and while paused), a note when a fighter cannot be taken over, and the line of a
+// take-over.
+enum ReplayScrubText { kScrubHint, kScrubOver, kScrubTakenLeft, kScrubTakenRight };
+constexpr const char* kReplayScrubTexts[] = {
+    "<- -> PGUP PGDN HOME END 1 2 TAKE V CLIP",
+    "THE FIGHT IS OVER: GO BACK TO TAKE OVER", "TAKEN OVER: LEFT  ESC MENU",
+    "TAKEN OVER: RIGHT  ESC MENU"};
+// The viewer's line: the mode, the time shown and the replay's length ("REPLAY  0:12 / 2:46").
+std::string ReplayTimeLine(const char* mode, uint32_t frame, uint32_t frames);
+
 struct ReplayView {
   bool present = true;      // draw, play and flip each frame
   bool viewerKeys = false;  // pause, step, fast and slow motion, Escape to leave
@@ -61,24 +72,25 @@ bool StartReplayFight(const Replay& replay, FightKeep& keep, Fight& fight, std::
 class ReplayChecks {
  public:
   explicit ReplayChecks(const Replay& replay) : replay_(replay) {}
-  // After frames steps (called for each frame in turn): false when a checksum stored for this
-  // frame differs from the state's.
+  // After frames steps (called for each frame in turn, from the start again after a jump
+  // back): false when a checksum stored for this frame differs from the state's.
   bool matches(const BattleState& state, uint32_t frames);
 
  private:
   const Replay& replay_;
   size_t next_ = 0;
+  uint32_t last_ = 0;
   bool offsetKnown_ = false;
   uint32_t offset_ = 0;
 };
 // One frame of a recorded battle, its sounds played when it is presented; false once it is over.
 bool StepRecordedFrame(Fight& fight, const FrameInput& input, bool present);
 // The frame last run on the screen (or, before the first, a cleared one), with a line of the
-// viewer's over it in the font and another above that (none when empty); false with the reason
-// in error.
+// viewer's over it in the font and another above that (none when empty), and with timeline at
+// 0 or more a bar along the foot played that far (0 to 1); false with the reason in error.
 bool ShowRecordedFrame(const Fight& fight, const FightKeep& keep, const char* line,
                        const TextFont& font, std::string& error, const char* above = "",
-                       bool stepped = true);
+                       bool stepped = true, double timeline = -1);
 
 // Runs the replay's battle. Needs the program started (display, sound); switches to the fight's
 // mode. False with the reason in error when it could not run (the fight could not be loaded,

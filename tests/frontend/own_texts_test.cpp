@@ -14,6 +14,7 @@
 #include "content/roster.h"
 #include "netplay/online_screen.h"
 #include "netplay/watch.h"
+#include "replay/clip_export.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
 
@@ -67,6 +68,12 @@ std::vector<std::string> longTexts() {
 
 std::vector<std::string> battleTexts() {
   std::vector<std::string> texts(std::begin(kReplayModeTexts), std::end(kReplayModeTexts));
+  // The viewer's time line in every mode, up to a replay's longest, and its hint and notes.
+  for (const char* mode : kReplayModeTexts)
+    for (uint32_t frames : {0u, 4285u, 599'999u, kReplayMaxFrames})
+      texts.push_back(ReplayTimeLine(mode, frames, frames));
+  texts.insert(texts.end(), std::begin(kReplayScrubTexts), std::end(kReplayScrubTexts));
+  texts.insert(texts.end(), std::begin(kClipTexts), std::end(kClipTexts));
   texts.push_back(kOnlineTexts[kLeaveTheMatch]);
   texts.push_back(kOnlineHint);  // the title menu's corner
   texts.push_back(kOnlineTexts[kConnectionInterrupted]);

@@ -4,12 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 MatchCode code(const char* letters) {
   MatchCode c{};
   for (size_t i = 0; i < kCodeLetters; ++i) c[i] = letters[i];
   return c;
+}
+
+// 2001:db8::1 at port.
+Endpoint ipv6Endpoint(uint16_t port) {
+  Endpoint e;
+  e.v6 = true;
+  e.ip6 = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  e.port = port;
+  return e;
 }
 
 std::vector<LobbyMessage> samples() {
@@ -23,6 +34,8 @@ std::vector<LobbyMessage> samples() {
   m = {};
   m.kind = LobbyKind::Registered;
   m.seen = {0x7F000001, 1};
+  all.push_back(m);
+  m.seen = ipv6Endpoint(7734);
   all.push_back(m);
   for (LobbyKind k : {LobbyKind::HostCode, LobbyKind::QuickMatch, LobbyKind::Bye}) {
     m = {};
@@ -40,7 +53,7 @@ std::vector<LobbyMessage> samples() {
   m.match = 0xFFFFFFFF;
   m.host = true;
   m.seen = {0x01020304, 65535};
-  m.peerLocal = {0x0A000001, 7733};
+  m.peerLocal = ipv6Endpoint(7733);
   m.token = 77;
   m.punchInMs = kMaxPunchInMs;
   all.push_back(m);
@@ -143,18 +156,19 @@ TEST(LobbyProtocolTest, FieldsOutOfRangeAreRefused) {
       {"a code letter of zero", LobbyKind::JoinCode, 6, 0},
       {"a host flag of 2", LobbyKind::Matched, 5, 2},
       {"a match number of zero", LobbyKind::Relay, 1, 0},
-      {"a punch time past the most", LobbyKind::Matched, 22, 0xFF},
-      {"a peer's port of zero", LobbyKind::Matched, 10, 0},
+      {"a punch time past the most", LobbyKind::Matched, 36, 0xFF},
+      {"a peer's port of zero", LobbyKind::Matched, 11, 0},
+      {"an address family of 5", LobbyKind::Matched, 6, 5},
       {"an error of zero", LobbyKind::Error, 1, 0},
       {"an error past the last", LobbyKind::Error, 1, kLastLobbyError + 1},
       {"more matches than a page holds", LobbyKind::Matches, 5, kMaxListedMatches + 1},
       {"a page past the total", LobbyKind::Matches, 3, 10},
-      {"a listed relayed flag of 2", LobbyKind::Matches, 16, 2},
+      {"a listed relayed flag of 2", LobbyKind::Matches, 17, 2},
       {"a new-watcher flag of 2", LobbyKind::Watchers, 3, 2},
       {"a stream's length past its bytes", LobbyKind::Stream, 1, 0xFF},
       {"a stream's length short of its bytes", LobbyKind::Stream, 1, 0},
       {"a way of zero", LobbyKind::Path, 1, 0},
-      {"an opened port of zero", LobbyKind::Opened, 5, 0},
+      {"an opened port of zero", LobbyKind::Opened, 6, 0},
       {"a way past the last", LobbyKind::Path, 1, kLastMatchPath + 1},
       {"an unknown kind", LobbyKind::Bye, 0, 99},
       {"a kind of zero", LobbyKind::Bye, 0, 0},
@@ -165,14 +179,21 @@ TEST(LobbyProtocolTest, FieldsOutOfRangeAreRefused) {
     bytes[c.at] = c.value;
     // A field of several bytes is made wholly out of range.
     if (c.kind == LobbyKind::Relay) bytes[2] = bytes[3] = bytes[4] = 0;
-    if (c.kind == LobbyKind::Matched && c.at == 22) bytes[23] = 0xFF;
-    if (c.kind == LobbyKind::Matched && c.at == 10) bytes[11] = 0;
+    if (c.kind == LobbyKind::Matched && c.at == 36) bytes[37] = 0xFF;
+    if (c.kind == LobbyKind::Matched && c.at == 11) bytes[12] = 0;
     if (c.kind == LobbyKind::Matches && c.at == 3) bytes[4] = 0;
-    if (c.kind == LobbyKind::Opened) bytes[6] = 0;
+    if (c.kind == LobbyKind::Opened) bytes[7] = 0;
     LobbyMessage m;
     EXPECT_FALSE(DecodeLobbyMessage(bytes.data(), bytes.size(), m)) << c.what;
   }
   LobbyMessage m;
+  // An IPv6 endpoint of all zeros is none, never sent.
+  m.kind = LobbyKind::Registered;
+  m.seen = ipv6Endpoint(1);
+  std::vector<uint8_t> zeros = EncodeLobbyMessage(m);
+  ASSERT_EQ(zeros.size(), 1u + 1u + 16u + 2u);
+  std::fill(zeros.begin() + 2, zeros.begin() + 18, 0);
+  EXPECT_FALSE(DecodeLobbyMessage(zeros.data(), zeros.size(), m));
   EXPECT_FALSE(DecodeLobbyMessage(nullptr, 0, m));
   const std::vector<uint8_t> huge(kMaxLobbyPacketBytes + 1, uint8_t(LobbyKind::Bye));
   EXPECT_FALSE(DecodeLobbyMessage(huge.data(), huge.size(), m));

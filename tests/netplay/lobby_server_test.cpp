@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 
+#include "netplay/ipv6_loopback.h"
 #include "netplay/lobby_client.h"
 #include "netplay/packets.h"
 
@@ -610,6 +611,85 @@ TEST_F(LobbyServerTest, TheHostTakesOnlyTheConnectThatCarriesTheMatchsToken) {
   ASSERT_EQ(link->Service(0, m), EnetLink::Event::Received);
   EXPECT_EQ(m.kind, MessageKind::Hello);
   clients.clear();
+}
+
+// Games over IPv6 (the lobby hears it on its port when bound to every address): a pair that
+// both came over IPv6 meets directly over IPv6, each told the other's IPv6 endpoint; a pair of
+// one IPv6 game and one IPv4 game is relayed. Each link carries the match both ways.
+TEST_F(LobbyServerTest, GamesOverIpv6MeetOverIpv6AndAPairOfTwoFamiliesIsRelayed) {
+  if (!HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  settings.bindIp = 0;
+  start();
+  struct Case {
+    const char* host;
+    const char* joiner;
+    bool relayed;
+  };
+  for (const Case& k : {Case{"::1", "::1", false}, Case{"::1", "127.0.0.1", true},
+                        Case{"127.0.0.1", "::1", true}}) {
+    SCOPED_TRACE(std::string(k.host) + " hosts, " + k.joiner + " joins");
+    ASSERT_TRUE(pump([&] { return lobby->counts().clients == 0; }, 5000));
+    LobbyClient host, joiner;
+    LobbyRequest request;
+    request.address = k.host;
+    request.port = lobby->port();
+    request.way = LobbyRequest::Way::HostCode;
+    request.matchVersion = kProtocolVersion;
+    request.fingerprint = 9;
+    request.directWaitMs = 1500;
+    std::string error;
+    ASSERT_TRUE(host.Start(request, error)) << error;
+    clients = {&host};
+    ASSERT_TRUE(pump([&] { return !host.code().empty(); })) << host.error();
+    EXPECT_EQ(host.seenByLobby().v6, std::string(k.host) == "::1");
+    request.address = k.joiner;
+    request.way = LobbyRequest::Way::JoinCode;
+    ASSERT_TRUE(ParseMatchCode(host.code(), request.code));
+    ASSERT_TRUE(joiner.Start(request, error)) << error;
+    clients.push_back(&joiner);
+    // The joiner is ready once the host answered (or the lobby relays); the host once the
+    // joiner's link says its first word.
+    ASSERT_TRUE(pump([&] { return joiner.stage() == LobbyClient::Stage::Ready; }, 8000))
+        << host.error() << " / " << joiner.error();
+    std::shared_ptr<EnetLink> joinLink = joiner.TakeLink();
+    ASSERT_NE(joinLink, nullptr);
+    Message hello;
+    hello.kind = MessageKind::Hello;
+    hello.fingerprint = 9;
+    ASSERT_TRUE(joinLink->Send(hello, true));
+    bool hostHeard = false, joinerHeard = false;
+    std::shared_ptr<EnetLink> hostLink;
+    auto serviceLinks = [&] {
+      Message m;
+      for (EnetLink* l : {hostLink.get(), joinLink.get()})
+        for (int i = 0; l != nullptr && i < 4; ++i)
+          if (l->Service(0, m) == EnetLink::Event::Received && m.kind == MessageKind::Hello)
+            (l == hostLink.get() ? hostHeard : joinerHeard) = true;
+    };
+    ASSERT_TRUE(pump([&] {
+      serviceLinks();
+      return host.stage() == LobbyClient::Stage::Ready;
+    }, 8000)) << host.error();
+    EXPECT_EQ(lobby->counts().ipv6, size_t(std::string(k.host) == "::1") +
+                                        size_t(std::string(k.joiner) == "::1"));
+    EXPECT_EQ(host.relayed(), k.relayed);
+    EXPECT_EQ(joiner.relayed(), k.relayed);
+    EXPECT_EQ(host.path(), joiner.path());
+    if (!k.relayed) {
+      EXPECT_EQ(host.path(), MatchPath::Direct);
+    }
+    hostLink = host.TakeLink();
+    ASSERT_NE(hostLink, nullptr);
+    clients.clear();
+    if (!k.relayed) {
+      EXPECT_EQ(hostLink->peerAddress().rfind("[::1]:", 0), 0u) << hostLink->peerAddress();
+    }
+    ASSERT_TRUE(hostLink->Send(hello, true));
+    ASSERT_TRUE(pump([&] {
+      serviceLinks();
+      return hostHeard && joinerHeard;
+    }));
+  }
 }
 
 }  // namespace

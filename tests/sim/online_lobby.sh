@@ -24,12 +24,13 @@ start_lobby "$LOBBY"
 # Plays one battle: the first side with FIRST's arguments, the second with SECOND's (a second
 # argument of CODE is given the code the first printed). Statuses in fs and ss, last lines in
 # fl and sl.
+# The sides reach the lobby at firstLobby and secondLobby (both $lobby unless set).
 meet() {
   local first=$1 second=$2
   rm -f first.vrp second.vrp code.out
   local waits
   waits=$(grep -c 'event=quick_wait' lobby.err)
-  timeout 120 "$SIM" --data "$DATA" --seed 5 --lobby "$lobby" $first --battle 0 1 \
+  timeout 120 "$SIM" --data "$DATA" --seed 5 --lobby "${firstLobby:-$lobby}" $first --battle 0 1 \
     --keys host.keys --record first.vrp >code.out 2>first.err &
   local firstPid=$!
   if [[ $second == *CODE* ]]; then
@@ -43,7 +44,7 @@ meet() {
       sleep 0.05
     done
   fi
-  timeout 120 "$SIM" --data "$DATA" --seed 9 --lobby "$lobby" $second --keys join.keys \
+  timeout 120 "$SIM" --data "$DATA" --seed 9 --lobby "${secondLobby:-$lobby}" $second --keys join.keys \
     --record second.vrp 2>second.err
   ss=$?
   wait $firstPid
@@ -54,10 +55,39 @@ meet() {
   echo "second ($ss): $(grep 'met through' second.err) $sl"
 }
 
-for pair in "--quick|--quick|direct" "--host-code|--code CODE|direct" \
-            "--host-code|--code CODE --relay|relayed"; do
-  IFS='|' read -r first second way <<<"$pair"
-  echo "== $first / $second"
+# Then over IPv6 when the machine has it: a lobby on every address hears [::1] on the same port;
+# two games over IPv6 meet directly, one over IPv6 and one over IPv4 through the relay.
+pairs=("--quick|--quick|direct" "--host-code|--code CODE|direct"
+       "--host-code|--code CODE --relay|relayed")
+if python3 -c 'import socket; socket.socket(socket.AF_INET6, socket.SOCK_DGRAM).bind(("::1", 0))' \
+  2>/dev/null; then
+  pairs+=("--quick|--quick|direct|6|6" "--host-code|--code CODE|relayed|6|4")
+else
+  echo "skipping the IPv6 runs: this machine has no IPv6 loopback (::1)"
+fi
+for pair in "${pairs[@]}"; do
+  IFS='|' read -r first second way firstFamily secondFamily <<<"$pair"
+  firstLobby= secondLobby=
+  if [ -n "$firstFamily" ] && [ -z "${lobby6:-}" ]; then
+    # A second lobby, on every address (IPv6 too), replaces the first for these runs.
+    kill "$lobbyPid"
+    wait "$lobbyPid"
+    "$LOBBY" --port 0 2>lobby.err &
+    lobbyPid=$!
+    for ((i = 0; i < 100; i++)); do
+      port6=$(sed -n 's/^lobby event=listening port=\([0-9]*\).* ipv6=on$/\1/p' lobby.err)
+      [ -n "$port6" ] && break
+      sleep 0.05
+    done
+    [ -n "$port6" ] || fail "the lobby on every address did not hear IPv6: $(cat lobby.err)"
+    lobby6=[::1]:$port6
+    lobby=127.0.0.1:$port6
+  fi
+  [ "$firstFamily" = 6 ] && firstLobby=$lobby6
+  [ "$secondFamily" = 6 ] && secondLobby=$lobby6
+  [ "$firstFamily" = 4 ] && firstLobby=127.0.0.1:$port6
+  [ "$secondFamily" = 4 ] && secondLobby=127.0.0.1:$port6
+  echo "== $first / $second ${firstFamily:+(IPv$firstFamily / IPv$secondFamily)}"
   meet "$first" "$second"
   case $fs in 0 | 1 | 2) ;; *) fail "[$pair] first status $fs: $(cat first.err)" ;; esac
   [ "$fs" = "$ss" ] || fail "[$pair] statuses differ: $fs and $ss"
@@ -84,7 +114,7 @@ echo "nobody ($ns): $(tail -n 1 nobody.err)"
 tail -n 1 nobody.err | grep -q "no match has that code" || fail "not told: $(cat nobody.err)"
 
 # The log: one event a line, key=value words, and never a code.
-grep -v '^lobby event=[a-z_]*\( [a-z_]*=[^ ]*\)*$' lobby.err | grep . &&
+grep -v '^lobby event=[a-z_]*\( [a-z][a-z0-9_]*=[^ ]*\)*$' lobby.err | grep . &&
   fail "log lines not of key=value words"
 for code in $(cat code.out) ZZZZZZ; do grep -q "$code" lobby.err && fail "the log shows a code"; done
 

@@ -131,7 +131,7 @@ echo "nobody ($ns): $(tail -n 1 nobody.err)"
 tail -n 1 nobody.err | grep -q "nobody answered at 127.0.0.1:$port" || fail "not told: $(cat nobody.err)"
 [ $((SECONDS - start)) -le 10 ] || fail "watching nobody took $((SECONDS - start)) s"
 
-grep -v '^lobby event=[a-z_]*\( [a-z_]*=[^ ]*\)*$' lobby.err | grep . &&
+grep -v '^lobby event=[a-z_]*\( [a-z][a-z0-9_]*=[^ ]*\)*$' lobby.err | grep . &&
   fail "log lines not of key=value words"
 [ $failures = 0 ] && echo "every watcher saw the players' battle"
 exit $((failures > 0))

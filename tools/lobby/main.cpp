@@ -22,12 +22,16 @@ const char* usage() {
          "                      [--relays-per-address N] [--relay-kbps N]\n"
          "                      [--code-tries-per-minute N] [--watchers-per-match N]\n"
          "                      [--watchers-per-address N] [--watch-kbps N]\n"
+         "                      [--max-ipv6-peers N]\n"
          "       vantorel-lobby --help | --version\n"
          "  --port PORT               UDP port to listen on (default 7734; 0: any free port)\n"
-         "  --bind ADDRESS            listen on this IPv4 address only (default: every one)\n"
+         "  --bind ADDRESS            listen on this IPv4 address only (default: every one,\n"
+         "                            IPv6 too on the same port)\n"
          "  --max-peers N             games connected at once, 2 to 32760 (default 4095;\n"
          "                            past 4095, several ENet hosts share the port)\n"
-         "  --peers-per-address N     of them from one address (default 64)\n"
+         "  --peers-per-address N     of them from one address, or IPv6 /64 (default 64)\n"
+         "  --max-ipv6-peers N        of them over IPv6, each a socket of the lobby's\n"
+         "                            (default 1024; 0: IPv4 only)\n"
          "  --max-relays N            matches relayed at once, for players whose routers\n"
          "                            let no direct connection through (default 64; 0: none)\n"
          "  --relays-per-address N    relayed games from one address (default 4)\n"
@@ -82,6 +86,10 @@ int main(int argc, char** argv) {
       if (!number(v, 2, long(kMaxLobbyPeers), n))
         return bad("--max-peers: give a number from 2 to " + std::to_string(kMaxLobbyPeers));
       settings.maxPeers = size_t(n);
+    } else if (a == "--max-ipv6-peers") {
+      if (!number(v, 0, long(kMaxLobbyPeers), n))
+        return bad("--max-ipv6-peers: give a number from 0 to " + std::to_string(kMaxLobbyPeers));
+      settings.maxIpv6Peers = size_t(n);
     } else if (a == "--peers-per-address") {
       if (!number(v, 1, 4095, n)) return bad("--peers-per-address: give a number from 1 to 4095");
       settings.peersPerAddress = size_t(n);

@@ -16,6 +16,7 @@
 #include "content/roster.h"
 #include "input/key_files.h"
 #include "key_script.h"
+#include "netplay/discovery.h"
 #include "netplay/enet_link.h"
 #include "netplay/lobby_client.h"
 #include "netplay/online.h"
@@ -88,6 +89,28 @@ class Script {
 // How long a side waits at the lobby for its opponent (a code's joiner, a quick match).
 constexpr uint32_t kLobbyWaitMs = 120000;
 
+// How long --nearby looks for a game on the local network.
+constexpr uint32_t kNearbySearchMs = 10000;
+
+// The first game that answers on the local network, as the address and port to join.
+bool findNearby(OnlineOptions& online, std::string& error) {
+  NearbySearch search;
+  if (!search.Open(kNearbyBroadcast, kDiscoveryPort, error)) return false;
+  for (const uint32_t until = NearbyClockMs() + kNearbySearchMs;
+       search.games().empty() && int32_t(until - NearbyClockMs()) > 0;)
+    search.Poll(NearbyClockMs(), 50);
+  if (search.games().empty()) {
+    error = "no game on the local network answered";
+    return false;
+  }
+  const NearbyGame& g = search.games().front();
+  online.address = g.address;
+  online.port = g.answer.port;
+  std::fprintf(stderr, "vantorel-sim: found %s on the local network at %s:%u\n",
+               g.answer.name.c_str(), g.address.c_str(), unsigned(g.answer.port));
+  return true;
+}
+
 // One online battle; the outcome as an offline --battle gives it, or why the match ended.
 void playOnline(const Options& o, Outcome& outcome, std::string& error) {
   OnlineOptions online = o.online;
@@ -124,6 +147,25 @@ void playOnline(const Options& o, Outcome& outcome, std::string& error) {
     mapping = std::move(met.mapping);
     std::fprintf(stderr, "vantorel-sim: met through the lobby: %s, %s\n",
                  online.host ? "hosting" : "joining", MatchPathWords(met.path));
+  }
+  NearbyAnswerer nearby;
+  bool opened = false;
+  if (o.answerNearby) {
+    // Answers while the host waits; a port another game holds leaves it unfound, as on screen.
+    online.waitingScreen = [&](const std::string&, std::shared_ptr<EnetLink>&, bool&, MatchPath&) {
+      std::string why;
+      if (!opened) {
+        opened = true;
+        if (!nearby.Open(kDiscoveryPort, {online.port, kProtocolVersion, ThisMachineName()}, why))
+          std::fprintf(stderr, "vantorel-sim: not found on the local network: %s\n", why.c_str());
+      }
+      nearby.Poll(NearbyClockMs());
+      return true;
+    };
+  }
+  if (o.joinNearby && !findNearby(online, error)) {
+    outcome.status = kStatusMatchEnded;
+    return;
   }
   online.network.seed = o.seed * 2 + (online.host ? 0u : 1u);  // the ends lose different packets
   online.seed = o.seed;
@@ -171,7 +213,8 @@ const char* Usage() {
          "  makes the replay (from S to E seconds; by default all of it) into a clip with its\n"
          "  sound and music: OUT ending in .webm (VP9 and Opus) or .mp4 (H.264 and AAC), each\n"
          "  pixel N by N (1 to 4, default 2)\n"
-         "       vantorel-sim [options] (--host PORT --battle C1 C2 | --join ADDRESS[:PORT])\n"
+         "       vantorel-sim [options] (--host PORT [--answer-nearby] --battle C1 C2 |\n"
+         "                    --join ADDRESS[:PORT] | --nearby)\n"
          "                    [--delay N] [--key WORD] [--net-sim MS,PCT[,AT,FOR]]\n"
          "                    [--port-mapping]\n"
          "       vantorel-sim [options] --lobby ADDRESS[:PORT] (--host-code | --code CODE |\n"
@@ -183,7 +226,8 @@ const char* Usage() {
          "  on a line of its own to standard output; --port-mapping: the host asks its router\n"
          "  to forward the port (UPnP, else NAT-PMP) and says so (through a lobby, while it\n"
          "  waits there); a lobby's match says which way it came: local, direct, opened port,\n"
-         "  punched or relayed\n"
+         "  punched or relayed; --answer-nearby: the host answers games on the local network\n"
+         "  that look for one (UDP port 7735); --nearby joins the first that answers\n"
          "       vantorel-sim [options] (--lobby ADDRESS[:PORT] --watch [N] |\n"
          "                    --watch ADDRESS[:PORT]) [--record FILE]\n"
          "  watches a live match (the Nth the lobby lists that plays this content, or the\n"
@@ -266,6 +310,11 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
         error = "--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)";
         return false;
       }
+    } else if (a == "--nearby") {
+      if (!setMode(Mode::Join)) return false;
+      o.joinNearby = true;
+    } else if (a == "--answer-nearby") {
+      o.answerNearby = true;
     } else if (a == "--lobby") {
       std::string word;
       if (!take(word)) return false;
@@ -395,6 +444,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
   onlineGiven = o.online.host || o.mode == Mode::Join || o.viaLobby;
   if (o.online.host && o.mode != Mode::Battle) {
     error = "--host plays a --battle C1 C2";
+    return false;
+  }
+  if (o.answerNearby && !o.online.host) {
+    error = "--answer-nearby is for --host";
     return false;
   }
   const bool online = o.online.host || o.viaLobby;

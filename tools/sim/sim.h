@@ -46,6 +46,11 @@ struct Options {
   // (and --relay); the side the lobby makes host plays --battle C1 C2 (0 1 without it).
   bool viaLobby = false;
   LobbyRequest lobby;
+  // On the local network: --host answers the broadcast question on the discovery port while it
+  // waits (--answer-nearby), as the online screen's host does; --nearby joins the first game
+  // that answers it, as PLAYERS NEARBY does.
+  bool answerNearby = false;
+  bool joinNearby = false;
   // Watching: --lobby ADDRESS[:PORT] --watch [N] (the Nth live match), or --watch
   // ADDRESS[:PORT] at a host (default port 7733).
   WatchOptions watch;
