@@ -171,7 +171,11 @@ bool ClipJob::start(const Replay& replay, uint32_t from, uint32_t to, const std:
   std::tm local{};  // UTC, as the replays are named
   if (gmtime_r(&now, &local) != nullptr)
     std::strftime(stamp, sizeof stamp, "clip-%Y%m%d-%H%M%S", &local);
+  // Two clips in one second are told apart by a number.
   path_ = (fs::path(folder) / (std::string(stamp) + ".mp4")).string();
+  std::error_code ec;
+  for (int n = 2; fs::exists(path_, ec) && n < 100; ++n)
+    path_ = (fs::path(folder) / (std::string(stamp) + "-" + std::to_string(n) + ".mp4")).string();
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) {

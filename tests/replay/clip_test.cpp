@@ -11,6 +11,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -369,37 +370,64 @@ TEST_F(ClipTest, AFailedClipLeavesNoFile) {
     EXPECT_EQ(e.path().filename().string().find("bad.webm"), std::string::npos) << e.path();
 }
 
-// The viewer's clip key (V) makes the frames watched so far into a clip in the replays folder
-// while the replay goes on.
+// The viewer's clip key (V) makes the frames watched into a clip in the replays folder while
+// the replay goes on: from the first frame, or from the frame a jump went to, up to the frame
+// shown when it was pressed.
 TEST_F(ClipTest, TheViewersClipKeyClipsWhatWasWatched) {
-  record("8", 400);
+  record("8", 900);
+  ASSERT_EQ(run({"--replay", "r.vrp", "--frames", "game"}).status, 0);
   ASSERT_TRUE(StartUp(false));
   InstallReplayClips();
   Replay replay;
   std::string error;
   ASSERT_TRUE(LoadReplay("r.vrp", replay, error)) << error;
-  // V pressed once 150 frames in: the frame shown then is the clip's last.
-  uint32_t shownAtPress = 0;
-  backend.onPresent = [&](const platform::Frame&) {
-    if (backend.framesPresented() == 150) {
-      shownAtPress = 150;
-      backend.holdKey(0x2F, backend.tickCount(), backend.tickCount() + 3 * kFrameMs);
-    }
+  constexpr uint8_t kV = 0x2F, kPageDown = 0xD1;
+  struct Press {
+    int32_t shown;  // the viewer's frames shown before the key goes down
+    uint8_t key;
   };
-  ReplayOutcome played;
-  ASSERT_TRUE(RunReplay(replay, {true, true}, fights, played, error)) << error;
-  backend.onPresent = nullptr;
+  struct Case {
+    const char* what;
+    std::vector<Press> presses;
+    uint32_t first, last;  // the game's frames the clip starts and ends with
+  } cases[] = {
+      {"from the start", {{150, kV}}, 1, 150},
+      // Page Down at frame 30 goes ten seconds (710 frames) on, to frame 740, shown there.
+      {"from a jump", {{30, kPageDown}, {90, kV}}, 740, 799},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::set<fs::path> before;
+    if (fs::exists("replays"))
+      for (const auto& e : fs::directory_iterator("replays")) before.insert(e.path());
+    const int32_t base = backend.framesPresented();
+    backend.onPresent = [&](const platform::Frame&) {
+      for (const Press& p : c.presses)
+        if (backend.framesPresented() - base == p.shown)
+          backend.holdKey(p.key, backend.tickCount(), backend.tickCount() + 3 * kFrameMs);
+    };
+    ReplayOutcome played;
+    ASSERT_TRUE(RunReplay(replay, {true, true}, fights, played, error)) << error;
+    backend.onPresent = nullptr;
+    std::vector<fs::path> made;
+    for (const auto& e : fs::directory_iterator("replays"))
+      if (e.path().extension() == ".mp4" && !before.count(e.path())) made.push_back(e.path());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].filename().string().rfind("clip-", 0), 0u);
+    Clip clip;
+    ASSERT_TRUE(readClip(made[0].string(), clip, true));
+    EXPECT_NEAR(clip.frames, int(c.last - c.first + 1), 2);
+    EXPECT_GT(peak(clip, 0, 0.8), 0.01f);
+    // The first picture is the game's frame the clip starts at.
+    int width = 0, height = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06u.bmp", c.first);
+    const std::vector<uint8_t> game = bmpLuma(fs::path("game") / name, width, height);
+    ASSERT_FALSE(clip.luma.empty());
+    EXPECT_LT(mismatches(clip.luma[0], 2, game, width, height), width * height / 500);
+  }
   ShutDown();
   replayClips = {};
-  std::vector<fs::path> clips;
-  for (const auto& e : fs::directory_iterator("replays"))
-    if (e.path().extension() == ".mp4") clips.push_back(e.path());
-  ASSERT_EQ(clips.size(), 1u);
-  EXPECT_EQ(clips[0].filename().string().rfind("clip-", 0), 0u);
-  Clip clip;
-  ASSERT_TRUE(readClip(clips[0].string(), clip));
-  EXPECT_NEAR(clip.frames, int(shownAtPress), 2);
-  EXPECT_GT(peak(clip, 0, 1), 0.01f);
 }
 
 // The offline mix: a sound starts at its very sample frame and follows the game's channel
