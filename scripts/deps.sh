@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
           libgtest-dev libgmock-dev libbenchmark-dev libenet-dev libsodium-dev libminiupnpc-dev libnatpmp-dev libpng-dev zlib1g-dev espeak-ng
+          libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libfluidsynth-dev
           "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -33,6 +33,7 @@ constexpr uint8_t kKeyStart = 0xC7;     // Home
 constexpr uint8_t kKeyEnd = 0xCF;       // End
 constexpr uint8_t kKeyTakeLeft = 0x02;  // 1: take the left fighter over
 constexpr uint8_t kKeyTakeRight = 0x03; // 2: the right
+constexpr uint8_t kKeyClip = 0x2F;      // V: a clip of what was watched
 constexpr int32_t kFastSteps = 4;
 constexpr int32_t kSlowFrames = 4;
 constexpr int32_t kTimelineTop = 197;
@@ -55,6 +56,8 @@ struct ViewerKeys {
 };
 
 }  // namespace
+
+ReplayClips replayClips;
 
 const char* ReplayModeText(bool paused, bool fast, bool slow) {
   return kReplayModeTexts[paused ? 1 : fast ? 2 : slow ? 3 : 0];
@@ -110,6 +113,37 @@ bool StepRecordedFrame(Fight& fight, const FrameInput& input, bool present) {
   return more;
 }
 
+bool StartReplayFight(const Replay& replay, FightKeep& keep, Fight& fight, std::string& error) {
+  if (!StartRecordedFight(replay.header, keep, fight, error)) return false;
+  // The content must be what the replay was made from, or the battle would go another way.
+  const std::vector<std::string> differences =
+      ReplayContentDifferences(replay.header, fight.loadingFrom());
+  if (differences.empty()) return true;
+  error = "made from other content: ";
+  for (size_t i = 0; i < differences.size(); ++i) error += (i ? ", " : "") + differences[i];
+  return false;
+}
+
+bool ReplayChecks::matches(const BattleState& state, uint32_t frames) {
+  if (frames <= last_) next_ = 0;  // back from a saved state
+  last_ = frames;
+  bool same = true;
+  for (; next_ < replay_.checks.size() && replay_.checks[next_].frame <= frames; ++next_) {
+    const StateCheck& check = replay_.checks[next_];
+    if (check.frame != frames) continue;
+    // A replay of format 1 sums the state as its builds laid it out; its first checksum gives
+    // what its key bindings added to every one (see Format1Checksum).
+    uint32_t crc = BattleChecksum(state);
+    if (replay_.header.version < 2) {
+      crc = Format1Checksum(state);
+      if (!offsetKnown_) offset_ = crc ^ check.crc, offsetKnown_ = true;
+      crc ^= offset_;
+    }
+    same = same && crc == check.crc;
+  }
+  return same;
+}
+
 bool ShowRecordedFrame(const Fight& fight, const FightKeep& keep, const char* line,
                        const TextFont& font, std::string& error, const char* above, bool stepped,
                        double timeline) {
@@ -158,20 +192,14 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
     if (view.present && held != soundsHeld) DSPauseSounds(soundsHeld = held);
   };
   auto finish = [&](bool ok) {
+    if (replayClips.poll) replayClips.poll(true);
     hold(false);
     Free_TextFont(viewerFont);
     fight->Release();
     keep.inView = nullptr;
     return ok;
   };
-  if (!StartRecordedFight(h, keep, *fight, error)) return finish(false);
-  // The content must be what the replay was made from, or the battle would go another way.
-  const std::vector<std::string> differences = ReplayContentDifferences(h, fight->loadingFrom());
-  if (!differences.empty()) {
-    error = "made from other content: ";
-    for (size_t i = 0; i < differences.size(); ++i) error += (i ? ", " : "") + differences[i];
-    return finish(false);
-  }
+  if (!StartReplayFight(replay, keep, *fight, error)) return finish(false);
   if (view.present) fight->StartMusic();
 
   keep.inView = &fight->state;
@@ -182,31 +210,13 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   int32_t slowWait = 0;
   ViewerKeys keys;
   out.reproduced = true;
-  // A replay of format 1 sums the state as its builds laid it out; its first checksum gives
-  // what its key bindings added to every one (see Format1Checksum).
-  const bool format1 = h.version < 2;
-  bool offsetKnown = false;
-  uint32_t offset = 0;
-  auto checksum = [&](const BattleState& state, uint32_t recorded) {
-    if (!format1) return BattleChecksum(state);
-    const uint32_t crc = Format1Checksum(state);
-    if (!offsetKnown) offset = crc ^ recorded, offsetKnown = true;
-    return crc ^ offset;
-  };
   // Every frame stepped, forward or in a jump, is checked against its stored checksum; the
   // first that differs ends the replay there.
-  size_t nextCheck = 0;
-  uint32_t lastStepped = 0;
+  ReplayChecks checks(replay);
   scrub.onStep = [&](uint32_t frame, const BattleState& state) {
-    if (frame <= lastStepped) nextCheck = 0;  // back from a saved state
-    lastStepped = frame;
-    while (nextCheck < replay.checks.size() && replay.checks[nextCheck].frame <= frame) {
-      const StateCheck& check = replay.checks[nextCheck];
-      if (check.frame == frame && check.crc != checksum(state, check.crc) && out.firstBad == 0) {
-        out.reproduced = false;
-        out.firstBad = frame;
-      }
-      ++nextCheck;
+    if (!checks.matches(state, frame) && out.firstBad == 0) {
+      out.reproduced = false;
+      out.firstBad = frame;
     }
     return out.firstBad == 0;
   };
@@ -218,11 +228,15 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
   };
   uint32_t notice = 0;  // frames left of the viewer's note
   const char* note = "";
+  // A clip runs from the first frame watched, or the frame last jumped to, to the one shown.
+  uint32_t clipFrom = 0;
+  std::string clipLine;
   // A jump: the fighters' sounds stop with it, and the note goes; back at the start the music
   // starts again.
   auto jump = [&](int64_t target) {
     notice = 0;
     scrub.Seek(uint32_t(std::clamp<int64_t>(target, 0, scrub.end())));
+    clipFrom = scrub.frame();
     running = out.firstBad == 0;  // a checksum passed on the way differed: the replay ends
     if (scrub.frame() == 0 && view.present) fight->StartMusic();
   };
@@ -246,6 +260,18 @@ bool RunReplay(const Replay& replay, const ReplayView& view, FightKeep& keep, Re
       if (keys.pressed(kKeySlow)) slow = !slow, fast = false;
       const bool stepOnce = keys.pressed(kKeyStep);
       const bool back = keys.pressed(kKeyBack);
+      // The clip's first picture is the one shown at its start (frame 1's at the very start).
+      const uint32_t clipStart = clipFrom > 0 ? clipFrom - 1 : 0;
+      if (keys.pressed(kKeyClip) && replayClips.start && scrub.frame() > clipStart) {
+        // A clip being made keeps its line until it is done.
+        const bool started = replayClips.start(replay, clipStart, scrub.frame(), clipLine);
+        note = clipLine.c_str();
+        notice = started ? UINT32_MAX : kNoteFrames;
+      }
+      if (replayClips.poll) {
+        const std::string done = replayClips.poll(false);
+        if (!done.empty()) clipLine = done, note = clipLine.c_str(), notice = kNoteFrames;
+      }
       steps = paused ? (stepOnce ? 1 : 0) : fast ? kFastSteps : 1;
       if (!paused && slow) steps = (slowWait++ % kSlowFrames == 0) ? 1 : 0;
       // Paused, Left and Right go a frame; playing, a second.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "battle/battle.h"
@@ -36,7 +37,7 @@ const char* ReplayModeText(bool paused, bool fast, bool slow);
 // take-over.
 enum ReplayScrubText { kScrubHint, kScrubOver, kScrubTakenLeft, kScrubTakenRight };
 constexpr const char* kReplayScrubTexts[] = {
-    "<- -> PGUP PGDN HOME END  1 2 TAKE OVER",
+    "<- -> PGUP PGDN HOME END 1 2 TAKE V CLIP",
     "THE FIGHT IS OVER: GO BACK TO TAKE OVER", "TAKEN OVER: LEFT  ESC MENU",
     "TAKEN OVER: RIGHT  ESC MENU"};
 // The viewer's line: the mode, the time shown and the replay's length ("REPLAY  0:12 / 2:46").
@@ -47,11 +48,41 @@ struct ReplayView {
   bool viewerKeys = false;  // pause, step, fast and slow motion, Escape to leave
 };
 
+// The viewer's clip key (V): the frames from the first one watched to the one shown made into a
+// clip by the program that makes clips; while none is set the key does nothing.
+struct ReplayClips {
+  // Starts a clip of the replay's frames from + 1 to `to` (frames stepped): true with the line
+  // the viewer shows until it ends, false with the line saying why it could not start.
+  std::function<bool(const Replay& replay, uint32_t from, uint32_t to, std::string& line)> start;
+  // Each frame: the line to show once a clip started has ended (empty while none has); wait
+  // waits for it (the viewer is leaving).
+  std::function<std::string(bool wait)> poll;
+};
+extern ReplayClips replayClips;
+
 class Fight;
 // A recorded battle's start made again from its header (a replay's, or a watched match's):
 // its fighters, sides, generator and the computer's choices, on no controls. False with the
 // reason in error when the fight could not be loaded.
 bool StartRecordedFight(const ReplayHeader& h, FightKeep& keep, Fight& fight, std::string& error);
+// A replay's fight started (StartRecordedFight) and checked to stand on the content the replay
+// was made from; false with the reason in error (the files that differ are named).
+bool StartReplayFight(const Replay& replay, FightKeep& keep, Fight& fight, std::string& error);
+// A replay's stored checksums, checked as its battle is stepped.
+class ReplayChecks {
+ public:
+  explicit ReplayChecks(const Replay& replay) : replay_(replay) {}
+  // After frames steps (called for each frame in turn, from the start again after a jump
+  // back): false when a checksum stored for this frame differs from the state's.
+  bool matches(const BattleState& state, uint32_t frames);
+
+ private:
+  const Replay& replay_;
+  size_t next_ = 0;
+  uint32_t last_ = 0;
+  bool offsetKnown_ = false;
+  uint32_t offset_ = 0;
+};
 // One frame of a recorded battle, its sounds played when it is presented; false once it is over.
 bool StepRecordedFrame(Fight& fight, const FrameInput& input, bool present);
 // The frame last run on the screen (or, before the first, a cleared one), with a line of the

@@ -15,6 +15,7 @@
 #include "netplay/watch.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_settings.h"
+#include "replay/clip_export.h"
 #include "replay/replay_record.h"
 #include "replay/replay_shelf.h"
 #include "shell/data_folder.h"
@@ -55,7 +56,8 @@ const char* const kUsage =
     "  --lobby ADDRESS --watch [N]  watch the Nth live match the lobby lists that plays\n"
     "                    this game's content (the first unless given; lobby port 7734)\n"
     "  --replay FILE     watch a recorded battle: P or Space pauses, Right steps a frame while\n"
-    "                    paused, F plays four times as fast, S a quarter as fast, Escape leaves\n"
+    "                    paused, F plays four times as fast, S a quarter as fast, V saves a\n"
+    "                    clip of what was watched into the replays folder, Escape leaves\n"
     "  FILE.vrp          a replay file given alone plays as --replay FILE does\n"
     "  --replays         start at the replay browser: the recorded battles, newest first, to\n"
     "                    watch, keep or delete (R on the title menu opens it too)\n"
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
                                 }});
   platform::installBackend(sdl.get());
   InstallGameScreens();
+  InstallReplayClips();
   screens.onlineMenu = OnlineMenu;
   screens.replayBrowser = ReplayBrowser;
   onlineScreen.lobby =

@@ -15,6 +15,7 @@
 #include "frontend/replay_browser.h"
 #include "netplay/online_screen.h"
 #include "netplay/watch.h"
+#include "replay/clip_export.h"
 #include "replay/replay_play.h"
 #include "support/kit_data.h"
 
@@ -103,6 +104,7 @@ std::vector<std::string> battleTexts() {
     for (uint32_t frames : {0u, 4285u, 599'999u, kReplayMaxFrames})
       texts.push_back(ReplayTimeLine(mode, frames, frames));
   texts.insert(texts.end(), std::begin(kReplayScrubTexts), std::end(kReplayScrubTexts));
+  texts.insert(texts.end(), std::begin(kClipTexts), std::end(kClipTexts));
   texts.push_back(kOnlineTexts[kLeaveTheMatch]);
   // The title menu's corner, both hints on its line.
   texts.push_back(std::string(kOnlineHint) + "   " + kReplaysHint);

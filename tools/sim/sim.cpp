@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "netplay/port_mapping.h"
 #include "netplay/rollback.h"
 #include "platform/paths.h"
+#include "replay/clip_encoder.h"
+#include "replay/clip_export.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
 #include "shell/game_screens.h"
@@ -205,6 +208,11 @@ const char* Usage() {
          "                    [--player walk-punch|guard-punch|jump-kick] [--record FILE]\n"
          "                    (--battle C1 C2 HUMANS | --training C1 C2 | --program |\n"
          "                     --replay FILE)\n"
+         "       vantorel-sim [--data DIR] --replay FILE --video OUT [--from S] [--to E]\n"
+         "                    [--scale N]\n"
+         "  makes the replay (from S to E seconds; by default all of it) into a clip with its\n"
+         "  sound and music: OUT ending in .webm (VP9 and Opus) or .mp4 (H.264 and AAC), each\n"
+         "  pixel N by N (1 to 4, default 2)\n"
          "       vantorel-sim [options] (--host PORT [--answer-nearby] --battle C1 C2 |\n"
          "                    --join ADDRESS[:PORT] | --nearby)\n"
          "                    [--delay N] [--key WORD] [--net-sim MS,PCT[,AT,FOR]]\n"
@@ -358,6 +366,26 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
       if (!take(o.record)) return false;
     } else if (a == "--replay") {
       if (!setMode(Mode::Replay) || !take(o.replay)) return false;
+    } else if (a == "--video") {
+      if (!take(o.video)) return false;
+      if (ClipContainer(o.video).empty()) {
+        error = "--video: \"" + o.video + "\" does not end in .webm or .mp4";
+        return false;
+      }
+    } else if (a == "--from" || a == "--to") {
+      std::string word;
+      if (!take(word)) return false;
+      char* end = nullptr;
+      const double seconds = std::strtod(word.c_str(), &end);
+      if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(seconds) ||
+          seconds < 0) {
+        error = a + ": \"" + word + "\" is not a time in seconds (0 or more, such as 2.5)";
+        return false;
+      }
+      (a == "--from" ? o.videoFrom : o.videoTo) = seconds;
+    } else if (a == "--scale") {
+      if (!takeNumber("a scale from 1 to 4", 1, kClipMaxScale, v)) return false;
+      o.videoScale = int32_t(v);
     } else if (a == "--watch") {
       if (!setMode(Mode::Watch)) return false;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) watchWord = args[++i];
@@ -448,8 +476,102 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     error = "--every needs --frames";
     return false;
   }
+  if (!o.video.empty() && o.mode != Mode::Replay) {
+    error = "--video makes a clip of a --replay FILE";
+    return false;
+  }
+  for (const char* only : {"--from", "--to", "--scale"})
+    if (o.video.empty() && std::find(args.begin(), args.end(), only) != args.end()) {
+      error = std::string(only) + " is for --video";
+      return false;
+    }
+  if (o.videoFrom >= 0 && o.videoTo >= 0 && o.videoFrom >= o.videoTo) {
+    error = "--from must come before --to";
+    return false;
+  }
   return true;
 }
+
+namespace {
+
+// --video: the replay's clip, the progress on standard error (one line kept up to date on a
+// terminal, a line every tenth otherwise). False with the message when an argument does not fit
+// the replay (its times, the clip's folder).
+bool makeClip(const Options& o, const std::string& replayPath, const std::string& videoPath,
+              platform::HeadlessBackend& backend, Outcome& outcome, std::string& error) {
+  Replay replay;
+  std::string why;
+  if (!LoadReplay(replayPath, replay, why)) {
+    outcome.status = kStatusReplayRefused;
+    outcome.summary = "refused: " + why;
+    return true;
+  }
+  char length[32];
+  std::snprintf(length, sizeof length, "%.2f", ReplaySeconds(replay));
+  const double last = ReplaySeconds(replay);
+  // Times are taken to the frame: a time within half a frame of the end is the end.
+  const double slack = kFrameMs / 2000.0;
+  if (o.videoFrom >= 0 && o.videoFrom + slack >= last) {
+    error = "--from: the replay is " + std::string(length) + " seconds long";
+    return false;
+  }
+  if (o.videoTo > last + slack) {
+    error = "--to: the replay is " + std::string(length) + " seconds long";
+    return false;
+  }
+  ClipRequest request;
+  request.path = videoPath;
+  request.from = o.videoFrom >= 0 ? ClipFrameAt(o.videoFrom) : 0;
+  request.to = o.videoTo >= 0 ? std::min(ClipFrameAt(o.videoTo), replay.frames) : replay.frames;
+  request.scale = o.videoScale;
+  if (request.from >= request.to) {
+    error = "--from and --to fall on the same frame: the clip would be empty";
+    return false;
+  }
+  const fs::path folder = fs::path(videoPath).parent_path();
+  if (::access(folder.c_str(), W_OK) != 0) {
+    error = "--video: cannot write in \"" + folder.string() + "\"";
+    return false;
+  }
+  const bool terminal = ::isatty(2) != 0;
+  int32_t shown = -1;
+  request.progress = [&](uint32_t done, uint32_t total) {
+    const int32_t percent = int32_t(uint64_t(done) * 100 / total);
+    if (terminal) {
+      if (percent == shown && done != total) return;
+      std::fprintf(stderr, "\rvantorel-sim: clip %3d%% (%u of %u frames)", percent, done, total);
+      if (done == total) std::fputc('\n', stderr);
+    } else {
+      if (percent / 10 == shown / 10 && done != total) return;
+      std::fprintf(stderr, "vantorel-sim: clip %d%% (%u of %u frames)\n", percent, done, total);
+    }
+    shown = percent;
+  };
+  switch (ExportClip(replay, request, backend, fights, why)) {
+    case ClipResult::Made:
+      outcome.status = 0;
+      outcome.summary = "clip: " + std::to_string(request.to - request.from) + " frames into " +
+                        videoPath;
+      break;
+    case ClipResult::Refused:
+      outcome.status = kStatusReplayRefused;
+      outcome.summary = "refused: " + why;
+      break;
+    case ClipResult::Differs:
+      outcome.status = kStatusReplayDiffers;
+      outcome.summary = why;
+      break;
+    case ClipResult::Failed:
+      if (terminal && shown >= 0) std::fputc('\n', stderr);
+      outcome.status = 1;
+      outcome.summary = "clip failed: " + why;
+      break;
+  }
+  outcome.frames = int32_t(request.to - request.from);
+  return true;
+}
+
+}  // namespace
 
 bool WriteFrameBmp(const std::string& path, const platform::Frame& f) {
   const int32_t rowBytes = (f.width * 3 + 3) & ~3;
@@ -507,6 +629,7 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
   const std::string tracePath = absolute(o.trace);
   const std::string recordPath = absolute(o.record);
   const std::string replayPath = absolute(o.replay);
+  const std::string videoPath = absolute(o.video);
   const std::string framesDir = absolute(o.frames);
   if (!framesDir.empty()) {
     std::error_code ec;
@@ -615,6 +738,12 @@ bool Run(const Options& o, Outcome& outcome, std::string& error) {
         break;
       }
       currentScreen = "battle";
+      if (!videoPath.empty()) {
+        ok = makeClip(o, replayPath, videoPath, backend, outcome, error);
+        currentScreen = "none";
+        ShutDown();
+        break;
+      }
       Replay replay;
       ReplayOutcome played;
       std::string why;

@@ -32,6 +32,12 @@ struct Options {
   int32_t humans = 0;
   std::string record;                        // --record: the battle's replay file
   std::string replay;                        // --replay: the replay to run and check
+  // --video OUT with --replay: the replay made into a clip (.webm or .mp4), from --from S to
+  // --to E seconds (negative: its start, its end), each pixel --scale N times across and down.
+  std::string video;
+  double videoFrom = -1;
+  double videoTo = -1;
+  int32_t videoScale = 2;
   SimplePlayer player = SimplePlayer::None;  // --player: plays the first side's keys
   // Online: --host PORT (with --battle C1 C2) or --join ADDRESS[:PORT], --delay, --key,
   // --net-sim MS,PCT.

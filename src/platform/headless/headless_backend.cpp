@@ -204,7 +204,7 @@ void HeadlessBackend::settle(Sound& s) {
   }
 }
 
-HResult HeadlessBackend::createSound(const WaveFormat& format, const uint8_t*, uint32_t bytes,
+HResult HeadlessBackend::createSound(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
                                      uint32_t& handle) {
   handle = 0;
   if (faults.createSound != kOk) return faults.createSound;
@@ -219,6 +219,11 @@ HResult HeadlessBackend::createSound(const WaveFormat& format, const uint8_t*, u
   s.live = true;
   s.lengthMs = uint32_t(uint64_t(bytes) * 1000 / format.avgBytesPerSec);
   handle = uint32_t(slot) + 1;
+  AudioCall made{AudioCall::Kind::SoundMade, handle};
+  made.format = &format;
+  made.pcm = pcm;
+  made.bytes = bytes;
+  tell(made);
   return kOk;
 }
 
@@ -232,6 +237,7 @@ HResult HeadlessBackend::playSound(uint32_t handle) {
     s->startedAt = soundNow() - s->positionMs;
     ++s->starts;
   }
+  tell({AudioCall::Kind::SoundPlay, handle});
   return kOk;
 }
 
@@ -240,6 +246,7 @@ void HeadlessBackend::stopSound(uint32_t handle) {
     settle(*s);
     if (s->playing) s->positionMs = soundNow() - s->startedAt;
     s->playing = false;
+    tell({AudioCall::Kind::SoundStop, handle});
   }
 }
 
@@ -247,6 +254,7 @@ void HeadlessBackend::rewindSound(uint32_t handle) {
   if (Sound* s = sound(handle)) {
     s->positionMs = 0;
     if (s->playing) s->startedAt = soundNow();
+    tell({AudioCall::Kind::SoundRewind, handle});
   }
 }
 
@@ -258,7 +266,10 @@ bool HeadlessBackend::soundPlaying(uint32_t handle) {
 }
 
 void HeadlessBackend::releaseSound(uint32_t handle) {
-  if (Sound* s = sound(handle)) *s = Sound();
+  if (Sound* s = sound(handle)) {
+    *s = Sound();
+    tell({AudioCall::Kind::SoundRelease, handle});
+  }
 }
 
 void HeadlessBackend::pauseSounds(bool paused) {
@@ -273,6 +284,7 @@ void HeadlessBackend::pauseSounds(bool paused) {
       if (s.playing) s.startedAt += now_ - pausedAt_;
   }
   soundsPaused_ = paused;
+  tell({paused ? AudioCall::Kind::SoundsPause : AudioCall::Kind::SoundsResume});
 }
 
 int32_t HeadlessBackend::soundsLoaded() const {
@@ -306,7 +318,10 @@ uint32_t HeadlessBackend::loadMusic(const char* path) {
   size_t n = std::fread(magic, 1, 4, f);
   std::fclose(f);
   if (n != 4 || std::memcmp(magic, "MThd", 4) != 0) return 0;
-  return uint32_t(++musicLoaded_);
+  AudioCall loaded{AudioCall::Kind::MusicLoad, uint32_t(++musicLoaded_)};
+  loaded.path = path;
+  tell(loaded);
+  return loaded.handle;
 }
 
 bool HeadlessBackend::playMusic(uint32_t handle, int32_t repeats) {
@@ -314,6 +329,9 @@ bool HeadlessBackend::playMusic(uint32_t handle, int32_t repeats) {
                      std::to_string(repeats));
   if (faults.playMusic) return false;
   musicPlaying_ = handle;
+  AudioCall play{AudioCall::Kind::MusicPlay, handle};
+  play.repeats = repeats;
+  tell(play);
   return true;
 }
 
@@ -321,6 +339,7 @@ bool HeadlessBackend::stopMusic() {
   journal_.push_back("music stop");
   if (faults.stopMusic) return false;
   musicPlaying_ = 0;
+  tell({AudioCall::Kind::MusicStop});
   return true;
 }
 

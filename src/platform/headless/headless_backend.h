@@ -20,6 +20,29 @@ struct Frame {
   uint16_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// A sound or music call the backend carried out, for a listener that mixes what the run played.
+struct AudioCall {
+  enum class Kind {
+    SoundMade,     // handle, format, pcm and bytes: a sound was created
+    SoundPlay,     // handle
+    SoundStop,     // handle
+    SoundRewind,   // handle
+    SoundRelease,  // handle
+    SoundsPause,
+    SoundsResume,
+    MusicLoad,  // handle and path: a piece was loaded
+    MusicPlay,  // handle and repeats
+    MusicStop,
+  };
+  Kind kind;
+  uint32_t handle = 0;
+  const WaveFormat* format = nullptr;
+  const uint8_t* pcm = nullptr;
+  uint32_t bytes = 0;
+  const char* path = nullptr;
+  int32_t repeats = 0;
+};
+
 class HeadlessBackend : public Backend {
  public:
   // What can be made to fail. Codes are the results the failing call gives (kOk: no failure).
@@ -54,6 +77,8 @@ class HeadlessBackend : public Backend {
   // Called at each keyboard read with the tick it reads at (tests that act in the middle of a
   // wait for a key, where no frame is presented).
   std::function<void(uint32_t)> onKeyboardRead;
+  // Called after each sound or music call that succeeded, in the order the program made them.
+  std::function<void(const AudioCall&)> onAudio;
 
   // Scripting: a key held from one tick until another (exclusive).
   void holdKey(uint8_t code, uint32_t from, uint32_t until);
@@ -178,6 +203,9 @@ class HeadlessBackend : public Backend {
   void settle(Sound& s);  // ends a play whose time is up
   // The sounds' clock: the tick they were paused at while paused, else the clock.
   uint32_t soundNow() const { return soundsPaused_ ? pausedAt_ : now_; }
+  void tell(const AudioCall& call) const {
+    if (onAudio) onAudio(call);
+  }
 
   std::vector<HeldKey> keys_;
   std::vector<HeldJoystick> joysticks_;

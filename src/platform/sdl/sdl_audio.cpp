@@ -5,33 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/mixer_format.h"
 #include "platform/sdl/sdl_backend_impl.h"
 
 namespace platform {
 
 namespace {
 
-// General MIDI soundfonts where Debian's packages put them, in order of preference.
-constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
-                                       "/usr/share/sounds/sf2/default-GM.sf2"};
-
-bool fileExists(const char* path) {
-  SDL_RWops* file = SDL_RWFromFile(path, "rb");
-  if (file == nullptr) return false;
-  SDL_RWclose(file);
-  return true;
-}
-
 // The MIDI player finds its soundfont through SDL_SOUNDFONTS; a player's own setting wins.
 void chooseSoundFont() {
   const char* set = std::getenv("SDL_SOUNDFONTS");
   if (set != nullptr && *set != '\0') return;
-  for (const char* path : kSoundFonts) {
-    if (fileExists(path)) {
-      setenv("SDL_SOUNDFONTS", path, 1);
-      return;
-    }
-  }
+  const std::string found = MidiSoundFont();
+  if (!found.empty()) setenv("SDL_SOUNDFONTS", found.c_str(), 1);
 }
 
 // The mixer's post-mix hook: the limiter over the block it has just mixed.
@@ -56,7 +42,7 @@ bool SdlBackend::openMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return keepError();
     audioStarted_ = true;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (Mix_OpenAudio(kMixRate, AUDIO_S16SYS, kMixChannels, kMixBlockFrames) != 0) {
     keepError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioStarted_ = false;

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/sdl/mixer_format.h"
 #include "platform/sdl/sdl_backend_impl.h"
 #include "platform/sound_buffer.h"
 
@@ -15,39 +17,19 @@ int channelOf(uint32_t handle) {
   return int(handle) - 1;
 }
 
-// The SDL sample format of a layout SoundFormatProblem accepts.
-SDL_AudioFormat sampleFormat(const WaveFormat& format) {
-  return format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-}
-
 // The PCM data in the mixer's format, in memory from SDL_malloc; none when conversion fails.
-// A whole-buffer conversion: SDL's audio streams drop the last few hundred frames they resample.
-Uint8* convertToMixer(SDL_AudioFormat from, const WaveFormat& format, const uint8_t* pcm,
-                      uint32_t bytes, uint32_t& converted) {
+Uint8* convertToMixer(const WaveFormat& format, const uint8_t* pcm, uint32_t bytes,
+                      uint32_t& converted) {
   int rate = 0;
   int channels = 0;
   Uint16 to = 0;
-  if (Mix_QuerySpec(&rate, &to, &channels) == 0) return nullptr;
-  SDL_AudioCVT cvt;
-  const int needed = SDL_BuildAudioCVT(&cvt, from, Uint8(format.channels),
-                                       int(format.samplesPerSec), to, Uint8(channels), rate);
-  if (needed < 0) return nullptr;
-  // A trailing part of a sample frame is not a sound.
-  const uint32_t frame = uint32_t(format.channels) * (format.bitsPerSample / 8);
-  const uint64_t whole = bytes / frame * frame;
-  const uint64_t room = whole * uint64_t(cvt.len_mult);
-  if (room > uint64_t(INT32_MAX)) return nullptr;
-  Uint8* out = static_cast<Uint8*>(SDL_malloc(size_t(std::max<uint64_t>(room, 1))));
+  if (Mix_QuerySpec(&rate, &to, &channels) == 0 || to != AUDIO_S16SYS) return nullptr;
+  std::vector<uint8_t> samples;
+  if (!ConvertSoundForMix(format, pcm, bytes, rate, channels, samples)) return nullptr;
+  Uint8* out = static_cast<Uint8*>(SDL_malloc(std::max<size_t>(samples.size(), 1)));
   if (out == nullptr) return nullptr;
-  if (whole != 0) SDL_memcpy(out, pcm, size_t(whole));
-  cvt.buf = out;
-  cvt.len = int(whole);
-  cvt.len_cvt = int(whole);
-  if (needed == 1 && whole != 0 && SDL_ConvertAudio(&cvt) != 0) {
-    SDL_free(out);
-    return nullptr;
-  }
-  converted = uint32_t(cvt.len_cvt);
+  if (!samples.empty()) SDL_memcpy(out, samples.data(), samples.size());
+  converted = uint32_t(samples.size());
   return out;
 }
 
@@ -68,9 +50,8 @@ HResult SdlBackend::createSound(const WaveFormat& format, const uint8_t* pcm, ui
   if (!mixerOpen_) return DSERR_UNINITIALIZED;
   if (!SoundFormatProblem(format, bytes).empty()) return DSERR_BADFORMAT;
   if (pcm == nullptr) return kErrInvalidArg;
-  const SDL_AudioFormat from = sampleFormat(format);
   uint32_t converted = 0;
-  Uint8* data = convertToMixer(from, format, pcm, bytes, converted);
+  Uint8* data = convertToMixer(format, pcm, bytes, converted);
   if (data == nullptr) return kErrOutOfMemory;
   Mix_Chunk* chunk = Mix_QuickLoad_RAW(data, converted);
   if (chunk == nullptr) {
