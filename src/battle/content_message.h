@@ -18,7 +18,7 @@ enum ContentMessageText {
 };
 constexpr const char* kContentMessageTexts[] = {
     "THE FIGHT CANNOT START:",
-    "RELOAD FAILED, THE FIGHT GOES ON AS IT WAS:",
+    "NOT RELOADED, NOTHING CHANGED:",
     "FIGHTERS AND STAGE RELOADED",
 };
 // How long a failure stays on screen (four seconds), and the note of a reload that worked.

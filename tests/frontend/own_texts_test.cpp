@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/content_message.h"
 #include "frontend/character_select.h"
 #include "frontend/pad_setup.h"
 #include "frontend/title_menu.h"
@@ -78,6 +79,11 @@ std::vector<std::string> battleTexts() {
   for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
   // A spectator's lines: what it does, and every pair of the roster's fighters.
   texts.insert(texts.end(), std::begin(kWatchTexts), std::end(kWatchTexts));
+  // What a refused fight or a reload says, with a failure's file and reason.
+  texts.insert(texts.end(), std::begin(kContentMessageTexts), std::end(kContentMessageTexts));
+  texts.push_back("chars\\korrin\\korrin.ani ended early");
+  texts.push_back("clist.cfg has no character 40");
+  texts.push_back("music\\battle2.mid could not be read");
   for (int32_t a = 0; a < roster.count; ++a)
     for (int32_t b = 0; b < roster.count; ++b)
       texts.push_back(WatchNamesLine(roster.entries[a].name, roster.entries[b].name));
