@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "content/reserved_rows.h"
 #include "cselect.h"
 #include "fighter_def.h"
 #include "fighter_files.h"
@@ -40,40 +41,10 @@ bool isNumber(const std::string& w) {
 }
 
 std::string rowName(int row) {
-  static const std::map<int, const char*> names = {
-      {0, "entrance"},
-      {1, "stance"},
-      {2, "walk forward"},
-      {3, "walk back"},
-      {4, "crouch"},
-      {5, "jump up"},
-      {6, "jump forward"},
-      {7, "jump back"},
-      {8, "stance in flight"},
-      {9, "fly up"},
-      {10, "fly down"},
-      {11, "fly forward"},
-      {12, "fly back"},
-      {13, "travel forward"},
-      {14, "travel back"},
-      {15, "punch"},
-      {16, "kick"},
-      {17, "ki shot"},
-      {18, "ki power-up, ki below 100"},
-      {19, "ki power-up, ki below 200"},
-      {20, "ki power-up, ki 200 and up"},
-      {21, "crouching punch"},
-      {22, "crouching kick"},
-      {23, "jump punch"},
-      {24, "jump kick"},
-      {27, "Fist+Foot stance"},
-      {30, "guard standing"},
-      {31, "guard crouching"},
-      {32, "guard standing, hit"},
-      {33, "guard crouching, hit"},
-      {298, "end of a limited-time form"},
-      {300, "knocked out"}};
-  if (auto found = names.find(row); found != names.end()) return found->second;
+  for (const ReservedRow& r : kReservedRows)
+    if (r.row == row) return r.use;
+  if (row == 27) return "Fist+Foot stance";
+  if (row == 298) return "end of a limited-time form";
   if (row >= 200 && row <= 225)
     return std::string("reaction ") + char('A' + row - 200) +
            ": the opponent plays it when your hit's reaction letter is " + char('A' + row - 200);

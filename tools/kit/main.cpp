@@ -3,6 +3,7 @@
 // --template and --select-assets help people making characters (character_kit.h).
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "character_kit.h"
 #include "kit.h"
@@ -13,30 +14,27 @@ int main(int argc, char** argv) {
     std::fputs(kit::moveTableMarkdown().c_str(), stdout);
     return 0;
   }
-  if (argc == 3 && std::string(argv[1]) == "--installed") {
-    std::string error;
-    if (kit::makeInstalledData(argv[2], error)) return 0;
+  // The makers that take one folder: 0 when made, 1 with the reason on standard error.
+  using Maker = bool (*)(const std::string&, std::string&);
+  const std::pair<const char*, Maker> makers[] = {{"--installed", kit::makeInstalledData},
+                                                  {"--icons", kit::makeIcons},
+                                                  {"--template", kit::makeTemplate}};
+  auto finish = [](bool made, const std::string& error) {
+    if (made) return 0;
     std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
     return 1;
-  }
-  if (argc == 3 && std::string(argv[1]) == "--icons") {
+  };
+  for (const auto& [option, make] : makers) {
+    if (argc != 3 || std::string(argv[1]) != option) continue;
     std::string error;
-    if (kit::makeIcons(argv[2], error)) return 0;
-    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
-    return 1;
-  }
-  if (argc == 3 && std::string(argv[1]) == "--template") {
-    std::string error;
-    if (kit::makeTemplate(argv[2], error)) return 0;
-    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
-    return 1;
+    const bool made = make(argv[2], error);
+    return finish(made, error);
   }
   if (argc == 4 && std::string(argv[1]) == "--select-assets") {
     const std::string slot = argv[2];
     std::string error = "the slot is a grid place, 0 to 7";
-    if (slot.size() == 1 && kit::makeSelectAssets(slot[0] - '0', argv[3], error)) return 0;
-    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
-    return 1;
+    const bool made = slot.size() == 1 && kit::makeSelectAssets(slot[0] - '0', argv[3], error);
+    return finish(made, error);
   }
   if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
