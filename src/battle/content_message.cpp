@@ -1,9 +1,13 @@
 // The content message: its lines, its band and its screen.
 #include "battle/content_message.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "battle/fight.h"
 #include "battle/fight_steps.h"
 #include "graphics/display.h"
+#include "platform/paths.h"
 #include "shell/program.h"
 #include "training/overlay_canvas.h"
 
@@ -91,15 +95,25 @@ const std::vector<std::string>& ShownContentMessage() {
 }
 
 bool ShowRefusedFight(int32_t& exitCode) {
+  return ShowContentFailure(kFightCannotStart, kBattleTextFontPath, kBattleFontPath, exitCode);
+}
+
+bool ShowContentFailure(ContentMessageText heading, const char* fontPath, const char* fallback,
+                        int32_t& exitCode) {
   const ContentFailure* failure = LastContentFailure();
   if (failure == nullptr) return true;
+  // With neither font there is nothing to write with, and nothing more to log.
+  std::error_code error;
+  if (!std::filesystem::exists(platform::readPath(fontPath), error) &&
+      !std::filesystem::exists(platform::readPath(fallback), error))
+    return true;
   TextFont font = {};
-  if (!LoadTextFont(font, kBattleTextFontPath, kBattleFontPath)) return true;
+  if (!LoadTextFont(font, fontPath, fallback)) return true;
   // The screen has a name of its own for tools that trace a run.
   const char* was = currentScreen;
   currentScreen = "refused";
   ContentMessage message;
-  message.Show(kFightCannotStart, failure, kContentMessageFrames, font);
+  message.Show(heading, failure, kContentMessageFrames, font);
   bool open = true;
   while (message.Showing()) {
     BeginFrame();

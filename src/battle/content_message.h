@@ -15,11 +15,13 @@ enum ContentMessageText {
   kFightCannotStart,
   kReloadFailed,
   kReloaded,
+  kSelectCannotGoOn,  // in the menu text font, on the 800 by 600 screen
 };
 constexpr const char* kContentMessageTexts[] = {
     "THE FIGHT CANNOT START:",
     "NOT RELOADED, NOTHING CHANGED:",
     "FIGHTERS AND STAGE RELOADED",
+    "CHARACTER SELECT CANNOT GO ON:",
 };
 // How long a failure stays on screen (four seconds), and the note of a reload that worked.
 constexpr int32_t kContentMessageFrames = int32_t(4000 / kFrameMs);
@@ -50,7 +52,11 @@ class ContentMessage {
 // the screen.
 const std::vector<std::string>& ShownContentMessage();
 
-// The battle and training, when their fight could not start for a content file: the message
-// alone on the screen for its time. False when the window was closed meanwhile (its code in
-// exitCode). Shows nothing when no file failed.
+// A screen that could not go on for a content file: the heading and the failure alone on the
+// screen for the message's time, in the text font at fontPath (else the bitmap font at
+// fallback). False when the window was closed meanwhile (its code in exitCode). Shows nothing
+// when no file failed.
+bool ShowContentFailure(ContentMessageText heading, const char* fontPath, const char* fallback,
+                        int32_t& exitCode);
+// The battle and training, when their fight could not start for a content file.
 bool ShowRefusedFight(int32_t& exitCode);

@@ -248,7 +248,7 @@ const std::vector<FaultRow>& rows() {
        {"boxes.bmp"},
        "",
        0,
-       "title battle"},
+       "title refused battle"},
       {"character select voice damaged",
        Route::Program,
        kToDemonstration,

@@ -146,6 +146,24 @@ TEST_F(OwnTextsTest, EveryTextOfTheMenuScreensDrawsWholeInTheMenuTextFont) {
   checkTexts(kMenuTextFontPath, 800, 600, menuTexts());
 }
 
+// Character select's message when a picture does not load, cut into lines as the screen cuts
+// it: every line fits the screen and draws whole in the menu text font.
+TEST_F(OwnTextsTest, TheSelectScreensFailureDrawsWholeInTheMenuTextFont) {
+  ASSERT_TRUE(DDSwitchMode(800, 600, ModeSwitchCaller::Menu));
+  ASSERT_EQ(Get_TextFont(font, kMenuTextFontPath), TextFontRead::Read);
+  ContentMessage message;
+  const ContentFailure failure = {"chars\\korrin\\portrait.bmp", "is missing"};
+  message.Show(kSelectCannotGoOn, &failure, 1, font);
+  ASSERT_GE(message.lines().size(), 2u);
+  std::string joined;
+  for (const std::string& line : message.lines()) {
+    EXPECT_LE(Text_Width(line.c_str(), font), 800) << line;
+    EXPECT_EQ(undrawn(line), "") << line;
+    joined += line;
+  }
+  EXPECT_NE(joined.find("portrait.bmp"), std::string::npos);
+}
+
 // The host's match code, drawn kCodeScale times its size, fits the screen with the widest letters.
 TEST_F(OwnTextsTest, TheMatchCodeDrawnLargeFitsTheScreen) {
   ASSERT_TRUE(DDSwitchMode(800, 600, ModeSwitchCaller::Menu));
