@@ -11,6 +11,8 @@
 #include "audio/wave_file.h"
 #include "checker.h"
 #include "cselect.h"
+#include "content/roster.h"
+#include "frontend/character_select.h"
 #include "platform/gdi.h"
 #include "report.h"
 #include "support/kit_data.h"
@@ -48,11 +50,11 @@ std::vector<std::string> problems() {
 
 }  // namespace
 
-class CharacterKitTest : public GameTest {
+class CharacterKitTest : public KitGameTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
+    KitGameTest::SetUp();
+    if (IsSkipped()) return;
     testenv::copyKitEntry("chars");
     testenv::copyKitEntry("cselect");
   }
@@ -120,6 +122,31 @@ TEST_F(CharacterKitTest, SelectAssetsWriteTheSlotsNamePictureBoxAndVoice) {
     }
   EXPECT_GT(changedIn, 1000);
   EXPECT_EQ(changedOut, 0);
+
+  // Character select with player one on slot 7 shows the new name picture in its corner and
+  // the new box under its marker.
+  ASSERT_EQ(ReadRoster(), 1);
+  backend.postQuit(0, backend.tickCount() + 3000);
+  CharacterSelectFrom(1, 1, 7, -1);
+  const platform::Frame& shown = backend.lastFrame();
+  ASSERT_EQ(shown.width, 800);
+  int32_t letters = 0, wrong = 0;
+  for (int32_t y = 0; y < name->height; ++y)
+    for (int32_t x = 0; x < name->width; ++x) {
+      const uint32_t p = name->at(x, y);
+      if (p == 0xFFFFFF) continue;  // the transparent white
+      ++letters;
+      wrong += shown.at(x, y) != platform::rgbTo565(p);
+    }
+  EXPECT_GT(letters, 100);
+  EXPECT_EQ(wrong, 0);
+  // Box 7's middle, inside the marker's frame: the panel sits at (162, 320), the box at
+  // (364, 125) in it.
+  int32_t boxWrong = 0;
+  for (int32_t y = 20; y < 90; ++y)
+    for (int32_t x = 20; x < 90; ++x)
+      boxWrong += shown.at(162 + 364 + x, 320 + 125 + y) != platform::rgbTo565(after->at(364 + x, 125 + y));
+  EXPECT_EQ(boxWrong, 0);
 
   WaveData wave;
   EXPECT_EQ(readWaveFile("cselect\\bselect.wav", wave), nullptr);
