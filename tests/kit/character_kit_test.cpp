@@ -13,6 +13,7 @@
 #include "cselect.h"
 #include "content/roster.h"
 #include "frontend/character_select.h"
+#include "graphics/display.h"
 #include "platform/gdi.h"
 #include "report.h"
 #include "support/kit_data.h"
@@ -50,7 +51,19 @@ std::vector<std::string> problems() {
 
 }  // namespace
 
-class CharacterKitTest : public KitGameTest {
+// The kit's data with its own characters and select files to change.
+class CharacterKitTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    if (!testenv::linkKitData()) GTEST_SKIP() << "this build made no kit data";
+    testenv::copyKitEntry("chars");
+    testenv::copyKitEntry("cselect");
+  }
+};
+
+// The same with the game's devices open, for character select.
+class SelectAssetsTest : public KitGameTest {
  protected:
   void SetUp() override {
     KitGameTest::SetUp();
@@ -94,7 +107,7 @@ TEST_F(CharacterKitTest, TheTemplatePassesTheCheckerAndExplainsEveryLine) {
 
 // A slot's select files made from a character: its name, its first picture in the slot's box
 // only, its name call; each read by the game's own readers, and the checker passes the folder.
-TEST_F(CharacterKitTest, SelectAssetsWriteTheSlotsNamePictureBoxAndVoice) {
+TEST_F(SelectAssetsTest, SelectAssetsWriteTheSlotsNamePictureBoxAndVoice) {
   std::string error;
   ASSERT_TRUE(kit::makeTemplate("chars/nova", error)) << error;
   putOnRoster("chars\\nova\\nova.id");
@@ -151,6 +164,8 @@ TEST_F(CharacterKitTest, SelectAssetsWriteTheSlotsNamePictureBoxAndVoice) {
   WaveData wave;
   EXPECT_EQ(readWaveFile("cselect\\bselect.wav", wave), nullptr);
   EXPECT_GT(wave.pcm.size(), 4000u);
+  // The checker opens a display of its own.
+  DDShutdown();
   EXPECT_EQ(problems(), std::vector<std::string>{});
 
   // Nothing is written for a slot off the grid or a folder without a character.
