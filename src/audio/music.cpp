@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/paths.h"
+#include "shell/content_failure.h"
 #include "shell/error_log.h"
 
 Music music = {};
@@ -56,7 +57,13 @@ uint32_t DMLoadSegment(const char* path) {
 bool DMStartMusic(const char* path, int32_t repeats) {
   if (music.musicDisabled) return true;
   uint32_t piece = DMLoadSegment(path);
-  if (piece == 0) return fail("Create Segment Failed.");
+  if (piece == 0) {
+    fail("Create Segment Failed.");
+    // The piece that would not load, for the log and the screens.
+    LogError(path);
+    NoteLoaderFailure(path);
+    return false;
+  }
   // The new piece replaces the one playing, whichever screen started that one.
   uint32_t previous = music.segment;
   music.segment = piece;

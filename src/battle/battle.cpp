@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/music.h"
+#include "battle/content_message.h"
 #include "battle/fight.h"
 #include "battle/pause_menu.h"
 #include "replay/replay_record.h"
@@ -47,8 +48,11 @@ int32_t RunBattle(int32_t first, int32_t second, int32_t humans, FightKeep& keep
     case FightStart::Face:
       LogError("face init failed!");
       return end(0);
-    default:
-      return end(0);
+    default: {
+      // A fighter's file or the music: the file and the reason on screen for a while.
+      int32_t closedWith = 0;
+      return end(ShowRefusedFight(closedWith) ? 0 : closedWith);
+    }
   }
   if (replaySettings.target != ReplaySettings::Target::Off) {
     recorder.Begin(first, second, humans, setup.random, fight->loadingFrom());

@@ -7,6 +7,7 @@
 #include "graphics/display.h"
 #include "input/key_files.h"
 #include "platform/paths.h"
+#include "shell/content_failure.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ FightStart Fight::Start(const FightSetup& setup, std::unique_ptr<Effects>& effec
   std::memset(static_cast<void*>(&state), 0, sizeof state);
   state.random = setup.random;
   loadingFrom_ = platform::openedFileCount();
+  ClearContentFailure();
   if (!LoadFight(set, state, setup.first, setup.second)) return FightStart::Fighters;
   // The battle puts its fighters on their sides before it sets up the gauges; training sets up
   // the gauges first, and puts the fighters on their sides at each restart.
@@ -161,6 +163,32 @@ void Fight::Restart() {
   resetFighters(set, state, controls, setup_.controls);
   state.phase = BattlePhase::Start;
   state.phase_frames = 0;
+}
+
+bool Fight::Reload() {
+  ClearContentFailure();
+  auto fresh = std::make_unique<FighterContent[]>(2);
+  Stage freshStage = {};
+  FightSet next = {&fresh[0], &fresh[1], &freshStage, set.face, set.effects};
+  bool loaded = LoadFightContent(next, setup_.first, setup_.second);
+  if (loaded && freshStage.failed != 0) {
+    // A fight starts on a black stage; a reload keeps the picture it had instead.
+    NoteLoaderFailure(fresh[1].id.bmp);
+    loaded = false;
+  }
+  if (!loaded) {
+    ReleaseFightContent(next);
+    return false;
+  }
+  ReleaseFightContent(set);
+  content_ = std::move(fresh);
+  stage_ = freshStage;
+  set.content1 = &content_[0];
+  set.content2 = &content_[1];
+  state.warriors[0].Bind(content_[0], &content_[1]);
+  state.warriors[1].Bind(content_[1], &content_[0]);
+  Restart();
+  return true;
 }
 
 void Fight::Retake(FightKind kind, int32_t humans, bool controls) {

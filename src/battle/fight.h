@@ -80,6 +80,11 @@ class Fight {
   // Training's restart: fresh fighters on the loaded content, the entrance next; the update
   // order and the computer's choices carry over.
   void Restart();
+  // Training's reload: both fighters' files and the stage read again into new objects; only
+  // when everything read does the fight take them, with fresh fighters at their starting
+  // places (as Restart). False, with the fight untouched, when a file failed: the failure is
+  // LastContentFailure().
+  bool Reload();
   // A replay's fight taken over for training, and given back: the kind the next frames run as,
   // who steers, and whether the key files are read (at once when on). The state is untouched.
   void Retake(FightKind kind, int32_t humans, bool controls);

@@ -2,6 +2,7 @@
 #include "battle/fight_steps.h"
 
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "content/image_cache.h"
@@ -9,6 +10,7 @@
 #include "graphics/display.h"
 #include "input/keyboard.h"
 #include "opponent/computer_opponent.h"
+#include "shell/content_failure.h"
 #include "shell/error_log.h"
 #include "shell/random.h"
 
@@ -16,7 +18,12 @@ namespace {
 
 // The identity file of a roster entry; an entry the roster does not hold loads nothing.
 bool loadFighter(FighterContent& c, int32_t index, const char* failure) {
-  if (index < 0 || index >= roster.count || !c.get_data(roster.entries[index].idPath)) {
+  if (index < 0 || index >= roster.count) {
+    NoteContentFailure("clist.cfg", ("has no character " + std::to_string(index)).c_str());
+    LogError(failure);
+    return false;
+  }
+  if (!c.get_data(roster.entries[index].idPath)) {
     LogError(failure);
     return false;
   }
@@ -27,13 +34,11 @@ bool defined(const char* path) { return path[0] != '\0' && std::string_view(path
 
 }  // namespace
 
-bool LoadFight(FightSet& set, BattleState& state, int32_t first, int32_t second) {
+bool LoadFightContent(FightSet& set, int32_t first, int32_t second) {
   FighterContent& w1 = *set.content1;
   FighterContent& w2 = *set.content2;
   if (!loadFighter(w1, first, "warrior1 get_data failed!")) return false;
   if (!loadFighter(w2, second, "warrior2 get_data failed!")) return false;
-  state.warriors[0].Bind(w1, &w2);
-  state.warriors[1].Bind(w2, &w1);
   if (!w1.get_images()) {
     LogError("warrior1 get_images failed!");
     return false;
@@ -48,17 +53,28 @@ bool LoadFight(FightSet& set, BattleState& state, int32_t first, int32_t second)
   w2.Load_Sound_Bank();
   // The stage is always the second fighter's, whichever side the player is on.
   set.stage->Load(w2.id.bmp);
+  return true;
+}
+
+bool LoadFight(FightSet& set, BattleState& state, int32_t first, int32_t second) {
+  if (!LoadFightContent(set, first, second)) return false;
+  state.warriors[0].Bind(*set.content1, set.content2);
+  state.warriors[1].Bind(*set.content2, set.content1);
   set.effects->MakeImages();
   return true;
 }
 
-void ReleaseFight(FightSet& set) {
-  set.face->Release();
+void ReleaseFightContent(FightSet& set) {
   set.content1->free_images();
   set.content2->free_images();
   set.content1->Free_Sound_Bank();
   set.content2->Free_Sound_Bank();
   set.stage->Release();
+}
+
+void ReleaseFight(FightSet& set) {
+  set.face->Release();
+  ReleaseFightContent(set);
   set.effects->ReleaseImages();
 }
 

@@ -24,6 +24,9 @@ struct FightSet {
 // state's fighters bound to them), the second fighter's stage and the effects' images; false
 // after logging which fighter failed.
 bool LoadFight(FightSet& set, BattleState& state, int32_t first, int32_t second);
+// The part of LoadFight that reads files: both fighters' content, images and sounds and the
+// stage, into the set's objects, binding no fighter; false after logging which fighter failed.
+bool LoadFightContent(FightSet& set, int32_t first, int32_t second);
 
 // What one frame of a fight plays and shows besides the fighters, and who steers them.
 struct StepRules {
@@ -51,6 +54,8 @@ bool DrawBattle(const BattleState& state, const FightSet& set, const StepRules& 
 // The battle and training at their end (and after a failure, so the next fight does not load
 // over surfaces and sounds nobody holds any more): releases what LoadFight and Face::Init made.
 void ReleaseFight(FightSet& set);
+// What LoadFightContent made: the fighters' surfaces and sounds and the stage's picture.
+void ReleaseFightContent(FightSet& set);
 
 // The battle and training: the music file of a fight (the second fighter's, else the first
 // fighter's), or none.

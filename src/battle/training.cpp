@@ -6,6 +6,7 @@
 
 #include "audio/music.h"
 #include "battle/battle.h"
+#include "battle/content_message.h"
 #include "battle/fight.h"
 #include "battle/pause_menu.h"
 #include "graphics/display.h"
@@ -144,6 +145,13 @@ FrameInput takeOverInput(const Fight& fight, const TakeOver& take, uint32_t sinc
 LoopEnd trainingLoop(Fight& fight, FightKeep& keep, TrainingTools& tools, const TakeOver* take,
                      int32_t& exitCode) {
   BattleState& state = fight.state;
+  // What a reload says, over the fight, in the battle text font.
+  TextFont messageFont = {};
+  ContentMessage message;
+  struct FontRelease {
+    TextFont& font;
+    ~FontRelease() { Free_TextFont(font); }
+  } releaseFont{messageFont};
   // Player two steers the second fighter whatever humans says, until the menu's A; in a
   // take-over, the other side goes on as in the replay until then.
   int32_t human2 = take == nullptr || take->otherHuman ? 1 : 0;
@@ -177,6 +185,7 @@ LoopEnd trainingLoop(Fight& fight, FightKeep& keep, TrainingTools& tools, const 
     if (inFight && keep.draw) tools.Draw(state, {targets.ki, targets.life, targets.meteo, human2});
     if (take != nullptr && take->font != nullptr && keep.draw)
       Put_Text(kCentreX, 186, take->line.c_str(), 'c', *take->font);
+    if (keep.draw) message.Draw(messageFont);
     PlayFrameEvents(events, state);
     if (inFight) {
       bool restart = false;
@@ -219,6 +228,17 @@ LoopEnd trainingLoop(Fight& fight, FightKeep& keep, TrainingTools& tools, const 
       if (restart || tools.HandleKeys(input.keyState, state)) {
         fight.Restart();
         continue;
+      }
+      // A take-over plays on from the replay's moment and keeps the replay's content.
+      if (tools.ReloadAsked(input.keyState) && take == nullptr) {
+        if (messageFont.max_height == 0)
+          LoadTextFont(messageFont, kBattleTextFontPath, kBattleFontPath);
+        StopFighterSounds(state);
+        if (fight.Reload()) {
+          message.Show(kReloaded, nullptr, kReloadedFrames, messageFont);
+          continue;
+        }
+        message.Show(kReloadFailed, LastContentFailure(), kContentMessageFrames, messageFont);
       }
     }
     if (!FlipOrLog()) return LoopEnd::Failed;
@@ -271,8 +291,10 @@ int32_t RunTraining(int32_t first, int32_t second, int32_t humans, FightKeep& ke
     case FightStart::Face:
       LogError("face init failed!");
       return end(0);
-    default:
-      return end(0);
+    default: {
+      int32_t closedWith = 0;
+      return end(ShowRefusedFight(closedWith) ? 0 : closedWith);
+    }
   }
   int32_t exitCode = 0;
   switch (trainingLoop(*fight, keep, tools, nullptr, exitCode)) {

@@ -9,6 +9,7 @@
 #include "audio/wave_file.h"
 #include "content/image_cache.h"
 #include "graphics/display.h"
+#include "shell/content_failure.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "shell/token_reader.h"
@@ -75,25 +76,31 @@ bool FighterContent::get_data(const char* idPath) {
   LoadedForm& base = forms[0];
   if (!Get_Id(id, idPath)) {
     LogError("Warrior Get_Id Failed!");
+    NoteLoaderFailure(idPath);
     return false;
   }
   if (!Get_Dat(base.sheet, id.dat)) {
     LogError("Warrior Get_Dat Failed!");
+    LogError(id.dat);
+    NoteLoaderFailure(id.dat);
     return false;
   }
   if (!Get_Ani(base.animations, base.frames, id.ani)) {
     LogError("Warrior::Get_Ani Failed!");
     LogError(id.ani);
+    NoteLoaderFailure(id.ani);
     return false;
   }
   if (!Get_Atk(base.attacks, id.atk)) {
     LogError("Warrior::Get_Atk Failed!");
     LogError(id.atk);
+    NoteLoaderFailure(id.atk);
     return false;
   }
   if (!Get_VTL(*this, id.vtl)) {
     LogError("Get VTL failed.");
     LogError(id.vtl);
+    NoteLoaderFailure(id.vtl);
     return false;
   }
   if (has_forms) {
@@ -106,6 +113,8 @@ bool FighterContent::get_data(const char* idPath) {
     ClearSoundList(base.sound_list);
   } else if (!Get_SFX(base.sound_list, id.sfx)) {
     LogError("Warrior::Get_SFX failed:");
+    LogError(id.sfx);
+    NoteLoaderFailure(id.sfx);
     return false;
   }
   if (id.race == 0) race = 0;

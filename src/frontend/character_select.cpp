@@ -10,12 +10,14 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "battle/content_message.h"
 #include "frontend/title_menu.h"
 #include "graphics/display.h"
 #include "graphics/text_font.h"
 #include "input/key_files.h"
 #include "input/keyboard.h"
 #include "platform/gdi.h"
+#include "shell/content_failure.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "shell/program.h"
@@ -129,7 +131,10 @@ void readSideKeys(int side) {
 
 Surface* loadPicture(const char* path, const char* shortName) {
   Surface* surface = DDLoadBitmap(path);
-  if (surface == nullptr) LogError(shortName);
+  if (surface == nullptr) {
+    LogError(shortName);
+    NoteLoaderFailure(path);
+  }
   return surface;
 }
 
@@ -153,6 +158,7 @@ bool loadScreen() {
     if (bitmap) screen.names[c] = DDSurfaceFromBitmap(*bitmap);
     if (screen.names[c] == nullptr) {
       LogError(kNameFiles[c]);
+      NoteLoaderFailure(kNameFiles[c]);
       return false;
     }
     screen.nameWidth[c] = bitmap->width;
@@ -405,6 +411,7 @@ int GetPortrait(RosterEntry& entry, const char* path) {
   std::unique_ptr<platform::Bitmap> bitmap = platform::loadBitmapFile(p.path);
   if (!bitmap) {
     LogError(p.path);
+    NoteLoaderFailure(p.path);
     return 0;
   }
   p.width = bitmap->width;
@@ -430,6 +437,7 @@ int32_t CharacterSelect(int32_t humans, int32_t skipPresentation) {
 int32_t CharacterSelectFrom(int32_t humans, int32_t skipPresentation, int32_t first,
                             int32_t second, bool playerOneKeys) {
   screen = {};
+  ClearContentFailure();
   const int32_t startOn[2] = {first, second};
   // A key tapped from here on, during the slide-in too, moves a cursor on the first frame.
   DIForgetPresses();
@@ -440,8 +448,13 @@ int32_t CharacterSelectFrom(int32_t humans, int32_t skipPresentation, int32_t fi
                       screen.cursor[0] != kHiddenCharacter && screen.cursor[1] != kHiddenCharacter);
   if (ran && presentation) ran = present(humans) == Step::Go;
   releaseAll();
-  // A failed screen leaves the music playing; the next screen replaces it.
-  if (!ran) return 0;
+  // A failed screen leaves the music playing; the next screen replaces it. A picture that did
+  // not load is named on the screen for a while first.
+  if (!ran) {
+    int32_t closedWith = 0;
+    ShowContentFailure(kSelectCannotGoOn, kMenuTextFontPath, "fonts\\menufont.dat", closedWith);
+    return 0;
+  }
   if (!DMStopMusic()) return 0;
   character1 = screen.cursor[0];
   character2 = screen.cursor[1];

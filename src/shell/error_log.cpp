@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/paths.h"
+#include "shell/content_failure.h"
 
 namespace {
 
@@ -71,4 +72,5 @@ void LogDSResult(HResult code) {
 void LogFileProblem(const char* path, const char* problem) {
   std::string line = std::string(path != nullptr ? path : "") + " " + problem + ".";
   LogError(line.c_str());
+  NoteContentFailure(path, problem);
 }

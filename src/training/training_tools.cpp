@@ -290,6 +290,13 @@ void TrainingTools::save() const {
   if (!path_.empty()) WriteTrainingSettings(path_, settings_);
 }
 
+bool TrainingTools::ReloadAsked(const uint8_t* keyState) {
+  const bool down = (keyState[kKeyReload] & 0x80) != 0;
+  const bool was = held_[kKeyReload] != 0;
+  held_[kKeyReload] = down ? 1 : 0;
+  return down && !was;
+}
+
 bool TrainingTools::HandleKeys(const uint8_t* keyState, const BattleState& state) {
   bool used = false;
   auto pressed = [&](uint8_t code) {
@@ -498,7 +505,8 @@ std::vector<std::string> HelpLines(const TrainingSettings& s) {
           "F8  BACK TO THE STARTING PLACES",
           std::string("F9  PLAYER TWO: ") + DummyModeName(s.dummy),
           "F10 PLAY THE RECORDING IN A LOOP" + onOff(s.loop),
-          "F11 THIS HELP" + onOff(s.lines)};
+          "F11 THIS HELP" + onOff(s.lines),
+          "BACKSPACE  READ BOTH FIGHTERS AND THE STAGE AGAIN"};
 }
 
 std::vector<std::string> TrainingTools::MoveListShown(const BattleState& state) const {
@@ -521,7 +529,7 @@ void TrainingTools::Draw(const BattleState& state, const TrainingSwitches& switc
     panel(c, 2, kStateY, {stateLine(switches, settings_, recording_, playing_, recordedFrames())},
           recording_ ? kRed : kYellow);
     panel(c, 1, kHelpY,
-          {"F1 BOX F2 IN F3 FRM F4 DMG F5 MOVE F6 REC F7 PLAY F8 POS F9 P2 F10 LOOP F11 HELP"},
+          {"F1 BOX 2 IN 3 FRM 4 DMG 5 MOV 6 REC 7 PLAY 8 POS 9 P2 10 LOOP 11 HELP BKSP LOAD"},
           kGrey);
   }
   const bool human2 = switches.human2 != 0 && settings_.dummy != DummyMode::Computer;

@@ -65,6 +65,8 @@ constexpr int32_t kRecordFrames = int32_t(10000 / kFrameMs);  // ten seconds of 
 constexpr uint8_t kKeyF1 = 0x3B, kKeyF2 = 0x3C, kKeyF3 = 0x3D, kKeyF4 = 0x3E, kKeyF5 = 0x3F,
                   kKeyF6 = 0x40, kKeyF7 = 0x41, kKeyF8 = 0x42, kKeyF9 = 0x43, kKeyF10 = 0x44,
                   kKeyF11 = 0x57;
+// Backspace: both fighters and the stage read again.
+constexpr uint8_t kKeyReload = 0x0E;
 
 class TrainingTools {
  public:
@@ -74,6 +76,9 @@ class TrainingTools {
   // Once a frame of the fight, after the keyboard was read: the function keys pressed since the
   // last frame. True when F8 asks for both fighters at their starting places.
   bool HandleKeys(const uint8_t* keyState, const BattleState& state);
+  // Once a frame of the fight, with HandleKeys: true when Backspace went down since the last frame,
+  // asking for both fighters' files and the stage to be read again.
+  bool ReloadAsked(const uint8_t* keyState);
   // The frame's input and rules for the step: the second side played by the dummy (or player
   // one's keys while recording, the first side then standing still).
   void Adjust(const BattleState& state, StepRules& rules, FrameInput& input);
@@ -118,7 +123,7 @@ std::vector<std::string> FrameDataLines(const FrameData& fd);
 // The help panel's lines (F11): each key, what it does and, for a switch, whether it is on.
 std::vector<std::string> HelpLines(const TrainingSettings& settings);
 // The line shown with every tool off until a tool key is used.
-constexpr const char* kToolsHint = "F1-F10 TRAINING TOOLS  F11 HELP";
+constexpr const char* kToolsHint = "F1-F10 TRAINING TOOLS  F11 HELP  BACKSPACE RELOAD";
 // The overlay's places on the 320 by 200 fight, below the gauges: the state line (or the hint),
 // then the panels; the input panels take a column at each side.
 constexpr int32_t kStateY = 44;

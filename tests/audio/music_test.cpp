@@ -50,8 +50,9 @@ TEST_F(MusicTest, FailuresLogTheirLinesAndGiveFalse) {
   backend.faults.stopMusic = true;
   EXPECT_FALSE(DMStopMusic());
   EXPECT_EQ(logLines(), (std::vector<std::string>{
-                            "DMInit Returned:", "Create Segment Failed.", "DMInit Returned:",
-                            "Create Segment Failed.", "DMInit Returned:", "Play Segment Failed.",
+                            "DMInit Returned:", "Create Segment Failed.", "music\\missing.mid",
+                            "DMInit Returned:", "Create Segment Failed.", "notmidi.mid",
+                            "DMInit Returned:", "Play Segment Failed.",
                             "DMInit Returned:", "Stop Segment Failed."}));
 }
 

@@ -10,6 +10,7 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "battle/content_message.h"
 #include "battle/fight.h"
 #include "content/roster.h"
 #include "graphics/display.h"
@@ -55,7 +56,15 @@ class BattleTest : public GameTest {
     WriteDefaultKeys();
     SeedGameRandom(7);
     backend.onPresent = [this](const platform::Frame& f) {
-      ASSERT_NE(fights.inView, nullptr);
+      // A fight that cannot start shows only what failed, with no fight in view.
+      if (fights.inView == nullptr) {
+        refusal.push_back(ShownContentMessage());
+        int32_t ink = 0;
+        for (int32_t y = 0; y < f.height; ++y)
+          for (int32_t x = 0; x < f.width; ++x) ink += f.at(x, y) != 0;
+        refusalInk = std::max(refusalInk, ink);
+        return;
+      }
       BattleState& v = *fights.inView;
       const WarriorStatus& s1 = v.warriors[0].status;
       const WarriorStatus& s2 = v.warriors[1].status;
@@ -73,6 +82,8 @@ class BattleTest : public GameTest {
       }
     };
   }
+  std::vector<std::vector<std::string>> refusal;  // the message of each frame without a fight
+  int32_t refusalInk = 0;  // the most lit pixels of those frames
   bool journalHas(const std::string& entry) const {
     const auto& j = backend.journal();
     return std::find(j.begin(), j.end(), entry) != j.end();
@@ -269,6 +280,72 @@ TEST_F(BattleTest, StartFailuresLogAndGiveZero) {
     EXPECT_EQ(RunBattle(c.first, c.second, 0, fights), 0) << c.name;
     EXPECT_TRUE(contains(logLines(), c.line)) << c.name << ": " << testenv::logText();
     EXPECT_TRUE(seen.empty()) << c.name;
+  }
+}
+
+// A fight refused for a fighter's file or its music shows the file and the reason on the black
+// screen for the message's time, then goes back as before; the log keeps its lines and names the
+// file. A start that fails on a device shows nothing.
+TEST_F(BattleTest, AFightRefusedForAFileShowsTheFileAndWhy) {
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string shown;  // the message's last line(s), joined
+    std::vector<std::string> logTail;
+  } cases[] = {
+      {"animation damaged",
+       [] {
+         testenv::copyKitEntry("chars");
+         std::filesystem::resize_file("chars/korrin/korrin.ani", 60);
+       },
+       "chars\\korrin\\korrin.ani ended early",
+       {"Warrior::Get_Ani Failed!", "chars\\korrin\\korrin.ani", "warrior1 get_data failed!"}},
+      {"sheet missing",
+       [] {
+         testenv::copyKitEntry("chars");
+         std::filesystem::remove("chars/vessa/vessa.dat");
+       },
+       "chars\\vessa\\vessa.dat is missing",
+       {"Warrior Get_Dat Failed!", "chars\\vessa\\vessa.dat", "warrior2 get_data failed!"}},
+      {"music damaged",
+       [this] {
+         testenv::copyKitEntry("music");
+         testenv::writeFile("music/battle2.mid", "not a tune");
+         ASSERT_TRUE(DMInit());
+       },
+       "music\\battle2.mid could not be read",
+       {"DMInit Returned:", "Create Segment Failed.", "music\\battle2.mid"}},
+      {"music device", [this] { backend.faults.playMusic = true; ASSERT_TRUE(DMInit()); }, "",
+       {"DMInit Returned:", "Play Segment Failed."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::linkKitData();
+    std::filesystem::remove("VTLerrorlog.txt");
+    seen.clear();
+    refusal.clear();
+    refusalInk = 0;
+    c.damage();
+    EXPECT_EQ(RunBattle(0, 1, 0, fights), 0);
+    EXPECT_TRUE(seen.empty());
+    const std::vector<std::string> log = logLines();
+    ASSERT_GE(log.size(), c.logTail.size()) << testenv::logText();
+    EXPECT_EQ(std::vector<std::string>(log.end() - std::ptrdiff_t(c.logTail.size()), log.end()),
+              c.logTail);
+    if (c.shown.empty()) {
+      EXPECT_TRUE(refusal.empty());
+      continue;
+    }
+    ASSERT_EQ(refusal.size(), size_t(kContentMessageFrames));
+    const std::vector<std::string>& lines = refusal.front();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), kContentMessageTexts[kFightCannotStart]);
+    std::string said;
+    for (size_t i = 1; i < lines.size(); ++i) said += (i > 1 ? " " : "") + lines[i];
+    EXPECT_EQ(said, c.shown);
+    EXPECT_EQ(refusal.back(), lines);
+    // The letters are drawn: a few hundred lit pixels on the black screen.
+    EXPECT_GT(refusalInk, 200);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/music.h"
+#include "battle/content_message.h"
 #include "content/roster.h"
 #include "graphics/display.h"
 #include "input/key_files.h"
@@ -18,6 +19,7 @@
 #include "shell/random.h"
 #include "support/kit_data.h"
 #include "support/test_env.h"
+#include "training/training_tools.h"
 
 using testenv::logLines;
 
@@ -354,6 +356,61 @@ TEST_F(TrainingTest, StartFailuresLogAndGiveZero) {
     EXPECT_TRUE(contains(logLines(), c.line)) << c.name << ": " << testenv::logText();
     EXPECT_TRUE(seen.empty()) << c.name;
   }
+}
+
+// Backspace reads both fighters and the stage again: an edited damage is in the fight from the
+// restart on; a file broken afterwards leaves the fight running on what it had, without a
+// restart, and says which file failed and why over the fight.
+TEST_F(TrainingTest, BackspaceReloadsTheFightersOrKeepsThemWhenAFileFails) {
+  backend.postQuit(99, backend.tickCount() + 600000);
+  testenv::copyKitEntry("chars");
+  const std::string ani = "chars/korrin/korrin.ani";
+  const std::string original = testenv::readAll(ani);
+  const std::string punch = "\n107 27 1 0 AMANv 12 0\n";
+  ASSERT_NE(original.find(punch), std::string::npos);
+  std::string edited = original;
+  edited.replace(edited.find(punch), punch.size(), "\n107 27 1 0 AMANv 77 0\n");
+
+  auto damage = [] { return fights.inView->warriors[0].Frame_Number(107)->damage; };
+  int32_t before = 0, after = 0, kept = 0;
+  int32_t brokenAtFrame = -1, lastFrameOfFight1 = -1;
+  std::vector<std::string> reloaded, failed;
+  onFight = [&](int32_t fight, int32_t frame) {
+    const uint32_t t = backend.tickCount();
+    if (fight == 0 && frame == 20) {
+      before = damage();
+      testenv::writeFile(ani, edited);
+      backend.holdKey(kKeyReload, t, t + 30);
+    }
+    if (fight == 1 && frame == 2) reloaded = ShownContentMessage();
+    if (fight == 1 && frame == 20) {
+      after = damage();
+      std::filesystem::resize_file(ani, 60);
+      backend.holdKey(kKeyReload, t, t + 30);
+      brokenAtFrame = frame;
+    }
+    if (fight == 1 && frame == 60) {
+      failed = ShownContentMessage();
+      kept = damage();
+    }
+    if (fight == 1) lastFrameOfFight1 = frame;
+    if (fight == 1 && frame == 120) pressInMenu(DIK_ESCAPE);
+  };
+  EXPECT_EQ(RunTraining(0, 1, 3, fights), kTrainingLeave);
+  EXPECT_EQ(before, 12);
+  EXPECT_EQ(after, 77);
+  EXPECT_EQ(kept, 77);
+  EXPECT_EQ(reloaded, std::vector<std::string>{kContentMessageTexts[kReloaded]});
+  // No second restart: the fight ran on from the broken reload to the menu.
+  EXPECT_EQ(restarts, 1);
+  EXPECT_GE(brokenAtFrame, 0);
+  EXPECT_GE(lastFrameOfFight1, 120);
+  ASSERT_FALSE(failed.empty());
+  std::string said;
+  for (const std::string& l : failed) said += l + " ";
+  EXPECT_EQ(said.find(kContentMessageTexts[kReloadFailed]), 0u) << said;
+  EXPECT_NE(said.find("chars\\korrin\\korrin.ani ended early"), std::string::npos) << said;
+  EXPECT_TRUE(contains(logLines(), "Warrior::Get_Ani Failed!")) << testenv::logText();
 }
 
 // Each fight owns its state: training after a battle starts from its own fighters, not from

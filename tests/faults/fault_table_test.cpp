@@ -250,7 +250,7 @@ const std::vector<FaultRow>& rows() {
        {"boxes.bmp"},
        "",
        0,
-       "title battle"},
+       "title refused battle"},
       {"character select voice damaged",
        Route::Program,
        kToDemonstration,
@@ -311,11 +311,11 @@ const std::vector<FaultRow>& rows() {
        nullptr,
        onDisk([] { Kit::remove("music/battle2.mid"); }),
        nullptr,
-       {"DMInit Returned:", "Create Segment Failed."},
+       {"DMInit Returned:", "Create Segment Failed.", "music\\battle2.mid"},
        "",
        0,
-       "",
-       "the battle returns 0 at once"},
+       "refused",
+       "the battle returns 0 at once; the file and why are on screen"},
 
       // A fighter's files (the first fighter, Korrin, who has two forms above his base).
       {"identity file missing",
@@ -328,17 +328,17 @@ const std::vector<FaultRow>& rows() {
         "Warrior Get_Id Failed!", "warrior1 get_data failed!"},
        "",
        0,
-       ""},
+       "refused"},
       {"sprite sheet damaged",
        Route::Battle,
        nullptr,
        onDisk([] { Kit::truncate("chars/korrin/korrin.dat", 40); }),
        nullptr,
        {"chars\\korrin\\korrin.dat ended early.", "Warrior Get_Dat Failed!",
-        "warrior1 get_data failed!"},
+        "chars\\korrin\\korrin.dat", "warrior1 get_data failed!"},
        "",
        0,
-       ""},
+       "refused"},
       {"a sprite picture missing",
        Route::Battle,
        nullptr,
@@ -357,7 +357,7 @@ const std::vector<FaultRow>& rows() {
         "chars\\korrin\\korrin.ani", "warrior1 get_data failed!"},
        "",
        0,
-       ""},
+       "refused"},
       {"attack file damaged",
        Route::Battle,
        nullptr,
@@ -367,7 +367,7 @@ const std::vector<FaultRow>& rows() {
         "chars\\korrin\\korrin.atk", "warrior1 get_data failed!"},
        "",
        0,
-       ""},
+       "refused"},
       {"VTL file missing",
        Route::Battle,
        nullptr,
@@ -376,17 +376,17 @@ const std::vector<FaultRow>& rows() {
        {"Get VTL failed.", "chars\\korrin\\korrin.vtl", "warrior1 get_data failed!"},
        "",
        0,
-       ""},
+       "refused"},
       {"sound list damaged",
        Route::Battle,
        nullptr,
        onDisk([] { Kit::truncate("chars/korrin/korrin.sfx", 20); }),
        nullptr,
-       {"chars\\korrin\\korrin.sfx ended early.",
-        "Warrior::Get_SFX failed:", "warrior1 get_data failed!"},
+       {"chars\\korrin\\korrin.sfx ended early.", "Warrior::Get_SFX failed:",
+        "chars\\korrin\\korrin.sfx", "warrior1 get_data failed!"},
        "",
        0,
-       ""},
+       "refused"},
       {"a wave missing",
        Route::Battle,
        nullptr,
@@ -581,7 +581,9 @@ std::string describe(const FaultRow& row) {
   } else if (row.status == 3) {
     outcome = "the battle goes on";
   } else {
-    outcome = screens.empty() ? "the battle does not start" : "the battle ends";
+    outcome = screens.empty()        ? "the battle does not start"
+              : screens == "refused" ? "the battle does not start; the file and why are on screen"
+                                     : "the battle ends";
   }
   std::string name = row.name;
   return "| " + name + " | " + log + " | " + outcome + " |\n";

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "battle/content_message.h"
 #include "content/roster.h"
 #include "frontend_fixture.h"
 #include "input/key_files.h"
+#include "shell/content_failure.h"
 #include "shell/error_log.h"
 #include "shell/program.h"
 #include "shell/random.h"
@@ -494,10 +496,17 @@ TEST_F(SelectTest, AMissingPictureOrPortraitBacksOutWithItsName) {
     std::filesystem::remove(saved);
     std::filesystem::remove("VTLerrorlog.txt");
     character1 = 6;
+    const auto shownBefore = screen.framesPresented();
     EXPECT_EQ(CharacterSelect(1, 1), 0) << c.file;
     EXPECT_EQ(logLines(), c.log) << c.file;
     EXPECT_EQ(character1, 6) << c.file;
-    EXPECT_EQ(screen.framesPresented(), 0) << c.file;
+    // The screen backs out after naming the picture for the message's time.
+    EXPECT_EQ(screen.framesPresented() - shownBefore, kContentMessageFrames) << c.file;
+    std::string named = c.file;
+    std::replace(named.begin(), named.end(), '/', '\\');
+    ASSERT_NE(LastContentFailure(), nullptr) << c.file;
+    EXPECT_EQ(LastContentFailure()->path, named);
+    EXPECT_EQ(LastContentFailure()->reason, "is missing");
     std::filesystem::rename("saved.bmp", saved);
   }
 }

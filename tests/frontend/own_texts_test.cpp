@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/content_message.h"
 #include "frontend/character_select.h"
 #include "frontend/pad_setup.h"
 #include "frontend/title_menu.h"
@@ -112,6 +113,11 @@ std::vector<std::string> battleTexts() {
   for (uint32_t ms = 0; ms <= 7000; ms += 250) texts.push_back(GivingUpLine(ms));
   // A spectator's lines: what it does, and every pair of the roster's fighters.
   texts.insert(texts.end(), std::begin(kWatchTexts), std::end(kWatchTexts));
+  // What a refused fight or a reload says, with a failure's file and reason.
+  texts.insert(texts.end(), std::begin(kContentMessageTexts), std::end(kContentMessageTexts));
+  texts.push_back("chars\\korrin\\korrin.ani ended early");
+  texts.push_back("clist.cfg has no character 40");
+  texts.push_back("music\\battle2.mid could not be read");
   for (int32_t a = 0; a < roster.count; ++a)
     for (int32_t b = 0; b < roster.count; ++b)
       texts.push_back(WatchNamesLine(roster.entries[a].name, roster.entries[b].name));
@@ -173,6 +179,24 @@ class OwnTextsTest : public KitGameTest {
 
 TEST_F(OwnTextsTest, EveryTextOfTheMenuScreensDrawsWholeInTheMenuTextFont) {
   checkTexts(kMenuTextFontPath, 800, 600, menuTexts());
+}
+
+// Character select's message when a picture does not load, cut into lines as the screen cuts
+// it: every line fits the screen and draws whole in the menu text font.
+TEST_F(OwnTextsTest, TheSelectScreensFailureDrawsWholeInTheMenuTextFont) {
+  ASSERT_TRUE(DDSwitchMode(800, 600, ModeSwitchCaller::Menu));
+  ASSERT_EQ(Get_TextFont(font, kMenuTextFontPath), TextFontRead::Read);
+  ContentMessage message;
+  const ContentFailure failure = {"chars\\korrin\\portrait.bmp", "is missing"};
+  message.Show(kSelectCannotGoOn, &failure, 1, font);
+  ASSERT_GE(message.lines().size(), 2u);
+  std::string joined;
+  for (const std::string& line : message.lines()) {
+    EXPECT_LE(Text_Width(line.c_str(), font), 800) << line;
+    EXPECT_EQ(undrawn(line), "") << line;
+    joined += line;
+  }
+  EXPECT_NE(joined.find("portrait.bmp"), std::string::npos);
 }
 
 // The host's match code, drawn kCodeScale times its size, fits the screen with the widest letters.

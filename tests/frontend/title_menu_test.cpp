@@ -190,7 +190,7 @@ TEST_F(TitleTest, MusicPlaysWhileTheScreenIsUpAndFailuresEndIt) {
   } cases[] = {
       {"music",
        [] { std::filesystem::remove("music/title.mid"); },
-       {"DMInit Returned:", "Create Segment Failed."}},
+       {"DMInit Returned:", "Create Segment Failed.", "music\\title.mid"}},
       {"font",
        [] { std::filesystem::remove("fonts/menufont.dat"); },
        {"could not find this font file.", "No font dogg."}},

@@ -47,6 +47,25 @@ Image marker(uint32_t colour, int top, bool pointerLeft) {
 
 }  // namespace
 
+void drawSelectBox(Image& boxes, int slot, const SelectEntry& e) {
+  int x = boxX(slot % 4), y = boxY(slot / 4);
+  boxes.fillRect(x, y, kBoxW, kBoxH, shade(e.colour, 0.3));
+  for (int j = 0; j < kBoxH; j += 4) boxes.fillRect(x, y + j, kBoxW, 1, shade(e.colour, 0.4));
+  boxes.frameRect(x, y, kBoxW, kBoxH, 2, shade(e.colour, 1.2));
+  boxes.blitKeyed(e.icon, x + 3, y + 3, kMagenta);
+}
+
+Image selectNamePicture(const std::string& name) {
+  const LetterStyle style = menuFontStyle();
+  std::string upper;
+  for (char c : name) upper += char(std::toupper(static_cast<unsigned char>(c)));
+  // The name is drawn at a top corner of the screen: a transparent margin keeps the letters
+  // off the screen's edges.
+  Image picture(textWidth(upper, style) - style.gap + 24, letterHeight(style) + 16, kWhite);
+  drawText(picture, 12, 8, upper, style);
+  return picture;
+}
+
 bool makeSelectScreen(Output& out, const std::vector<SelectEntry>& entries) {
   bool ok = true;
   Image bg(800, 600, kBlack);
@@ -65,33 +84,18 @@ bool makeSelectScreen(Output& out, const std::vector<SelectEntry>& entries) {
   ok = out.bmp("cselect/1pbg.bmp", sidePanel(rgb(60, 110, 230), false)) && ok;
   ok = out.bmp("cselect/2pbg.bmp", sidePanel(rgb(230, 70, 60), true)) && ok;
 
-  Image boxes(477, 238, rgb(30, 26, 50));
-  boxes.frameRect(0, 0, 477, 238, 2, rgb(150, 140, 200));
-  for (size_t i = 0; i < entries.size() && i < 8; ++i) {
-    int x = boxX(int(i % 4)), y = boxY(int(i / 4));
-    const SelectEntry& e = entries[i];
-    boxes.fillRect(x, y, kBoxW, kBoxH, shade(e.colour, 0.3));
-    for (int j = 0; j < kBoxH; j += 4) boxes.fillRect(x, y + j, kBoxW, 1, shade(e.colour, 0.4));
-    boxes.frameRect(x, y, kBoxW, kBoxH, 2, shade(e.colour, 1.2));
-    boxes.blitKeyed(e.icon, x + 3, y + 3, kMagenta);
-  }
+  Image boxes(kBoxPanelWidth, kBoxPanelHeight, rgb(30, 26, 50));
+  boxes.frameRect(0, 0, kBoxPanelWidth, kBoxPanelHeight, 2, rgb(150, 140, 200));
+  for (size_t i = 0; i < entries.size() && i < 8; ++i) drawSelectBox(boxes, int(i), entries[i]);
   ok = out.bmp("cselect/boxes.bmp", boxes) && ok;
   ok = out.bmp("cselect/1p.bmp", marker(rgb(60, 140, 255), 26, true)) && ok;
   ok = out.bmp("cselect/2p.bmp", marker(rgb(255, 70, 50), 20, false)) && ok;
 
-  LetterStyle nameStyle = menuFontStyle();
   bool toldFormantVoice = false;
   for (size_t i = 0; i < entries.size() && i < 8; ++i) {
     const SelectEntry& e = entries[i];
-    std::string upper;
-    for (char c : e.name) upper += char(std::toupper(static_cast<unsigned char>(c)));
-    // The name is drawn at a top corner of the screen: a transparent margin keeps the letters
-    // off the screen's edges.
-    Image name(textWidth(upper, nameStyle) - nameStyle.gap + 24, letterHeight(nameStyle) + 16,
-               kWhite);
-    drawText(name, 12, 8, upper, nameStyle);
     std::string letter(1, e.fileLetter);
-    ok = out.bmp("cselect/" + letter + "name.bmp", name) && ok;
+    ok = out.bmp("cselect/" + letter + "name.bmp", selectNamePicture(e.name)) && ok;
     const NameCall call = nameCall(e.name, int(i));
     if (!call.synthesized && !toldFormantVoice) {
       std::fprintf(stderr, "vantorel-kit: name calls use the formant voice (%s)\n",

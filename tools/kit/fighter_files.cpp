@@ -91,7 +91,14 @@ Sprite inBoxOf(const Sprite& figure, const Sprite& box) {
 
 WrittenFighter writeFighter(Output& out, const FighterDef& def) {
   const std::string name = folderName(def.look.name);
-  const std::string dir = "chars/" + name;
+  return writeFighter(out, def,
+                      {"chars/" + name, name, "stages/" + name + ".bmp",
+                       "music/battle" + std::to_string(def.look.battlePiece) + ".mid"});
+}
+
+WrittenFighter writeFighter(Output& out, const FighterDef& def, const FighterPlace& place) {
+  const std::string& name = place.fileName;
+  const std::string& dir = place.folder;
   FighterContent content = buildFighter(def);
   const int forms = def.look.race == 1 ? 3 : 1;
   WrittenFighter w;
@@ -181,9 +188,8 @@ WrittenFighter writeFighter(Output& out, const FighterDef& def) {
   out.text(dir + "/" + name + ".id",
            "!name " + def.look.name + "\n!race " + std::to_string(def.look.race) + "\n!dat " + sheets[0] + "\n!ani " +
                ani + "\n!atk " + atk + "\n!vtl " + gamePath(dir + "/" + name + ".vtl") + "\n!sfx " + sfx + "\n!bmp " +
-               gamePath("stages/" + name + ".bmp") + "\n!bgm " +
-               gamePath("music/battle" + std::to_string(def.look.battlePiece) + ".mid") + "\n!port " +
-               gamePath(dir + "/portrait.bmp") + "\n=end=\n");
+               gamePath(place.stage) + (place.music.empty() ? "" : "\n!bgm " + gamePath(place.music)) +
+               "\n!port " + gamePath(dir + "/portrait.bmp") + "\n=end=\n");
   return w;
 }
 
