@@ -293,6 +293,7 @@ bool Get_VTL(FighterContent& content, const char* path) {
       std::memcpy(content.id.forms, forms, sizeof forms);
       content.has_forms = 1;
     } else if (std::strcmp(token, "!meteo") == 0) {
+      in.expect("!meteo");
       r = in.integer(content.meteo_rule);
       if (r != ReadResult::Ok) {
         LogFileProblem(path, describeReadResult(r));

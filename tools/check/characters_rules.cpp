@@ -203,10 +203,15 @@ void adviseTiming(Context& ctx, const AnimationFile& a, const AttackTable* attac
   for (int32_t row : {30, 31}) {
     if (!rowDefined(a, row)) continue;
     const FrameRecord* second = frameAt(a, row, 1);
-    if (second == nullptr || second->event != 'D')
+    if (a.table.animations[row].last < 1) {
       ctx.report.advise(a.path, "guard row " + std::to_string(row) +
                                     " is too short to show its defending frame: a guard starts "
                                     "at its second entry, which should be a D frame");
+    } else if (second == nullptr || second->event != 'D') {
+      ctx.report.advise(a.path, "guard row " + std::to_string(row) +
+                                    "'s second entry is no D frame, so the guard never "
+                                    "defends: a guard starts at its second entry");
+    }
   }
 }
 
@@ -254,14 +259,15 @@ void checkRules(Context& ctx, Character& c) {
       checkFormChange(ctx, c, f, row, frame);
 }
 
-void checkReactionSprites(Context& ctx, const Fighters& fighters) {
+void checkReactionSprites(Context& ctx, const Fighters& fighters, const Character* only) {
   for (const auto& attacker : fighters) {
     for (const ReactionUse& use : attacker->reactions) {
-      for (const auto& [frame, sprite] : use.frameSprites)
-        if (sprite < 0 || sprite >= kMaxSprites)
+      const bool attackerShown = only == nullptr || attacker.get() == only;      for (const auto& [frame, sprite] : use.frameSprites)
+        if (attackerShown && (sprite < 0 || sprite >= kMaxSprites))
           ctx.report.add(use.aniPath, "reaction frame " + std::to_string(frame) + " shows sprite " +
                                           std::to_string(sprite) + ", outside 0 to 499");
       for (const auto& victim : fighters) {
+        if (only != nullptr && attacker.get() != only && victim.get() != only) continue;
         for (const SheetSprites& sheet : victim->sheets) {
           std::vector<int32_t> lacking;
           for (const auto& [frame, sprite] : use.frameSprites)

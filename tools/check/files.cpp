@@ -1,9 +1,11 @@
 // Checks of pictures, waves and MIDI pieces, with the game's own bitmap and wave readers.
 #include "files.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "audio/wave_file.h"
+#include "explain.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
 #include "platform/sound_buffer.h"
@@ -32,7 +34,13 @@ bool fileExists(const std::string& path) {
 }
 
 void Files::missing(const std::string& path, const std::string& namedIn) {
-  report_.add(path, "is missing (named in " + namedIn + ")");
+  Where at;
+  if (!findName(namedIn, path, at)) {
+    report_.add(path, "is missing (named in " + namedIn + ")");
+  } else if (path.compare(0, 3, "\xEF\xBB\xBF") != 0) {
+    // A name after a byte-order mark is told by the mark's own line.
+    report_.add(namedIn, "names " + quote(path) + ", which is missing", at);
+  }
 }
 
 PictureInfo Files::picture(const std::string& path, const std::string& namedIn) {
@@ -80,7 +88,29 @@ void Files::wave(const std::string& path, const std::string& namedIn) {
   }
   WaveData data;
   if (const char* reason = readWaveFile(path.c_str(), data)) {
-    report_.add(path, std::string("does not load as a sound: ") + reason);
+    std::string why = std::string("does not load as a sound: ") + reason;
+    std::vector<uint8_t> b;
+    if (platform::readFile(path.c_str(), b, size_t(1) << 26)) {
+      // The format chunk: an extensible wave (as editors save 24-bit sound) is named as one.
+      for (size_t at = 12; at + 24 <= b.size();) {
+        const uint32_t length = uint32_t(b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16) |
+                                uint32_t(b[at + 7]) << 24;
+        if (std::equal(b.begin() + long(at), b.begin() + long(at) + 4, "fmt ")) {
+          const uint32_t tag = uint32_t(b[at + 8] | b[at + 9] << 8);
+          const uint32_t bits = uint32_t(b[at + 22] | b[at + 23] << 8);
+          if (tag == 0xFFFE)
+            why = "is an extensible wave with " + std::to_string(bits) +
+                  "-bit samples, which the game does not play: save it as 16-bit PCM";
+          else if (tag != 1)
+            why = "is a wave of format " + std::to_string(tag) +
+                  ", not PCM, which the game does not play: save it as 16-bit PCM";
+          break;
+        }
+        if (length > b.size()) break;
+        at += 8 + length + (length & 1);
+      }
+    }
+    report_.add(path, why);
     return;
   }
   // What the game's sound device would refuse, exactly as both backends do.
