@@ -166,8 +166,7 @@ Placed explainLogged(const std::string& logged, const TextFile& f) {
   }
   if (t.startsWithByteOrderMark() && r.start <= 3) return {byteOrderMark, {1, 1}};
   if (r.result == ReadResult::End)
-    return {"the file ends where " + expected(r) + " belongs: it needs its last lines (" +
-                logged + ")",
+    return {"the file ends where " + expected(r) + " belongs: a line or its end is missing",
             at};
   if (r.result == ReadResult::TooLong) {
     std::string whole = t.bytes().substr(size_t(r.start), size_t(r.end - r.start));
