@@ -15,6 +15,7 @@
 #include "files.h"
 #include "kit.h"
 #include "shell/error_log.h"
+#include "sim.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -553,6 +554,23 @@ TEST_F(CheckTest, EachMistakeOfOneFighterIsToldWhereItStands) {
     std::vector<check::Problem> all = report.problems();
     all.insert(all.end(), report.advice().begin(), report.advice().end());
     EXPECT_FALSE(all.empty()) << "passed as clean";
+    {
+      // The damaged fighter fought headless never crashes: the battle runs, or does not start
+      // and the game's log says why.
+      Damage damage;
+      c.damage(damage);
+      sim::Options options;
+      std::string error;
+      ASSERT_TRUE(sim::ParseArguments({"--data", dataFolder().string(), "--seed", "7",
+                                       "--max-frames", "400", "--battle", "0", "1", "0"},
+                                      options, error))
+          << error;
+      sim::Outcome outcome;
+      const bool ran = sim::Run(options, outcome, error);
+      const bool logged = fs::exists(dataFolder() / "VTLerrorlog.txt");
+      EXPECT_TRUE((ran && outcome.frames > 0) || logged) << error;
+      fs::remove(dataFolder() / "VTLerrorlog.txt");
+    }
     bool found = false;
     for (const check::Problem& p : all)
       found = found || (p.file == c.file && p.at.line == c.line && p.at.column == c.column &&
