@@ -2,6 +2,11 @@
 #include "characters_rules.h"
 
 #include <cstring>
+#include <iterator>
+
+#include "explain.h"
+#include "fighter/fighter_content.h"
+#include "platform/gdi.h"
 
 #include "fighter/warrior.h"
 
@@ -66,6 +71,28 @@ void checkSequence(Context& ctx, const std::string& file, const std::string& mov
   }
 }
 
+constexpr const char* kButtons = "1!2@tPK3456UDFBimjk";
+constexpr const char* kDirections = "nfbudlLsS";
+
+// Sequences list commands newest first, so a button pressed last stands first: one that starts
+// with a direction and ends with a button reads oldest first.
+void adviseOrder(Context& ctx, const std::string& file, const std::string& move, const char* seq,
+                 const char* record, int32_t number) {
+  const size_t n = std::strlen(seq);
+  if (n < 2 || std::strchr(kDirections, seq[0]) == nullptr ||
+      std::strchr(kButtons, seq[n - 1]) == nullptr)
+    return;
+  Where at;
+  findRead(file, record, number, "a command sequence", at);
+  const std::string reversed(std::reverse_iterator<const char*>(seq + n),
+                             std::reverse_iterator<const char*>(seq));
+  ctx.report.advise(file,
+                    move + " ends with a button, so it reads oldest first; sequences list the "
+                           "newest command first: " +
+                        quote(reversed) + " if the button comes last",
+                    at);
+}
+
 void checkKind(Context& ctx, const std::string& file, const std::string& move, char kind,
                const char* kinds) {
   if (kind != '\0' && std::strchr(kinds, kind) != nullptr) return;
@@ -79,6 +106,87 @@ void checkMoveRow(Context& ctx, const FormContent& form, const std::string& move
                                    form.aniPath + " does not define");
 }
 
+// A freezing move holds its last frame until its fighter's sounds end, and its shots cannot hit
+// while it holds: advice when a sound outlasts the row, and when a shot is gone before the
+// freeze ends or, held past the row by a sound, flies so far that a near opponent is passed.
+constexpr int32_t kNearOpponent = 40;  // px: the nearest an opponent usually stands
+
+const FrameRecord* frameAt(const AnimationFile& a, int32_t row, int32_t pos);
+
+void adviseFreeze(Context& ctx, const FormContent& form, int32_t row, const std::string& move) {
+  const AnimationFile& a = form.animations;
+  if (!a.read || !form.soundsRead || !rowDefined(a, row)) return;
+  const AnimationRow& r = a.table.animations[row];
+  const int32_t length = r.last + 1;
+  const std::string who = move + " (row " + std::to_string(row) + ")";
+  int32_t freezeEnd = length;
+  const SoundList& list = form.sounds;
+  for (int32_t i = 0; i < list.cueCount; ++i) {
+    const SoundCue& cue = list.cues[i];
+    if (cue.animation != row) continue;
+    int32_t longest = 0, sound = -1;
+    for (int32_t k = 0; k < cue.soundCount; ++k) {
+      const int32_t n = cue.sounds[k];
+      if (n < 0 || n >= list.count) continue;
+      const int32_t frames = soundFrames(list.names[n]);
+      if (frames > longest) longest = frames, sound = n;
+    }
+    const int64_t end = int64_t(cue.position) + longest;
+    if (sound < 0 || end <= length) continue;
+    Where at;
+    findRead(form.sfxPath, "cue", i + 1, "the cue's position", at);
+    ctx.report.advise(form.sfxPath,
+                      who + " cues " + quote(list.names[sound]) + " (" +
+                          std::to_string(longest) + " frames) at position " +
+                          std::to_string(cue.position) + ", so it ends " +
+                          std::to_string(end - length) + " frames after the row's " +
+                          std::to_string(length) +
+                          ": the last frame holds and the opponent stays frozen meanwhile; end "
+                          "its sounds within the row",
+                      at);
+    freezeEnd = int32_t(std::max<int64_t>(freezeEnd, end));
+  }
+  for (int32_t p = 0; p <= r.last; ++p) {
+    const FrameRecord* f = frameAt(a, row, p);
+    if (f == nullptr || f->event != 'F') continue;
+    for (int32_t k = 1; k <= f->shot_count && p + k <= r.last; ++k) {
+      // The shot's path while the freeze lasts, row by row as the shot goes on.
+      int32_t shotRow = r.steps[p + k], pos = 0, travel = 0;
+      bool ended = false;
+      for (int32_t t = p; t < freezeEnd; ++t) {
+        if (!rowDefined(a, shotRow)) {
+          ended = true;
+          break;
+        }
+        const FrameRecord* shown = frameAt(a, shotRow, pos);
+        if (shown != nullptr) travel += std::abs(shown->dx);
+        if (++pos > a.table.animations[shotRow].last) {
+          shotRow = a.table.animations[shotRow].next;
+          pos = 0;
+          if (shotRow == 1) {
+            ended = true;
+            break;
+          }
+        }
+      }
+      // Within its own row a shot is the author's to time; a sound that holds the freeze
+      // past the row carries it on unseen.
+      if (!ended && (freezeEnd <= length || travel <= kNearOpponent)) continue;
+      Where at;
+      findRead(a.path, "row", row, "a frame, the next row or the -1 ending the row", at);
+      ctx.report.advise(
+          a.path,
+          who + " fires at position " + std::to_string(p) + " while its freeze lasts to frame " +
+              std::to_string(freezeEnd) + ", and a shot cannot hit meanwhile: " +
+              (ended ? std::string("its shot is gone before the freeze ends, so it never hits")
+                     : "its shot flies " + std::to_string(travel) +
+                           " px first, so an opponent nearer than that is never hit") +
+              "; fire nearer the row's end or end its sounds sooner",
+          {at.line, 1});
+    }
+  }
+}
+
 void checkAttacks(Context& ctx, const Character& c, int32_t f) {
   const FormContent& form = *c.forms[f];
   const AttackTable& t = form.attacks;
@@ -86,6 +194,7 @@ void checkAttacks(Context& ctx, const Character& c, int32_t f) {
     const SpecialEntry& e = t.specials[i];
     const std::string move = "special move " + quoted(e.seq);
     checkSequence(ctx, form.atkPath, move, e.seq);
+    adviseOrder(ctx, form.atkPath, move, e.seq, "special move", i + 1);
     checkKind(ctx, form.atkPath, move, e.kind, "NJFA");
     checkMoveRow(ctx, form, move, e.animation);
   }
@@ -93,6 +202,8 @@ void checkAttacks(Context& ctx, const Character& c, int32_t f) {
     const bigkiattack& e = t.bigkiattacks[i];
     const std::string move = "big ki attack " + quoted(e.seq);
     checkSequence(ctx, form.atkPath, move, e.seq);
+    adviseOrder(ctx, form.atkPath, move, e.seq, "big ki attack", i + 1);
+    adviseFreeze(ctx, form, e.animation, move);
     checkKind(ctx, form.atkPath, move, e.kind, "NJFAC");
     checkMoveRow(ctx, form, move, e.animation);
     if (e.kind == 'C')
@@ -102,6 +213,7 @@ void checkAttacks(Context& ctx, const Character& c, int32_t f) {
     const MeteoEntry& e = t.meteos[i];
     const std::string move = "Meteo combo " + quoted(e.seq);
     checkSequence(ctx, form.atkPath, move, e.seq);
+    adviseOrder(ctx, form.atkPath, move, e.seq, "Meteo combo", i + 1);
     checkKind(ctx, form.atkPath, move, e.kind, "NJFALS");
     checkMoveRow(ctx, form, move, e.animation);
     if ((e.kind == 'L' || e.kind == 'S') && f + 1 > c.formCount)
