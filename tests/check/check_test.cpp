@@ -540,6 +540,16 @@ TEST_F(CheckTest, EachMistakeOfOneFighterIsToldWhereItStands) {
        "chars\\korrin\\sounds\\hit2.wav", 0, 0, "is an extensible wave with 24-bit samples"},
       {"a missing wave", [](Damage& d) { d.remove("chars\\korrin\\sounds\\hit2.wav"); },
        kKorrinSfx, 3, 1, "names \"chars\\korrin\\sounds\\hit2.wav\", which is missing"},
+      {"a sequence written oldest first", [](Damage& d) { d.replace(kKorrinAtk, "1fd 42 N", "df1 42 N"); },
+       kKorrinAtk, 2, 1, "special move 'df1' ends with a button, so it reads oldest first"},
+      {"a colour key that is not the background", [](Damage& d) { d.replace("chars\\korrin\\korrin.dat", "255 0 255", "0 255 0"); },
+       "chars\\korrin\\korrin.dat", 1, 1, "the colour key 0 255 0 is on no edge of the first 8 pictures"},
+      {"a reaction frame showing an own sprite", [](Damage& d) { d.replace(kKorrinAni, "\n200 200 -2 0 MNv 0", "\n200 5 -2 0 MNv 0"); },
+       kKorrinAni, 319, 5, "reaction frames 200 show sprites 5, which no other fighter's reaction frames show"},
+      {"a big ki attack's sound outlasting its row", [](Damage& d) { d.replace(kKorrinSfx, "44 0 7 -1", "44 27 7 -1"); },
+       kKorrinSfx, 35, 4, "big ki attack '3fdb' (row 44) cues \"chars\\korrin\\sounds\\blast.wav\" (23 frames) at position 27"},
+      {"a big ki attack that cannot hit from where it fires", [](Damage& d) { d.replace(kKorrinSfx, "44 0 7 -1", "44 27 7 -1"); },
+       kKorrinAni, 66, 1, "big ki attack '3fdb' (row 44) fires at position 22 while its freeze lasts to frame 50"},
   };
   for (const PlacedCase& c : cases) {
     SCOPED_TRACE(c.name);

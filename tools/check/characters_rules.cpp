@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <iterator>
+#include <set>
 
 #include "explain.h"
 #include "fighter/fighter_content.h"
+#include "content/sprite_sheet.h"
 #include "platform/gdi.h"
 
 #include "fighter/warrior.h"
@@ -327,6 +329,45 @@ void adviseTiming(Context& ctx, const AnimationFile& a, const AttackTable* attac
   }
 }
 
+// The sheet's colour key is the pictures' background: a key found on no edge of its first
+// pictures leaves a box of background around the fighter.
+constexpr int32_t kKeySample = 8;  // pictures looked at
+
+uint32_t asShown(uint32_t colour) {  // the precision of the 16-bit screen the key is matched on
+  return colour & 0xF8FCF8u;
+}
+
+void adviseColourKey(Context& ctx, const SheetFile& sheet) {
+  const uint32_t key = asShown(SheetKeyColour(sheet.sheet.colour_key));
+  int32_t looked = 0;
+  uint32_t corner = 0;
+  std::string first;
+  for (int32_t i = 0; i <= sheet.sheet.last_image && looked < kKeySample; ++i) {
+    const std::unique_ptr<platform::Bitmap> b = platform::loadBitmapFile(sheet.sheet.images[i].file);
+    if (!b || b->width <= 0 || b->height <= 0) continue;
+    if (looked++ == 0) {
+      corner = b->at(0, 0);
+      first = sheet.sheet.images[i].file;
+    }
+    for (int32_t x = 0; x < b->width; ++x)
+      if (asShown(b->at(x, 0)) == key || asShown(b->at(x, b->height - 1)) == key) return;
+    for (int32_t y = 0; y < b->height; ++y)
+      if (asShown(b->at(0, y)) == key || asShown(b->at(b->width - 1, y)) == key) return;
+  }
+  if (looked == 0) return;
+  Where at;
+  findRead(sheet.path, "", 0, "a number of the colour key", at);
+  const int32_t (&k)[3] = sheet.sheet.colour_key;
+  ctx.report.advise(sheet.path,
+                    "the colour key " + std::to_string(k[0]) + " " + std::to_string(k[1]) + " " +
+                        std::to_string(k[2]) + " is on no edge of the first " +
+                        std::to_string(looked) + " pictures, so their background shows as a box "
+                        "around the fighter; " + quote(first) + " has " +
+                        std::to_string(corner & 0xFF) + " " + std::to_string(corner >> 8 & 0xFF) +
+                        " " + std::to_string(corner >> 16 & 0xFF) + " in its corner",
+                    {at.line, 1});
+}
+
 }  // namespace
 
 void checkRules(Context& ctx, Character& c) {
@@ -334,6 +375,7 @@ void checkRules(Context& ctx, Character& c) {
   for (int32_t f = 0; f <= c.formCount; ++f) {
     FormContent& form = *c.forms[f];
     const SheetFile* sheet = form.sheet.read ? &form.sheet : nullptr;
+    if (sheet != nullptr) adviseColourKey(ctx, *sheet);
     if (sheet != nullptr && sheet->sheet.last_image >= kSurfacesPerForm)
       ctx.report.add(form.sheetPath, "has " + std::to_string(sheet->sheet.last_image + 1) +
                                          " images; a form shows only the first 200");
@@ -372,6 +414,36 @@ void checkRules(Context& ctx, Character& c) {
 }
 
 void checkReactionSprites(Context& ctx, const Fighters& fighters, const Character* only) {
+  // Every opponent shows a fighter's reaction frames with its own sprites of those numbers: the
+  // numbers the other fighters' reaction frames use are the ones every sheet draws as a
+  // reaction.
+  for (const auto& attacker : fighters) {
+    if (only != nullptr && attacker.get() != only) continue;
+    std::set<int32_t> theirs;
+    for (const auto& other : fighters)
+      if (other != attacker)
+        for (const ReactionUse& use : other->reactions)
+          for (const auto& fs : use.frameSprites) theirs.insert(fs.second);
+    if (theirs.empty()) continue;
+    for (const ReactionUse& use : attacker->reactions) {
+      std::vector<int32_t> frames, sprites;
+      for (const auto& [frame, sprite] : use.frameSprites)
+        if (sprite >= 0 && sprite < kMaxSprites && theirs.count(sprite) == 0) {
+          frames.push_back(frame);
+          sprites.push_back(sprite);
+        }
+      if (frames.empty()) continue;
+      Where at;
+      findRead(use.aniPath, "frame", frames.front(), "the sprite", at);
+      ctx.report.advise(use.aniPath,
+                        "reaction frames " + numberList(frames) + " show sprites " +
+                            numberList(sprites) +
+                            ", which no other fighter's reaction frames show (theirs show " +
+                            numberList(std::vector<int32_t>(theirs.begin(), theirs.end())) +
+                            "): each opponent shows its own sprite of that number",
+                        at);
+    }
+  }
   for (const auto& attacker : fighters) {
     for (const ReactionUse& use : attacker->reactions) {
       const bool attackerShown = only == nullptr || attacker.get() == only;      for (const auto& [frame, sprite] : use.frameSprites)
