@@ -169,7 +169,7 @@ bool FindCheckTarget(const std::string& argument, std::string& folder, std::stri
 int RunChecker(int argc, const char* const* argv, FILE* out, FILE* err) {
   const std::string first = argc >= 2 ? argv[1] : "";
   if (argc > 2 || first == "-h" || first == "--help" || (!first.empty() && first[0] == '-')) {
-    std::fprintf(err, "usage: vantorel-check [data folder]\n");
+    std::fprintf(err, "usage: vantorel-check [data folder | character folder | identity file]\n");
     return 2;
   }
   const std::string argument = argc == 2 ? first : ".";
