@@ -40,8 +40,8 @@ bool readKeyed(TokenReader& in, const char* path, IdRecord& record, char (&token
     const char* key;
     char* field;
   };
-  const Key keys[] = {{"!name", record.name}, {"!race", nullptr},  {"!dat", record.dat},
-                      {"!ani", record.ani},   {"!atk", record.atk}, {"!bmp", record.bmp},
+  const Key keys[] = {{"!name", record.name}, {"!race", nullptr},     {"!dat", record.dat},
+                      {"!ani", record.ani},   {"!atk", record.atk},   {"!bmp", record.bmp},
                       {"!vtl", record.vtl},   {"!port", record.port}, {"!bgm", record.bgm},
                       {"!sfx", record.sfx}};
   while (std::strcmp(token, "=end=") != 0) {

@@ -33,8 +33,7 @@ void SetReadWatcher(ReadWatcher w, void* context) {
   watcherContext = context;
 }
 
-TokenReader::TokenReader(const char* path)
-    : file_(platform::openFile(path, "rb")), path_(path) {}
+TokenReader::TokenReader(const char* path) : file_(platform::openFile(path, "rb")), path_(path) {}
 
 long TokenReader::offsetOfLast() const {
   return watcher != nullptr ? std::ftell(file_) - 1 : 0;
@@ -42,7 +41,7 @@ long TokenReader::offsetOfLast() const {
 
 ReadResult TokenReader::seen(ReadKind kind, ReadResult result, long start) {
   if (watcher != nullptr) {
-    const ReadEvent event{path_, kind,    result, start, std::ftell(file_),
+    const ReadEvent event{path_, kind,    result,       start, std::ftell(file_),
                           what_, record_, recordNumber_};
     watcher(event, watcherContext);
   }

@@ -174,7 +174,8 @@ const char* const kVessaAni = "chars\\vessa\\vessa.ani";
 TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
   const DamageCase cases[] = {
       DamageCase{"MissingSpriteImage", [](Damage& d) { d.remove("chars\\korrin\\form0\\3.bmp"); },
-                 "chars\\korrin\\korrin.dat", "names \"chars\\korrin\\form0\\3.bmp\", which is missing"},
+                 "chars\\korrin\\korrin.dat",
+                 "names \"chars\\korrin\\form0\\3.bmp\", which is missing"},
       DamageCase{"DamagedBitmap",
                  [](Damage& d) { d.write("chars\\vessa\\portrait.bmp", "BM not a picture"); },
                  "chars\\vessa\\portrait.bmp", "does not load as a bitmap"},
@@ -227,11 +228,10 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
           [](Damage& d) { d.replace("chars\\korrin\\korrin.atk", "1fd 42 N", "1fd 655 N"); },
           "chars\\korrin\\korrin.atk",
           "special move '1fd' starts row 655, which chars\\korrin\\korrin.ani does not define"},
-      DamageCase{"BadMoveName",
-                 [](Damage& d) {
-                   d.replace("chars\\korrin\\korrin.names", "special 1 ", "special one ");
-                 },
-                 "chars\\korrin\\korrin.names", "line 2 has no move number; the line is skipped"},
+      DamageCase{
+          "BadMoveName",
+          [](Damage& d) { d.replace("chars\\korrin\\korrin.names", "special 1 ", "special one "); },
+          "chars\\korrin\\korrin.names", "line 2 has no move number; the line is skipped"},
       DamageCase{"ChargeRowUndefined",
                  [](Damage& d) {
                    d.replace("chars\\korrin\\korrin.atk", "3fdb 44 N 1", "3fdb 44 C 1 44 656 44");
@@ -299,7 +299,8 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
       DamageCase{"ShortRoster", [](Damage& d) { d.replace("clist.cfg", "9\n", "8\n"); },
                  "clist.cfg", "lists 8 characters; the game needs 9"},
       DamageCase{"MissingFormsSheet", [](Damage& d) { d.remove("chars\\korrin\\korrin2.dat"); },
-                 "chars\\korrin\\korrin.frm", "names \"chars\\korrin\\korrin2.dat\", which is missing"},
+                 "chars\\korrin\\korrin.frm",
+                 "names \"chars\\korrin\\korrin2.dat\", which is missing"},
       DamageCase{"MissingEffectsAnimation", [](Damage& d) { d.remove("effects\\effects.mov"); },
                  "effects\\effects.mov", "is missing"},
   };
@@ -406,7 +407,8 @@ TEST_F(CheckTest, ExitStatusSaysCleanFoundOrBadArguments) {
   std::rewind(out);
   char line[512] = {};
   ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
-  EXPECT_EQ(std::string(line), folder + "/face/mfill.bmp: is missing (named in the head-up display)\n");
+  EXPECT_EQ(std::string(line),
+            folder + "/face/mfill.bmp: is missing (named in the head-up display)\n");
   const char* twoFolders[] = {"vantorel-check", "a", "b"};
   EXPECT_EQ(check::RunChecker(3, twoFolders, out, err), 2);
   const char* notAFolder[] = {"vantorel-check", "/nonexistent/vantorel-data"};
@@ -488,68 +490,101 @@ TEST_F(CheckTest, EachMistakeOfOneFighterIsToldWhereItStands) {
   const std::string atk = readText(kKorrinAtk);
   const std::string bka = atk.substr(atk.find("=bka="), atk.find("=meteo=") - atk.find("=bka="));
   const PlacedCase cases[] = {
-      {"letters written apart", [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 A M A N v 12 0"); },
-       kKorrinAni, 189, 12, "the letters of frame 107 are written apart (\"A M A N v\")"},
-      {"a strike without its damage", [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 AMANv 0"); },
-       kKorrinAni, 189, 5, "frame 107 on line 189 is short of a value: \"108\" on line 190 was taken for the control number (a strike"},
-      {"no -1 between rows and frames", [](Damage& d) { d.replace(kKorrinAni, "419 1 -1\n-1\n", "419 1 -1\n"); },
-       kKorrinAni, 81, 9, "found \"MNv\": the rows end with a -1 of their own before the frames"},
-      {"a decimal point", [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1.5 0 AMANv 12 0"); },
-       kKorrinAni, 189, 8, "expected the step across of frame 107 as a whole number, found \"1.5\""},
-      {"a comment line", [](Damage& d) { d.replace(kKorrinAni, "\n0 4 0 0 MNv 0", "\n# frames\n0 4 0 0 MNv 0"); },
+      {"letters written apart",
+       [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 A M A N v 12 0"); }, kKorrinAni,
+       189, 12, "the letters of frame 107 are written apart (\"A M A N v\")"},
+      {"a strike without its damage",
+       [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 AMANv 0"); }, kKorrinAni, 189, 5,
+       "frame 107 on line 189 is short of a value: \"108\" on line 190 was taken for the control "
+       "number (a strike"},
+      {"no -1 between rows and frames",
+       [](Damage& d) { d.replace(kKorrinAni, "419 1 -1\n-1\n", "419 1 -1\n"); }, kKorrinAni, 81, 9,
+       "found \"MNv\": the rows end with a -1 of their own before the frames"},
+      {"a decimal point",
+       [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1.5 0 AMANv 12 0"); }, kKorrinAni,
+       189, 8, "expected the step across of frame 107 as a whole number, found \"1.5\""},
+      {"a comment line",
+       [](Damage& d) { d.replace(kKorrinAni, "\n0 4 0 0 MNv 0", "\n# frames\n0 4 0 0 MNv 0"); },
        kKorrinAni, 82, 1, "found the comment \"#\": these files have no comments"},
-      {"a lower-case event", [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 aMANv 12 0"); },
-       kKorrinAni, 189, 12, "event letter 'a' of frame 107 is no event"},
-      {"no end line", [](Damage& d) { d.replace(kKorrinAni, "419 0 0 0 MNv 0\n-1\n", "419 0 0 0 MNv 0\n"); },
-       kKorrinAni, 456, 1, "the file ends where a frame number or the -1 ending the frames belongs"},
-      {"a big ki attack without its cost", [](Damage& d) { d.replace(kKorrinAtk, "3fdb 44 N 1", "3fdb 44 N"); },
-       kKorrinAtk, 7, 1, "the number \"3\" taken for the ki cost of big ki attack 1 runs into \"bdf\""},
-      {"a byte-order mark", [](Damage& d) { d.write(kKorrinAni, "\xEF\xBB\xBF" + readText(kKorrinAni)); },
-       kKorrinAni, 1, 1, "starts with a byte-order mark"},
+      {"a lower-case event",
+       [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 aMANv 12 0"); }, kKorrinAni, 189,
+       12, "event letter 'a' of frame 107 is no event"},
+      {"no end line",
+       [](Damage& d) { d.replace(kKorrinAni, "419 0 0 0 MNv 0\n-1\n", "419 0 0 0 MNv 0\n"); },
+       kKorrinAni, 456, 1,
+       "the file ends where a frame number or the -1 ending the frames belongs"},
+      {"a big ki attack without its cost",
+       [](Damage& d) { d.replace(kKorrinAtk, "3fdb 44 N 1", "3fdb 44 N"); }, kKorrinAtk, 7, 1,
+       "the number \"3\" taken for the ki cost of big ki attack 1 runs into \"bdf\""},
+      {"a byte-order mark",
+       [](Damage& d) { d.write(kKorrinAni, "\xEF\xBB\xBF" + readText(kKorrinAni)); }, kKorrinAni, 1,
+       1, "starts with a byte-order mark"},
       {"UTF-16 text", [](Damage& d) { d.write(kKorrinId, std::string("\xFF\xFE!\0n\0", 6)); },
        kKorrinId, 1, 1, "is saved as UTF-16 text"},
-      {"a path too long", [](Damage& d) { d.replace(kKorrinId, "!dat chars\\korrin\\korrin.dat", "!dat chars\\korrin\\" + std::string(45, 'x') + ".dat"); },
+      {"a path too long",
+       [](Damage& d) {
+         d.replace(kKorrinId, "!dat chars\\korrin\\korrin.dat",
+                   "!dat chars\\korrin\\" + std::string(45, 'x') + ".dat");
+       },
        kKorrinId, 3, 6, "the value of !dat \"chars\\korrin\\xxx"},
       {"sound names without =end=", [](Damage& d) { d.replace(kKorrinSfx, "=end=", ""); },
-       kKorrinSfx, 12, 1, "the number \"0\" is read as a wave file's name: the list of waves lacks its =end="},
-      {"a sound list with a byte-order mark", [](Damage& d) { d.write(kKorrinSfx, "\xEF\xBB\xBF" + readText(kKorrinSfx)); },
-       kKorrinSfx, 1, 1, "starts with a byte-order mark"},
-      {"a folder with a space", [](Damage& d) { d.replace(kKorrinId, "!dat chars\\korrin\\", "!dat chars\\my korrin\\"); },
+       kKorrinSfx, 12, 1,
+       "the number \"0\" is read as a wave file's name: the list of waves lacks its =end="},
+      {"a sound list with a byte-order mark",
+       [](Damage& d) { d.write(kKorrinSfx, "\xEF\xBB\xBF" + readText(kKorrinSfx)); }, kKorrinSfx, 1,
+       1, "starts with a byte-order mark"},
+      {"a folder with a space",
+       [](Damage& d) { d.replace(kKorrinId, "!dat chars\\korrin\\", "!dat chars\\my korrin\\"); },
        kKorrinId, 3, 15, "\"korrin\\korrin.dat\" is no key (keys start with !)"},
-      {"an attack file with a byte-order mark", [](Damage& d) { d.write(kKorrinAtk, "\xEF\xBB\xBF" + readText(kKorrinAtk)); },
-       kKorrinAtk, 1, 1, "the byte-order mark before it makes it no marker"},
+      {"an attack file with a byte-order mark",
+       [](Damage& d) { d.write(kKorrinAtk, "\xEF\xBB\xBF" + readText(kKorrinAtk)); }, kKorrinAtk, 1,
+       1, "the byte-order mark before it makes it no marker"},
       {"=specials=", [](Damage& d) { d.replace(kKorrinAtk, "=special=", "=specials="); },
        kKorrinAtk, 1, 1, "the attack reader stops at \"=specials=\": it is no section marker"},
-      {"=bka= before =special=", [&bka](Damage& d) {
+      {"=bka= before =special=",
+       [&bka](Damage& d) {
          std::string t = readText(kKorrinAtk);
          t.erase(t.find(bka), bka.size());
          d.write(kKorrinAtk, bka + t);
        },
-       kKorrinAtk, 5, 1, "the attack reader stops at \"=special=\": the sections come in the order"},
-      {"!race 2", [](Damage& d) { d.replace(kKorrinId, "!race 1", "!race 2"); },
-       kKorrinId, 2, 7, "!race 2 is no race"},
-      {"!meteo 7", [](Damage& d) { d.replace("chars\\korrin\\korrin.vtl", "!meteo 1", "!meteo 7"); },
+       kKorrinAtk, 5, 1,
+       "the attack reader stops at \"=special=\": the sections come in the order"},
+      {"!race 2", [](Damage& d) { d.replace(kKorrinId, "!race 1", "!race 2"); }, kKorrinId, 2, 7,
+       "!race 2 is no race"},
+      {"!meteo 7",
+       [](Damage& d) { d.replace("chars\\korrin\\korrin.vtl", "!meteo 1", "!meteo 7"); },
        "chars\\korrin\\korrin.vtl", 1, 8, "!meteo 7 is no Meteo rule"},
       {"event letter Z", [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 ZNv 0"); },
        kKorrinAni, 189, 12, "frame 107 has event letter 'Z', which is no event"},
-      {"orientation n", [](Damage& d) { d.replace(kKorrinAni, "\n15 8 -2 0 MNv 1", "\n15 8 -2 0 Mnv 1"); },
+      {"orientation n",
+       [](Damage& d) { d.replace(kKorrinAni, "\n15 8 -2 0 MNv 1", "\n15 8 -2 0 Mnv 1"); },
        kKorrinAni, 97, 12, "frame 15 has orientation letter 'n', which is none of N, H, V and B"},
-      {"a guard row without D frames", [](Damage& d) { d.replace(kKorrinAni, "\n30 312 313 30 -1", "\n30 312 15 30 -1"); },
+      {"a guard row without D frames",
+       [](Damage& d) { d.replace(kKorrinAni, "\n30 312 313 30 -1", "\n30 312 15 30 -1"); },
        kKorrinAni, 0, 0, "guard row 30's second entry is no D frame"},
-      {"a 24-bit extensible wave", [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", extensibleWave()); },
+      {"a 24-bit extensible wave",
+       [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", extensibleWave()); },
        "chars\\korrin\\sounds\\hit2.wav", 0, 0, "is an extensible wave with 24-bit samples"},
-      {"a missing wave", [](Damage& d) { d.remove("chars\\korrin\\sounds\\hit2.wav"); },
-       kKorrinSfx, 3, 1, "names \"chars\\korrin\\sounds\\hit2.wav\", which is missing"},
-      {"a sequence written oldest first", [](Damage& d) { d.replace(kKorrinAtk, "1fd 42 N", "df1 42 N"); },
-       kKorrinAtk, 2, 1, "special move 'df1' ends with a button, so it reads oldest first"},
-      {"a colour key that is not the background", [](Damage& d) { d.replace("chars\\korrin\\korrin.dat", "255 0 255", "0 255 0"); },
-       "chars\\korrin\\korrin.dat", 1, 1, "the colour key 0 255 0 is on no edge of the first 8 pictures"},
-      {"a reaction frame showing an own sprite", [](Damage& d) { d.replace(kKorrinAni, "\n200 200 -2 0 MNv 0", "\n200 5 -2 0 MNv 0"); },
-       kKorrinAni, 319, 5, "reaction frames 200 show sprites 5, which no other fighter's reaction frames show"},
-      {"a big ki attack's sound outlasting its row", [](Damage& d) { d.replace(kKorrinSfx, "44 0 7 -1", "44 27 7 -1"); },
-       kKorrinSfx, 35, 4, "big ki attack '3fdb' (row 44) cues \"chars\\korrin\\sounds\\blast.wav\" (23 frames) at position 27"},
-      {"a big ki attack that cannot hit from where it fires", [](Damage& d) { d.replace(kKorrinSfx, "44 0 7 -1", "44 27 7 -1"); },
-       kKorrinAni, 66, 1, "big ki attack '3fdb' (row 44) fires at position 22 while its freeze lasts to frame 50"},
+      {"a missing wave", [](Damage& d) { d.remove("chars\\korrin\\sounds\\hit2.wav"); }, kKorrinSfx,
+       3, 1, "names \"chars\\korrin\\sounds\\hit2.wav\", which is missing"},
+      {"a sequence written oldest first",
+       [](Damage& d) { d.replace(kKorrinAtk, "1fd 42 N", "df1 42 N"); }, kKorrinAtk, 2, 1,
+       "special move 'df1' ends with a button, so it reads oldest first"},
+      {"a colour key that is not the background",
+       [](Damage& d) { d.replace("chars\\korrin\\korrin.dat", "255 0 255", "0 255 0"); },
+       "chars\\korrin\\korrin.dat", 1, 1,
+       "the colour key 0 255 0 is on no edge of the first 8 pictures"},
+      {"a reaction frame showing an own sprite",
+       [](Damage& d) { d.replace(kKorrinAni, "\n200 200 -2 0 MNv 0", "\n200 5 -2 0 MNv 0"); },
+       kKorrinAni, 319, 5,
+       "reaction frames 200 show sprites 5, which no other fighter's reaction frames show"},
+      {"a big ki attack's sound outlasting its row",
+       [](Damage& d) { d.replace(kKorrinSfx, "44 0 7 -1", "44 27 7 -1"); }, kKorrinSfx, 35, 4,
+       "big ki attack '3fdb' (row 44) cues \"chars\\korrin\\sounds\\blast.wav\" (23 frames) at "
+       "position 27"},
+      {"a big ki attack that cannot hit from where it fires",
+       [](Damage& d) { d.replace(kKorrinSfx, "44 0 7 -1", "44 27 7 -1"); }, kKorrinAni, 66, 1,
+       "big ki attack '3fdb' (row 44) fires at position 22 while its freeze lasts to frame 50"},
   };
   for (const PlacedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -586,7 +621,8 @@ TEST_F(CheckTest, EachMistakeOfOneFighterIsToldWhereItStands) {
       found = found || (p.file == c.file && p.at.line == c.line && p.at.column == c.column &&
                         p.what.find(c.says) != std::string::npos);
     EXPECT_TRUE(found) << "wanted " << c.file << ":" << c.line << ":" << c.column << ": ..."
-                       << c.says << "...\ngot:\n" << allLines(all);
+                       << c.says << "...\ngot:\n"
+                       << allLines(all);
     // Only the fighter's own files, and what character select needs of it.
     for (const check::Problem& p : all)
       EXPECT_TRUE(p.file.rfind("chars\\korrin\\", 0) == 0 || p.file.rfind("cselect\\k", 0) == 0)

@@ -53,22 +53,27 @@ TEST_F(ReadWatchTest, ReadersReadAndLogTheSameWhileWatched) {
     std::function<Outcome()> read;
     std::vector<std::string> texts;
   } readers[] = {
-      {"attacks", reader(&Get_Atk),
+      {"attacks",
+       reader(&Get_Atk),
        {"=special=\n1fd 42 N\nend -1 N\n=bka=\n3fdb 44 N 1\nend -1 N 0\n",
         "=special=\r\n1fd 42 N\r\nend -1 N\r\n", "\xEF\xBB\xBF=special=\n1fd 42 N\nend -1 N\n",
         "=bka=\n3fdb 44 N\n4fdb 45 N 2\nx -1 x 0\n", "=special=\n1fd 4.5 N\n", "=specials=\n",
         "=special=\n1fd 42"}},
-      {"animations", reader(&readAnimations),
+      {"animations",
+       reader(&readAnimations),
        {"0 1 1 -1\n-1\n1 4 0 0 MNv 1\n-1\n", "0 1 1 -1\n-1\n1 4 0 0 A a C N v 12 0\n-1\n",
         "0 1 1 -1\n1 4 0 0 MNv 1\n-1\n", "0 1 1 -1\n-1\n# x\n1 4 0 0 MNv 1\n-1\n",
         "0 1 1 -1\r\n-1\r\n1 4 0 0 AaCNv 12 0\r\n-1\r\n", "0 1 -1\n-1\n", "0 1 1 -1\n-1\n1 4"}},
-      {"sound lists", reader(&Get_SFX),
+      {"sound lists",
+       reader(&Get_SFX),
        {"a.wav\n=end=\n0 0 0 -1\n-1\n", "a.wav\n0 0 0 -1\n-1\n", "a.wav =end= 0 0 -1 -1",
         "=end=\n0 0 25 -1\n-1\n"}},
-      {"identity files", reader(&Get_Id),
+      {"identity files",
+       reader(&Get_Id),
        {"!name A\n!race 2\n!dat my dir\\a.dat\n=end=\n", "A 1 p.bmp a.dat a.ani a.atk s.bmp a.vtl",
         "!name " + std::string(60, 'x') + "\n=end=\n"}},
-      {"sprite sheets", reader(&Get_Dat),
+      {"sprite sheets",
+       reader(&Get_Dat),
        {"255 0 255\n=image=\n=sprite=\n-1\n", "255 0 255\n=image=\n=sprite=\n0 -1 0 0\n-1\n",
         "255 0 2.5\n=image=\n"}},
   };
@@ -103,7 +108,9 @@ TEST_F(ReadWatchTest, PlacesCountAsAnEditorCounts) {
   } cases[] = {
       {"a\nbc d\n", "d", 2, 4},
       {"a\r\nbc d\r\n", "d", 2, 4},
-      {"\xEF\xBB\xBF" "ab c", "c", 1, 4},
+      {"\xEF\xBB\xBF"
+       "ab c",
+       "c", 1, 4},
       {"\xC3\xA9t\xC3\xA9 x", "x", 1, 5},
       {"\n\n\tx", "x", 3, 2},
   };

@@ -9,14 +9,14 @@
 #include "audio/sound_list.h"
 #include "characters_rules.h"
 #include "content.h"
-#include "explain.h"
-#include "screens.h"
 #include "content/forms_list.h"
 #include "content/image_cache.h"
 #include "content/move_names.h"
 #include "content/roster.h"
+#include "explain.h"
 #include "fighter/warrior.h"
 #include "platform/paths.h"
+#include "screens.h"
 
 namespace check {
 

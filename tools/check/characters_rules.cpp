@@ -5,12 +5,11 @@
 #include <iterator>
 #include <set>
 
+#include "content/sprite_sheet.h"
 #include "explain.h"
 #include "fighter/fighter_content.h"
-#include "content/sprite_sheet.h"
-#include "platform/gdi.h"
-
 #include "fighter/warrior.h"
+#include "platform/gdi.h"
 
 namespace check {
 
@@ -89,8 +88,9 @@ void adviseOrder(Context& ctx, const std::string& file, const std::string& move,
   const std::string reversed(std::reverse_iterator<const char*>(seq + n),
                              std::reverse_iterator<const char*>(seq));
   ctx.report.advise(file,
-                    move + " ends with a button, so it reads oldest first; sequences list the "
-                           "newest command first: " +
+                    move +
+                        " ends with a button, so it reads oldest first; sequences list the "
+                        "newest command first: " +
                         quote(reversed) + " if the button comes last",
                     at);
 }
@@ -138,9 +138,8 @@ void adviseFreeze(Context& ctx, const FormContent& form, int32_t row, const std:
     Where at;
     findRead(form.sfxPath, "cue", i + 1, "the cue's position", at);
     ctx.report.advise(form.sfxPath,
-                      who + " cues " + quote(list.names[sound]) + " (" +
-                          std::to_string(longest) + " frames) at position " +
-                          std::to_string(cue.position) + ", so it ends " +
+                      who + " cues " + quote(list.names[sound]) + " (" + std::to_string(longest) +
+                          " frames) at position " + std::to_string(cue.position) + ", so it ends " +
                           std::to_string(end - length) + " frames after the row's " +
                           std::to_string(length) +
                           ": the last frame holds and the opponent stays frozen meanwhile; end "
@@ -343,7 +342,8 @@ void adviseColourKey(Context& ctx, const SheetFile& sheet) {
   uint32_t corner = 0;
   std::string first;
   for (int32_t i = 0; i <= sheet.sheet.last_image && looked < kKeySample; ++i) {
-    const std::unique_ptr<platform::Bitmap> b = platform::loadBitmapFile(sheet.sheet.images[i].file);
+    const std::unique_ptr<platform::Bitmap> b =
+        platform::loadBitmapFile(sheet.sheet.images[i].file);
     if (!b || b->width <= 0 || b->height <= 0) continue;
     if (looked++ == 0) {
       corner = b->at(0, 0);
@@ -357,14 +357,16 @@ void adviseColourKey(Context& ctx, const SheetFile& sheet) {
   if (looked == 0) return;
   Where at;
   findRead(sheet.path, "", 0, "a number of the colour key", at);
-  const int32_t (&k)[3] = sheet.sheet.colour_key;
+  const int32_t(&k)[3] = sheet.sheet.colour_key;
   ctx.report.advise(sheet.path,
                     "the colour key " + std::to_string(k[0]) + " " + std::to_string(k[1]) + " " +
                         std::to_string(k[2]) + " is on no edge of the first " +
-                        std::to_string(looked) + " pictures, so their background shows as a box "
-                        "around the fighter; " + quote(first) + " has " +
-                        std::to_string(corner & 0xFF) + " " + std::to_string(corner >> 8 & 0xFF) +
-                        " " + std::to_string(corner >> 16 & 0xFF) + " in its corner",
+                        std::to_string(looked) +
+                        " pictures, so their background shows as a box "
+                        "around the fighter; " +
+                        quote(first) + " has " + std::to_string(corner & 0xFF) + " " +
+                        std::to_string(corner >> 8 & 0xFF) + " " +
+                        std::to_string(corner >> 16 & 0xFF) + " in its corner",
                     {at.line, 1});
 }
 
@@ -446,7 +448,8 @@ void checkReactionSprites(Context& ctx, const Fighters& fighters, const Characte
   }
   for (const auto& attacker : fighters) {
     for (const ReactionUse& use : attacker->reactions) {
-      const bool attackerShown = only == nullptr || attacker.get() == only;      for (const auto& [frame, sprite] : use.frameSprites)
+      const bool attackerShown = only == nullptr || attacker.get() == only;
+      for (const auto& [frame, sprite] : use.frameSprites)
         if (attackerShown && (sprite < 0 || sprite >= kMaxSprites))
           ctx.report.add(use.aniPath, "reaction frame " + std::to_string(frame) + " shows sprite " +
                                           std::to_string(sprite) + ", outside 0 to 499");

@@ -14,8 +14,8 @@
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "screens.h"
-#include "source.h"
 #include "shell/error_log.h"
+#include "source.h"
 
 namespace check {
 
@@ -187,8 +187,7 @@ int RunChecker(int argc, const char* const* argv, FILE* out, FILE* err) {
     return formatProblem(p);
   };
   for (const Problem& p : report.problems()) std::fprintf(out, "%s\n", shown(p, "").c_str());
-  for (const Problem& a : report.advice())
-    std::fprintf(out, "%s\n", shown(a, "advice: ").c_str());
+  for (const Problem& a : report.advice()) std::fprintf(out, "%s\n", shown(a, "advice: ").c_str());
   const std::string advice =
       report.advice().empty() ? "" : " (" + std::to_string(report.advice().size()) + " advice)";
   if (report.problems().empty()) {

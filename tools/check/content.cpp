@@ -5,9 +5,8 @@
 #include <climits>
 #include <cstring>
 
-#include "explain.h"
-
 #include "content/image_cache.h"
+#include "explain.h"
 #include "fighter/warrior.h"
 
 namespace check {

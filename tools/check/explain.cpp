@@ -166,11 +166,11 @@ Placed explainLogged(const std::string& logged, const TextFile& f) {
   }
   if (t.startsWithByteOrderMark() && r.start <= 3) return {byteOrderMark, {1, 1}};
   if (r.result == ReadResult::End)
-    return {"the file ends where " + expected(r) + " belongs: a line or its end is missing",
-            at};
+    return {"the file ends where " + expected(r) + " belongs: a line or its end is missing", at};
   if (r.result == ReadResult::TooLong) {
     std::string whole = t.bytes().substr(size_t(r.start), size_t(r.end - r.start));
-    while (!whole.empty() && std::isspace(static_cast<unsigned char>(whole.back()))) whole.pop_back();
+    while (!whole.empty() && std::isspace(static_cast<unsigned char>(whole.back())))
+      whole.pop_back();
     const size_t most = r.what == "a picture or =sprite=" ? 51 : 49;
     return {expected(r) + " " + quote(found) + " is " + std::to_string(whole.size()) +
                 " characters long; at most " + std::to_string(most) + " are read: shorten it",
@@ -223,14 +223,14 @@ void lintReads(Report& report, const std::string& path, const TextFile& f) {
     if (r.result != ReadResult::Ok) break;
     const std::string token = t.tokenAt(r.start);
     if (r.what == "a section marker") attackFile = true;
-    if (r.kind == ReadKind::Integer && i + 1 < f.reads.size() &&
-        f.reads[i + 1].start == r.end && r.end < long(t.bytes().size()) &&
-        f.reads[i + 1].result == ReadResult::Ok) {
+    if (r.kind == ReadKind::Integer && i + 1 < f.reads.size() && f.reads[i + 1].start == r.end &&
+        r.end < long(t.bytes().size()) && f.reads[i + 1].result == ReadResult::Ok) {
       const size_t first = f.recordStart(i);
       const size_t s = r.record.empty() ? i + 1 : spill(f, first, i);
-      std::string text = "the number " + quote(t.bytes().substr(size_t(r.start), size_t(r.end - r.start))) +
-                         " taken for " + expected(r) + " runs into " +
-                         quote(t.tokenAt(r.end)) + ", which is read as the next value";
+      std::string text = "the number " +
+                         quote(t.bytes().substr(size_t(r.start), size_t(r.end - r.start))) +
+                         " taken for " + expected(r) + " runs into " + quote(t.tokenAt(r.end)) +
+                         ", which is read as the next value";
       if (s <= i) text += "; " + spillText(f, first, s);
       report.add(path, text, t.at(r.start));
     }
@@ -249,8 +249,9 @@ void lintReads(Report& report, const std::string& path, const TextFile& f) {
     if (r.what == "a key or =end=" && !token.empty() && token[0] != '!' && token != "=end=" &&
         i > 0)
       report.add(path,
-                 quote(token) + " is no key (keys start with !): a value ends at the first "
-                 "space, so a path cannot hold one",
+                 quote(token) +
+                     " is no key (keys start with !): a value ends at the first "
+                     "space, so a path cannot hold one",
                  t.at(r.start));
   }
   if (attackFile && !f.reads.empty()) {
@@ -287,7 +288,8 @@ void lintReads(Report& report, const std::string& path, const TextFile& f) {
     const size_t s = spill(f, first, i);
     bool ranInto = false;
     for (size_t k = first; k + 1 <= i; ++k)
-      ranInto = ranInto || (f.reads[k].kind == ReadKind::Integer && f.reads[k + 1].start == f.reads[k].end);
+      ranInto = ranInto ||
+                (f.reads[k].kind == ReadKind::Integer && f.reads[k + 1].start == f.reads[k].end);
     if (s <= i && !ranInto) report.advise(path, spillText(f, first, s), t.at(f.reads[first].start));
   }
 }

@@ -93,8 +93,8 @@ void Files::wave(const std::string& path, const std::string& namedIn) {
     if (platform::readFile(path.c_str(), b, size_t(1) << 26)) {
       // The format chunk: an extensible wave (as editors save 24-bit sound) is named as one.
       for (size_t at = 12; at + 24 <= b.size();) {
-        const uint32_t length = uint32_t(b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16) |
-                                uint32_t(b[at + 7]) << 24;
+        const uint32_t length =
+            uint32_t(b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16) | uint32_t(b[at + 7]) << 24;
         if (std::equal(b.begin() + long(at), b.begin() + long(at) + 4, "fmt ")) {
           const uint32_t tag = uint32_t(b[at + 8] | b[at + 9] << 8);
           const uint32_t bits = uint32_t(b[at + 22] | b[at + 23] << 8);

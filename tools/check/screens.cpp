@@ -179,8 +179,7 @@ void checkScreenPictures(Context& ctx) {
 void checkSelectSlot(Context& ctx, int32_t index, const std::string& name) {
   if (index < 0 || index >= kSelectSlots) return;
   const std::string prefix = std::string("cselect\\") + kSlotLetters[index];
-  const std::string namedIn =
-      name.empty() ? "character select" : "character select, for " + name;
+  const std::string namedIn = name.empty() ? "character select" : "character select, for " + name;
   ctx.files.picture(prefix + "name.bmp", namedIn, {0, 0, 800, 600, "the select screen"});
   ctx.files.wave(prefix + "select.wav", namedIn);
 }
