@@ -166,6 +166,9 @@ struct DamageCase {
 
 const char* const kKorrinAni = "chars\\korrin\\korrin.ani";
 const char* const kVessaAni = "chars\\vessa\\vessa.ani";
+const char* const kKorrinAtk = "chars\\korrin\\korrin.atk";
+const char* const kKorrinId = "chars\\korrin\\korrin.id";
+const char* const kKorrinSfx = "chars\\korrin\\korrin.sfx";
 
 }  // namespace
 
@@ -178,7 +181,8 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
                  "names \"chars\\korrin\\form0\\3.bmp\", which is missing"},
       DamageCase{"DamagedBitmap",
                  [](Damage& d) { d.write("chars\\vessa\\portrait.bmp", "BM not a picture"); },
-                 "chars\\vessa\\portrait.bmp", "does not load as a bitmap"},
+                 "chars\\vessa\\vessa.id",
+                 "\"chars\\vessa\\portrait.bmp\" does not load as a bitmap"},
       DamageCase{"MissingReservedRow", [](Damage& d) { d.replace(kVessaAni, "\n15 ", "\n615 "); },
                  kVessaAni, "lacks reserved row 15 (punch)"},
       DamageCase{"NextRowUndefined",
@@ -250,18 +254,21 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
                  "cue of row 0 position 0 plays sound 15, which the list does not name"},
       DamageCase{"WaveOf24Bits",
                  [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", pcmWave(1, 24, 300)); },
-                 "chars\\korrin\\sounds\\hit2.wav",
-                 "does not load as a sound: Could not create sound buffer: it has 24-bit samples; "
+                 kKorrinSfx,
+                 "\"chars\\korrin\\sounds\\hit2.wav\" does not load as a sound: Could not create "
+                 "sound buffer: it has 24-bit samples; "
                  "a sound has 8 or 16"},
       DamageCase{"WaveOfFourChannels",
                  [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", pcmWave(4, 16, 800)); },
-                 "chars\\korrin\\sounds\\hit2.wav",
-                 "does not load as a sound: Could not create sound buffer: it has 4 channels; a "
+                 kKorrinSfx,
+                 "\"chars\\korrin\\sounds\\hit2.wav\" does not load as a sound: Could not create "
+                 "sound buffer: it has 4 channels; a "
                  "sound has 1 or 2"},
       DamageCase{"EmptyWave",
                  [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", pcmWave(1, 16, 0)); },
-                 "chars\\korrin\\sounds\\hit2.wav",
-                 "does not load as a sound: Could not create sound buffer: its data holds no whole "
+                 kKorrinSfx,
+                 "\"chars\\korrin\\sounds\\hit2.wav\" does not load as a sound: Could not create "
+                 "sound buffer: its data holds no whole "
                  "sample"},
       DamageCase{"CueWithoutSound",
                  [](Damage& d) {
@@ -282,8 +289,10 @@ TEST_F(CheckTest, EachFaultOfADamagedCopyIsFoundInItsFile) {
                  "fonts\\battletext.lst",
                  "names a picture that does not load: fonts\\battletext\\3f.bmp"},
       DamageCase{"StageSmallerThanTheView",
-                 [](Damage& d) { d.bmp("stages\\korrin.bmp", 300, 180); }, "stages\\korrin.bmp",
-                 "is 300 by 180, smaller than the 320 by 200 of the 320 by 200 battle view"},
+                 [](Damage& d) { d.bmp("stages\\korrin.bmp", 300, 180); },
+                 "chars\\korrin\\korrin.id",
+                 "\"stages\\korrin.bmp\" is 300 by 180, smaller than the 320 by 200 of the 320 by "
+                 "200 battle view"},
       DamageCase{"FaceBarTooBig", [](Damage& d) { d.bmp("face\\kibar.bmp", 200, 30); },
                  "face\\kibar.bmp", "is 200 by 30, larger than the 156 by 30"},
       DamageCase{"LifeBarTooSmall", [](Damage& d) { d.bmp("face\\lfill.bmp", 100, 3); },
@@ -477,9 +486,6 @@ struct PlacedCase {
   const char* says;
 };
 
-const char* const kKorrinAtk = "chars\\korrin\\korrin.atk";
-const char* const kKorrinId = "chars\\korrin\\korrin.id";
-const char* const kKorrinSfx = "chars\\korrin\\korrin.sfx";
 const char* const kStrike = "107 27 1 0 AMANv 12 0";  // line 189
 
 }  // namespace
@@ -513,6 +519,15 @@ TEST_F(CheckTest, EachMistakeOfOneFighterIsToldWhereItStands) {
        [](Damage& d) { d.replace(kKorrinAni, "419 0 0 0 MNv 0\n-1\n", "419 0 0 0 MNv 0\n"); },
        kKorrinAni, 456, 1,
        "the file ends where a frame number or the -1 ending the frames belongs"},
+      {"a section without its end line",
+       [](Damage& d) { d.replace(kKorrinAtk, "end -1 N\n=bka=", "=bka="); }, kKorrinAtk, 4, 1,
+       "\"=bka=\" stands where a command sequence of special move 3 belongs: the section before "
+       "it lacks its end line"},
+      {"a sprite line short of a value",
+       [](Damage& d) { d.replace("chars\\korrin\\korrin.dat", "\n200 58 -37 0", "\n200 58 -37"); },
+       "chars\\korrin\\korrin.dat", 151, 5,
+       "sprite 200 on line 151 is short of a value: \"201\" on line 152 was taken for the height "
+       "above the feet"},
       {"a big ki attack without its cost",
        [](Damage& d) { d.replace(kKorrinAtk, "3fdb 44 N 1", "3fdb 44 N"); }, kKorrinAtk, 7, 1,
        "the number \"3\" taken for the ki cost of big ki attack 1 runs into \"bdf\""},
@@ -563,8 +578,8 @@ TEST_F(CheckTest, EachMistakeOfOneFighterIsToldWhereItStands) {
        [](Damage& d) { d.replace(kKorrinAni, "\n30 312 313 30 -1", "\n30 312 15 30 -1"); },
        kKorrinAni, 0, 0, "guard row 30's second entry is no D frame"},
       {"a 24-bit extensible wave",
-       [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", extensibleWave()); },
-       "chars\\korrin\\sounds\\hit2.wav", 0, 0, "is an extensible wave with 24-bit samples"},
+       [](Damage& d) { d.write("chars\\korrin\\sounds\\hit2.wav", extensibleWave()); }, kKorrinSfx,
+       3, 1, "\"chars\\korrin\\sounds\\hit2.wav\" is an extensible wave with 24-bit samples"},
       {"a missing wave", [](Damage& d) { d.remove("chars\\korrin\\sounds\\hit2.wav"); }, kKorrinSfx,
        3, 1, "names \"chars\\korrin\\sounds\\hit2.wav\", which is missing"},
       {"a sequence written oldest first",

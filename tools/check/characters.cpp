@@ -48,9 +48,13 @@ void readForm(Context& ctx, FormContent& form, const std::string& namedIn) {
   if (!fileExists(form.atkPath)) {
     ctx.files.missing(form.atkPath, namedIn);
   } else {
-    Reading reading(ctx.report, form.atkPath);
-    form.attacksRead = Get_Atk(form.attacks, form.atkPath.c_str());
+    {
+      Reading reading(ctx.report, form.atkPath);
+      form.attacksRead = Get_Atk(form.attacks, form.atkPath.c_str());
+    }
     if (!form.attacksRead) ctx.report.add(form.atkPath, "does not read as an attack file");
+    // Moves read out of step say nothing more than the lines that placed the mistake.
+    if (ctx.report.names(form.atkPath)) form.attacksRead = false;
     // The move names beside it, for training's move list, are optional.
     const std::string namesPath = MoveNamesPath(form.atkPath);
     if (fileExists(namesPath)) {
@@ -160,7 +164,8 @@ void checkCharacter(Context& ctx, const std::string& idPath, int32_t number, Fig
   }
   checkName(ctx, idPath, id.name);
   Where raceAt;
-  if (id.race != 0 && id.race != 1 && findRead(idPath, "", 0, "!race", raceAt))
+  findRead(idPath, "", 0, "!race", raceAt);
+  if (id.race != 0 && id.race != 1)
     ctx.report.add(idPath,
                    "!race " + std::to_string(id.race) +
                        " is no race: the game knows 0 and 1 and plays any other as race 0",

@@ -131,6 +131,32 @@ std::string spillText(const TextFile& f, size_t first, size_t at) {
   return text;
 }
 
+// A record read across lines, or one started in the middle of a line because the record before
+// it was short of a value: that record, told as short of a value.
+bool spillBefore(const TextFile& f, size_t first, size_t last, Placed& out) {
+  const SourceText& t = f.text;
+  const Read& r = f.reads[last];
+  if (first > 0 && !r.record.empty()) {
+    // A frame, sprite or cue has its number read just before it, outside the record.
+    const size_t numberRead = first - 1;
+    const Read& number = f.reads[numberRead];
+    if (number.record.empty() && number.kind == ReadKind::Integer && !t.firstOnLine(number.start) &&
+        numberRead > 0) {
+      const size_t prevLast = numberRead - 1;
+      const size_t prevFirst = f.recordStart(prevLast);
+      const size_t s = spill(f, prevFirst, prevLast);
+      if (s <= prevLast && !f.reads[prevFirst].record.empty()) {
+        out = {spillText(f, prevFirst, s), t.at(f.reads[prevFirst].start)};
+        return true;
+      }
+    }
+  }
+  const size_t s = r.record.empty() ? last + 1 : spill(f, first, last);
+  if (s > last) return false;
+  out = {spillText(f, first, s), t.at(f.reads[first].start)};
+  return true;
+}
+
 }  // namespace
 
 Placed explainLogged(const std::string& logged, const TextFile& f) {
@@ -160,6 +186,8 @@ Placed explainLogged(const std::string& logged, const TextFile& f) {
                 t.at(w.start)};
   }
   if (r.result == ReadResult::Ok) {
+    Placed spilled;
+    if (spillBefore(f, first, last, spilled)) return spilled;
     // A line about a whole record (a row too short, a cue that plays nothing) or a number the
     // tables cannot hold stands at the record, or at the value just read.
     return {logged + " (" + quote(found) + ")", r.record.empty() ? at : t.at(f.reads[first].start)};
@@ -194,23 +222,12 @@ Placed explainLogged(const std::string& logged, const TextFile& f) {
     return {"expected " + expected(r) + ", found " + quote(found) + ": the rows end with a -1 of " +
                 "their own before the frames; add a line -1 after the last row",
             at};
-  // The record started in the middle of a line: the one before it was short of a value.
-  if (first > 0 && !r.record.empty()) {
-    const size_t numberRead = first - 1;  // the record's own number
-    if (!t.firstOnLine(f.reads[numberRead].start) && numberRead > 0) {
-      const size_t prevLast = numberRead - 1;
-      const size_t prevFirst = f.recordStart(prevLast);
-      const size_t s = spill(f, prevFirst, prevLast);
-      if (s <= prevLast && !f.reads[prevFirst].record.empty())
-        return {spillText(f, prevFirst, s), t.at(f.reads[prevFirst].start)};
-    }
-  }
-  const size_t s = r.record.empty() ? last + 1 : spill(f, first, last);
-  if (s <= last) return {spillText(f, first, s), t.at(f.reads[first].start)};
+  Placed spilled;
+  if (spillBefore(f, first, last, spilled)) return spilled;
   return {"expected " + expected(r) + ", found " + quote(found), at};
 }
 
-void lintReads(Report& report, const std::string& path, const TextFile& f) {
+void lintReads(Report& report, const std::string& path, const TextFile& f, bool complained) {
   const SourceText& t = f.text;
   if (t.isUtf16()) {
     report.add(path, utf16, {1, 1});
@@ -234,11 +251,14 @@ void lintReads(Report& report, const std::string& path, const TextFile& f) {
       if (s <= i) text += "; " + spillText(f, first, s);
       report.add(path, text, t.at(r.start));
     }
-    if (r.what == "a command sequence" && isMarker(token))
+    if (r.what == "a command sequence" && isMarker(token)) {
       report.add(path,
                  quote(token) + " stands where " + expected(r) +
                      " belongs: the section before it lacks its end line (a move whose row is -1)",
                  t.at(r.start));
+      // Every read after it is out of step: what they would say follows from this.
+      return;
+    }
     if (r.what == "a wave file or =end=" && looksNumber(token) && !waveNumberSeen) {
       waveNumberSeen = true;
       report.add(path,
@@ -277,7 +297,7 @@ void lintReads(Report& report, const std::string& path, const TextFile& f) {
   }
   // Advice: a record read across lines (rows may span lines as they like), unless the reader
   // failed or a number ran into the text, which tell it already.
-  if (!f.reads.empty() && f.reads.back().result != ReadResult::Ok) return;
+  if (complained || (!f.reads.empty() && f.reads.back().result != ReadResult::Ok)) return;
   for (size_t i = 0; i < f.reads.size(); ++i) {
     const Read& r = f.reads[i];
     if (r.result != ReadResult::Ok || r.record.empty() || r.record == "row") continue;

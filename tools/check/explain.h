@@ -22,7 +22,8 @@ Placed explainLogged(const std::string& logged, const TextFile& file);
 // number run into the text after it, a section marker where a move belongs, a number among the
 // wave names, text after what the attack reader reads, words in an identity file that are no
 // key; and, as advice, a record that goes on to another line.
-void lintReads(Report& report, const std::string& path, const TextFile& file);
+// complained: the reader logged a problem of its own, which tells the record lines already.
+void lintReads(Report& report, const std::string& path, const TextFile& file, bool complained);
 
 // Where the value the readers took for what, of record number (none: ""), stood (the last
 // reading of it); false when no read was seen.

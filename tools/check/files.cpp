@@ -33,6 +33,15 @@ bool fileExists(const std::string& path) {
   return std::filesystem::is_regular_file(platform::resolvePath(path.c_str()), ec);
 }
 
+void Files::problem(const std::string& path, const std::string& namedIn, const std::string& what) {
+  Where at;
+  if (findName(namedIn, path, at)) {
+    report_.add(namedIn, quote(path) + " " + what, at);
+  } else {
+    report_.add(path, what + (namedIn.empty() ? "" : " (named in " + namedIn + ")"));
+  }
+}
+
 void Files::missing(const std::string& path, const std::string& namedIn) {
   Where at;
   if (!findName(namedIn, path, at)) {
@@ -63,11 +72,13 @@ PictureInfo Files::picture(const std::string& path, const std::string& namedIn,
   const std::string is = "is " + size(info.width, info.height) + ", ";
   if ((limits.maxWidth > 0 && info.width > limits.maxWidth) ||
       (limits.maxHeight > 0 && info.height > limits.maxHeight))
-    report_.add(path, is + "larger than the " + size(limits.maxWidth, limits.maxHeight) + " of " +
-                          limits.where);
+    problem(
+        path, namedIn,
+        is + "larger than the " + size(limits.maxWidth, limits.maxHeight) + " of " + limits.where);
   if (info.width < limits.minWidth || info.height < limits.minHeight)
-    report_.add(path, is + "smaller than the " + size(limits.minWidth, limits.minHeight) + " of " +
-                          limits.where);
+    problem(
+        path, namedIn,
+        is + "smaller than the " + size(limits.minWidth, limits.minHeight) + " of " + limits.where);
   return info;
 }
 
@@ -76,7 +87,7 @@ void Files::pictureFailed(const std::string& path, const std::string& namedIn) {
   if (!fileExists(path)) {
     missing(path, namedIn);
   } else {
-    report_.add(path, "does not load as a bitmap (named in " + namedIn + ")");
+    problem(path, namedIn, "does not load as a bitmap");
   }
 }
 
@@ -110,13 +121,14 @@ void Files::wave(const std::string& path, const std::string& namedIn) {
         at += 8 + length + (length & 1);
       }
     }
-    report_.add(path, why);
+    problem(path, namedIn, why);
     return;
   }
   // What the game's sound device would refuse, exactly as both backends do.
   const std::string problem = platform::SoundFormatProblem(data.format, uint32_t(data.pcm.size()));
   if (!problem.empty())
-    report_.add(path, "does not load as a sound: Could not create sound buffer: " + problem);
+    this->problem(path, namedIn,
+                  "does not load as a sound: Could not create sound buffer: " + problem);
 }
 
 void Files::midi(const std::string& path, const std::string& namedIn) {
@@ -127,11 +139,11 @@ void Files::midi(const std::string& path, const std::string& namedIn) {
   }
   std::vector<uint8_t> bytes;
   if (!platform::readFile(path.c_str(), bytes, kMaxMidiBytes)) {
-    report_.add(path, "cannot be read as a MIDI file");
+    problem(path, namedIn, "cannot be read as a MIDI file");
     return;
   }
   std::string problem = midiProblem(bytes);
-  if (!problem.empty()) report_.add(path, problem);
+  if (!problem.empty()) this->problem(path, namedIn, problem);
 }
 
 std::string midiProblem(const std::vector<uint8_t>& b) {

@@ -23,6 +23,12 @@ void Report::add(const std::string& file, const std::string& what, Where at) {
   problems_.push_back({file, what, at});
 }
 
+bool Report::names(const std::string& file) const {
+  for (const Problem& p : problems_)
+    if (p.file == file) return true;
+  return false;
+}
+
 void Report::advise(const std::string& file, const std::string& what, Where at) {
   if (!seen_.insert("advice\n" + file + '\n' + what).second) return;
   advice_.push_back({file, what, at});
@@ -51,6 +57,7 @@ void Reading::line(const std::string& text) {
   const bool own = what.size() > file_.size() && what.compare(0, file_.size(), file_) == 0 &&
                    what[file_.size()] == ' ';
   if (own) what.erase(0, file_.size() + 1);
+  complained_ = complained_ || own;
   const Texts* texts = watchedTexts();
   const TextFile* read = own && texts != nullptr ? texts->find(file_) : nullptr;
   if (read != nullptr && !read->reads.empty()) {
@@ -64,7 +71,7 @@ void Reading::line(const std::string& text) {
 Reading::~Reading() {
   const Texts* texts = watchedTexts();
   const TextFile* read = texts != nullptr ? texts->find(file_) : nullptr;
-  if (read != nullptr) lintReads(report_, file_, *read);
+  if (read != nullptr) lintReads(report_, file_, *read, complained_);
 }
 
 }  // namespace check

@@ -33,6 +33,8 @@ class Report {
   const std::vector<Problem>& problems() const { return problems_; }
   // How many problems so far: the checker runs a whole load only on characters that add none.
   size_t count() const { return problems_.size(); }
+  // Whether a problem of file was recorded.
+  bool names(const std::string& file) const;
   // Checks of content that loads and plays but plays badly: advice, once each, that does not
   // count as a problem.
   void advise(const std::string& file, const std::string& what, Where at = {});
@@ -76,6 +78,7 @@ class Reading : public LogCapture {
  private:
   Report& report_;
   std::string file_;
+  bool complained_ = false;  // the file's reader logged a line of its own
 };
 
 // Logged lines are kept for the caller to sort out.
