@@ -571,6 +571,20 @@ TEST_F(CheckTest, EachMistakeOfOneFighterIsToldWhereItStands) {
        "chars\\korrin\\korrin.vtl", 1, 8, "!meteo 7 is no Meteo rule"},
       {"event letter Z", [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 ZNv 0"); },
        kKorrinAni, 189, 12, "frame 107 has event letter 'Z', which is no event"},
+      {"a lower-case reaction letter",
+       [](Damage& d) { d.replace(kKorrinAni, kStrike, "107 27 1 0 AMaNv 12 0"); }, kKorrinAni, 189,
+       14,
+       "frame 107 has reaction letter 'a', which is none of A to Z, so the opponent plays row "
+       "200; did you mean 'A'?"},
+      {"a decimal point in a CRLF file",
+       [](Damage& d) {
+         std::string t = readText(kKorrinAni);
+         for (size_t at = t.find('\n'); at != std::string::npos; at = t.find('\n', at + 2))
+           t.insert(at, "\r");
+         d.write(kKorrinAni, t);
+         d.replace(kKorrinAni, kStrike, "107 27 1.5 0 AMANv 12 0");
+       },
+       kKorrinAni, 189, 8, "expected the step across of frame 107 as a whole number"},
       {"orientation n",
        [](Damage& d) { d.replace(kKorrinAni, "\n15 8 -2 0 MNv 1", "\n15 8 -2 0 Mnv 1"); },
        kKorrinAni, 97, 12, "frame 15 has orientation letter 'n', which is none of N, H, V and B"},

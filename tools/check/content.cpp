@@ -2,6 +2,7 @@
 #include "content.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -47,6 +48,18 @@ void checkLetters(Context& ctx, const AnimationFile& file, int32_t f, const Fram
     ctx.report.add(file.path,
                    who + " has event letter '" + std::string(1, frame.event) +
                        "', which is no event (M, A, H, D, F, R, p, l or @): the frame does nothing",
+                   at);
+  }
+  const bool strikes = (frame.event == 'A' || frame.event == 'H') && frame.hit_class != 'x';
+  if (strikes && (frame.reaction < 'A' || frame.reaction > 'Z')) {
+    findRead(file.path, "frame", f, "the reaction letter", at);
+    const char upper = char(std::toupper(static_cast<unsigned char>(frame.reaction)));
+    ctx.report.add(file.path,
+                   who + " has reaction letter '" + std::string(1, frame.reaction) +
+                       "', which is none of A to Z, so the opponent plays row 200" +
+                       (upper >= 'A' && upper <= 'Z' && upper != frame.reaction
+                            ? std::string("; did you mean '") + upper + "'?"
+                            : std::string()),
                    at);
   }
   if (std::strchr("NHVB", frame.orientation) == nullptr || frame.orientation == '\0') {
