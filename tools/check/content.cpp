@@ -43,7 +43,7 @@ void checkNamedRow(Context& ctx, const AnimationFile& file, const std::string& w
 void checkLetters(Context& ctx, const AnimationFile& file, int32_t f, const FrameRecord& frame) {
   const std::string who = "frame " + std::to_string(f);
   Where at;
-  if (std::strchr("MAHDFRpl@", frame.event) == nullptr || frame.event == '\0') {
+  if (std::strchr(kEventLetters, frame.event) == nullptr || frame.event == '\0') {
     findRead(file.path, "frame", f, "the event letter", at);
     ctx.report.add(file.path,
                    who + " has event letter '" + std::string(1, frame.event) +

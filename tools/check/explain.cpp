@@ -61,12 +61,10 @@ std::string frameLetters(const TextFile& f, size_t first, size_t last) {
     const Read& r = f.reads[i];
     if ((r.kind == ReadKind::Character || r.kind == ReadKind::CharacterAfterBlanks) &&
         r.result == ReadResult::Ok)
-      letters += f.text.bytes()[size_t(r.start)];
+      letters += f.text.byteAt(r.start);
   }
   return letters;
 }
-
-constexpr const char* kEvents = "MAHDFRpl@";
 
 // Diagnoses of a frame whose reads failed; empty when none fits.
 std::string frameDiagnosis(const TextFile& f, size_t first, size_t last, Where& at) {
@@ -74,12 +72,12 @@ std::string frameDiagnosis(const TextFile& f, size_t first, size_t last, Where& 
   for (size_t i = first; i <= last; ++i) {
     const Read& r = f.reads[i];
     if (r.what != "the event letter" || r.result != ReadResult::Ok) continue;
-    const char event = t.bytes()[size_t(r.start)];
+    const char event = t.byteAt(r.start);
     // Letters that should touch: the first blank one read means they were written apart.
     for (size_t k = i + 1; k <= last; ++k) {
       const Read& c = f.reads[k];
       if (c.kind == ReadKind::Character && c.result == ReadResult::Ok &&
-          std::isspace(static_cast<unsigned char>(t.bytes()[size_t(c.start)]))) {
+          std::isspace(static_cast<unsigned char>(t.byteAt(c.start)))) {
         at = t.at(r.start);
         std::string apart, together;
         for (long b = r.start; b < long(t.bytes().size()) && t.bytes()[size_t(b)] != '\n'; ++b) {
@@ -94,11 +92,11 @@ std::string frameDiagnosis(const TextFile& f, size_t first, size_t last, Where& 
                "): a frame's letters touch each other, as " + quote(together);
       }
     }
-    if (std::strchr(kEvents, event) == nullptr) {
+    if (std::strchr(kEventLetters, event) == nullptr) {
       at = t.at(r.start);
       std::string hint;
       const char upper = char(std::toupper(static_cast<unsigned char>(event)));
-      if (upper != event && std::strchr(kEvents, upper) != nullptr)
+      if (upper != event && std::strchr(kEventLetters, upper) != nullptr)
         hint = std::string("; did you mean '") + upper + "'?";
       return "event letter '" + std::string(1, event) + "' of " + recordName(r) +
              " is no event (M, A, H, D, F, R, p, l or @), so the letters after it are read as "
@@ -196,7 +194,7 @@ Placed explainLogged(const std::string& logged, const TextFile& f) {
   if (r.result == ReadResult::End)
     return {"the file ends where " + expected(r) + " belongs: a line or its end is missing", at};
   if (r.result == ReadResult::TooLong) {
-    std::string whole = t.bytes().substr(size_t(r.start), size_t(r.end - r.start));
+    std::string whole = t.slice(r.start, r.end);
     while (!whole.empty() && std::isspace(static_cast<unsigned char>(whole.back())))
       whole.pop_back();
     const size_t most = r.what == "a picture or =sprite=" ? 51 : 49;
@@ -244,9 +242,8 @@ void lintReads(Report& report, const std::string& path, const TextFile& f, bool 
         r.end < long(t.bytes().size()) && f.reads[i + 1].result == ReadResult::Ok) {
       const size_t first = f.recordStart(i);
       const size_t s = r.record.empty() ? i + 1 : spill(f, first, i);
-      std::string text = "the number " +
-                         quote(t.bytes().substr(size_t(r.start), size_t(r.end - r.start))) +
-                         " taken for " + expected(r) + " runs into " + quote(t.tokenAt(r.end)) +
+      std::string text = "the number " + quote(t.slice(r.start, r.end)) + " taken for " +
+                         expected(r) + " runs into " + quote(t.tokenAt(r.end)) +
                          ", which is read as the next value";
       if (s <= i) text += "; " + spillText(f, first, s);
       report.add(path, text, t.at(r.start));

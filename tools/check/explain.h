@@ -9,6 +9,9 @@
 
 namespace check {
 
+// The event letters the fight acts on.
+constexpr const char* kEventLetters = "MAHDFRpl@";
+
 struct Placed {
   std::string what;
   Where at;

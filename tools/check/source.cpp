@@ -76,15 +76,22 @@ long SourceText::nextText(long offset) const {
 }
 
 bool TextFile::findToken(const std::string& token, Where& at) const {
-  for (const Read& r : reads)
-    if (r.kind == ReadKind::Token && r.result == ReadResult::Ok &&
-        text.bytes().compare(size_t(r.start), token.size(), token) == 0 &&
-        (size_t(r.start) + token.size() == text.bytes().size() ||
-         std::isspace(static_cast<unsigned char>(text.bytes()[size_t(r.start) + token.size()])))) {
-      at = text.at(r.start);
-      return true;
-    }
+  for (const Read& r : reads) {
+    if (r.kind != ReadKind::Token || r.result != ReadResult::Ok) continue;
+    if (text.slice(r.start, r.start + long(token.size())) != token) continue;
+    const char after = text.byteAt(r.start + long(token.size()));
+    if (after != '\0' && !blank(after)) continue;
+    at = text.at(r.start);
+    return true;
+  }
   return false;
+}
+
+std::string SourceText::slice(long from, long to) const {
+  const size_t size = bytes_.size();
+  const size_t a = std::min(size, size_t(std::max(from, 0L)));
+  const size_t b = std::min(size, size_t(std::max(to, 0L)));
+  return a < b ? bytes_.substr(a, b - a) : std::string();
 }
 
 size_t TextFile::recordStart(size_t index) const {

@@ -28,6 +28,12 @@ class SourceText {
  public:
   void load(const std::string& gamePath);
   const std::string& bytes() const { return bytes_; }
+  // The bytes from from up to to, cut to the file.
+  std::string slice(long from, long to) const;
+  // The byte at offset, or 0 past the end (a file too large to hold is read as empty).
+  char byteAt(long offset) const {
+    return offset >= 0 && size_t(offset) < bytes_.size() ? bytes_[size_t(offset)] : '\0';
+  }
   // Lines from 1, a line ending at LF (CR LF ends one line too); columns from 1, one a
   // character (UTF-8 continuation bytes add none), a byte-order mark taking none.
   Where at(long offset) const;
