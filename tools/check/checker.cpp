@@ -162,7 +162,8 @@ bool FindCheckTarget(const std::string& argument, std::string& folder, std::stri
       return true;
     }
   }
-  error = argument + " is no character clist.cfg of " + data.string() + " lists";
+  error = argument + " is neither the folder nor the identity file of a character " +
+          (data / "clist.cfg").string() + " lists";
   return false;
 }
 
