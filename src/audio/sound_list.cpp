@@ -42,23 +42,29 @@ bool Get_SFX(SoundList& list, const char* path) {
   }
 
   char name[kSoundNameBytes];
+  in.expect("a wave file or =end=");
   ReadResult r = in.token(name, sizeof name);
   while (r != ReadResult::Ok || std::strcmp(name, kEndOfNames) != 0) {
     if (r != ReadResult::Ok) return refuse(path, r);
     if (list.count == kMaxSoundNames) return refuse(path, "has more than 20 sound names");
     std::memcpy(list.names[list.count++], name, sizeof name);
+    in.expect("a wave file or =end=");
     r = in.token(name, sizeof name);
     if (!EscapeUp()) return false;
   }
 
   int32_t animation = 0;
+  in.expect("a cue's row or the -1 ending the cues");
   if ((r = in.integer(animation)) != ReadResult::Ok) return refuse(path, r);
   while (animation != kEndOfList) {
     if (list.cueCount == kMaxSoundCues) return refuse(path, "has more than 40 sound cues");
     SoundCue& cue = list.cues[list.cueCount];
     cue.animation = animation;
     int32_t number = 0;
+    in.record("cue", list.cueCount + 1);
+    in.expect("the cue's position");
     if ((r = in.integer(cue.position)) != ReadResult::Ok) return refuse(path, r);
+    in.expect("a sound number");
     if ((r = in.integer(number)) != ReadResult::Ok) return refuse(path, r);
     bool outside = false;
     while (number != kEndOfList) {
@@ -66,6 +72,7 @@ bool Get_SFX(SoundList& list, const char* path) {
       // Sound numbers index the fighter's 20 sound buffers when the cue plays.
       if (number < 0 || number >= kMaxSoundNames) outside = true;
       cue.sounds[cue.soundCount++] = number;
+      in.expect("a sound number or the -1 ending the cue");
       if ((r = in.integer(number)) != ReadResult::Ok) return refuse(path, r);
       if (!EscapeUp()) return false;
     }
@@ -85,6 +92,8 @@ bool Get_SFX(SoundList& list, const char* path) {
                      ("has a cue with no sound at " + where() + ", which plays nothing").c_str());
     }
     ++list.cueCount;
+    in.record(nullptr, 0);
+    in.expect("a cue's row or the -1 ending the cues");
     if ((r = in.integer(animation)) != ReadResult::Ok) return refuse(path, r);
     if (!EscapeUp()) return false;
   }

@@ -18,6 +18,7 @@ bool readRow(TokenReader& in, const char* path, AnimationRow& row) {
       return false;
     }
     int32_t value = 0;
+    in.expect(k == 0 ? "the row's first frame" : "a frame, the next row or the -1 ending the row");
     if (!readFileNumber(in, path, value)) return false;
     row.steps[k] = value;
     if (k > 0 && !EscapeUp()) return false;
@@ -36,12 +37,16 @@ bool readRow(TokenReader& in, const char* path, AnimationRow& row) {
 
 bool readAnimations(TokenReader& in, const char* path, AnimationRow (&animations)[kMaxAnimations]) {
   int32_t a = 0;
+  in.expect("a row number or the -1 ending the rows");
   if (!readFileNumber(in, path, a)) return false;
   while (a != -1) {
     if (a < 0 || a >= kMaxAnimations) return failNamed(path, "animation", a);
     AnimationRow& row = animations[a];
     row.defined = 1;
+    in.record("row", a);
     if (!readRow(in, path, row)) return false;
+    in.record(nullptr, 0);
+    in.expect("a row number or the -1 ending the rows");
     if (!readFileNumber(in, path, a)) return false;
     if (!EscapeUp()) return false;
   }
@@ -51,21 +56,31 @@ bool readAnimations(TokenReader& in, const char* path, AnimationRow (&animations
 // One frame line after its number. The letters touch each other, so they are read character by
 // character; only the event letter may have white space before it.
 bool readFrame(TokenReader& in, const char* path, FrameRecord& frame) {
-  if (!readFileNumber(in, path, frame.sprite) || !readFileNumber(in, path, frame.dx) ||
-      !readFileNumber(in, path, frame.dy))
-    return false;
+  in.expect("the sprite");
+  if (!readFileNumber(in, path, frame.sprite)) return false;
+  in.expect("the step across");
+  if (!readFileNumber(in, path, frame.dx)) return false;
+  in.expect("the step down");
+  if (!readFileNumber(in, path, frame.dy)) return false;
+  in.expect("the event letter");
   if (!readFileLetterAfterBlanks(in, path, frame.event)) return false;
   if (frame.event == 'A' || frame.event == 'H') {
+    in.expect("the hit class");
     if (!readFileLetter(in, path, frame.hit_class)) return false;
+    in.expect("the reaction letter");
     if (frame.hit_class != 'x' && !readFileLetter(in, path, frame.reaction)) return false;
   } else {
     // A frame written twice: a later plain line must not inherit the earlier line's hit class,
     // or it would be read with a damage number it does not have and would still hit.
     frame.hit_class = 'x';
   }
-  if (!readFileLetter(in, path, frame.orientation) || !readFileLetter(in, path, frame.vulnerable))
-    return false;
+  in.expect("the orientation letter");
+  if (!readFileLetter(in, path, frame.orientation)) return false;
+  in.expect("the vulnerability letter");
+  if (!readFileLetter(in, path, frame.vulnerable)) return false;
+  in.expect("the damage");
   if (frame.hit_class != 'x' && !readFileNumber(in, path, frame.damage)) return false;
+  in.expect("the control number");
   if (!readFileNumber(in, path, frame.control)) return false;
   if (frame.event == 'F') {
     frame.shot_count = frame.control;
@@ -78,10 +93,14 @@ bool readFrame(TokenReader& in, const char* path, FrameRecord& frame) {
 // stops it.
 bool readFrames(TokenReader& in, const char* path, FrameRecord (&frames)[kMaxFrames]) {
   int32_t f = 0;
+  in.expect("a frame number or the -1 ending the frames");
   if (!readFileNumber(in, path, f)) return false;
   while (f != -1) {
     if (f < 0 || f >= kMaxFrames) return failNamed(path, "frame", f);
+    in.record("frame", f);
     if (!readFrame(in, path, frames[f])) return false;
+    in.record(nullptr, 0);
+    in.expect("a frame number or the -1 ending the frames");
     if (!readFileNumber(in, path, f)) return false;
   }
   return true;

@@ -14,18 +14,24 @@ namespace {
 struct SectionText {
   const char* tooMany;
   const char* tooLong;
+  const char* record;  // an entry, for a read watcher
 };
 
 constexpr SectionText kSpecialText = {"has more than 49 special moves",
-                                      "has a move sequence longer than 11 characters"};
+                                      "has a move sequence longer than 11 characters",
+                                      "special move"};
 constexpr SectionText kBigKiText = {"has more than 9 big ki attacks",
-                                    "has a big ki attack sequence longer than 19 characters"};
+                                    "has a big ki attack sequence longer than 19 characters",
+                                    "big ki attack"};
 constexpr SectionText kMeteoText = {"has more than 2 Meteo combos",
-                                    "has a Meteo combo sequence longer than 19 characters"};
+                                    "has a Meteo combo sequence longer than 19 characters",
+                                    "Meteo combo"};
 
 // The token where a section marker may stand; the end of the file or an overlong token is no
 // marker, and the file has no end marker of its own, so neither is a fault.
 void readMarker(TokenReader& in, char (&marker)[16]) {
+  in.record(nullptr, 0);
+  in.expect("a section marker");
   if (in.token(marker, sizeof marker) != ReadResult::Ok) marker[0] = '\0';
 }
 
@@ -35,6 +41,7 @@ void readMarker(TokenReader& in, char (&marker)[16]) {
 template <typename Entry>
 bool readEntry(TokenReader& in, const char* path, const SectionText& text, Entry& entry) {
   char seq[sizeof entry.seq];
+  in.expect("a command sequence");
   ReadResult r = in.token(seq, sizeof seq);
   if (r == ReadResult::End) {
     LogFileProblem(path, describeReadResult(r));
@@ -42,13 +49,18 @@ bool readEntry(TokenReader& in, const char* path, const SectionText& text, Entry
   }
   const bool tooLong = r == ReadResult::TooLong;
   copyFieldText(entry.seq, seq, sizeof entry.seq);
+  in.expect("the move's row");
   if (!readFileNumber(in, path, entry.animation)) return false;
+  in.expect("the kind letter");
   if (!readFileLetterAfterBlanks(in, path, entry.kind)) return false;
   if constexpr (std::is_same_v<Entry, bigkiattack>) {
+    in.expect("the ki cost");
     if (!readFileNumber(in, path, entry.cost)) return false;
     if (entry.kind == 'C')
-      for (int32_t& anim : entry.charge_anims)
+      for (int32_t& anim : entry.charge_anims) {
+        in.expect("a charge row");
         if (!readFileNumber(in, path, anim)) return false;
+      }
   }
   if (tooLong && entry.animation != -1) {
     LogFileProblem(path, text.tooLong);
@@ -68,6 +80,7 @@ bool readSection(TokenReader& in, const char* path, const SectionText& text, Ent
       return false;
     }
     Entry& entry = entries[i];
+    in.record(text.record, int32_t(i + 1));
     if (!readEntry(in, path, text, entry)) return false;
     if (entry.animation == -1) {
       count = int32_t(i);

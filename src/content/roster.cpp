@@ -40,13 +40,14 @@ bool readKeyed(TokenReader& in, const char* path, IdRecord& record, char (&token
     const char* key;
     char* field;
   };
-  const Key keys[] = {{"!name", record.name}, {"!race", nullptr},  {"!dat", record.dat},
-                      {"!ani", record.ani},   {"!atk", record.atk}, {"!bmp", record.bmp},
+  const Key keys[] = {{"!name", record.name}, {"!race", nullptr},     {"!dat", record.dat},
+                      {"!ani", record.ani},   {"!atk", record.atk},   {"!bmp", record.bmp},
                       {"!vtl", record.vtl},   {"!port", record.port}, {"!bgm", record.bgm},
                       {"!sfx", record.sfx}};
   while (std::strcmp(token, "=end=") != 0) {
     for (const Key& k : keys) {
       if (std::strcmp(token, k.key) != 0) continue;
+      in.expect(k.key);
       if (k.field == nullptr) {
         if (!readNumber(in, path, record.race)) return false;
       } else {
@@ -56,6 +57,7 @@ bool readKeyed(TokenReader& in, const char* path, IdRecord& record, char (&token
       }
       break;
     }
+    in.expect("a key or =end=");
     if (!readText(in, path, token)) return false;
     if (!EscapeUp()) return false;
   }
@@ -78,6 +80,7 @@ bool Get_Id(IdRecord& record, const char* path) {
     return false;
   }
   char first[kTextField];
+  in.expect("a key or =end=");
   if (!readText(in, path, first)) return false;
   if (first[0] == '!') return readKeyed(in, path, record, first);
   copyText(record.name, first, kTextField);

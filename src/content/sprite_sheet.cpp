@@ -16,6 +16,7 @@ constexpr const char* kSpriteMarker = "=sprite=";
 
 // One token of the image list: a path, or the marker that ends the list.
 bool readImageToken(TokenReader& in, const char* path, char (&token)[kImagePathBytes]) {
+  in.expect("a picture or =sprite=");
   ReadResult r = in.token(token, sizeof token);
   if (r == ReadResult::Ok) return true;
   LogFileProblem(path, r == ReadResult::TooLong ? "has an image path longer than 51 characters"
@@ -41,9 +42,12 @@ bool Get_Dat(SpriteSheet& sheet, const char* path) {
 
   TokenReader in(path);
   if (!in.isOpen()) return false;
-  for (int32_t& component : sheet.colour_key)
+  for (int32_t& component : sheet.colour_key) {
+    in.expect("a number of the colour key");
     if (!readFileNumber(in, path, component)) return false;
+  }
   char token[kImagePathBytes];
+  in.expect("=image=");
   ReadResult marker = in.token(token, sizeof token);
   if (marker == ReadResult::End) {
     LogFileProblem(path, describeReadResult(marker));
@@ -73,13 +77,19 @@ bool Get_Dat(SpriteSheet& sheet, const char* path) {
   sheet.last_image = count - 1;
 
   int32_t n = 0;
+  in.expect("a sprite number or the -1 ending the sprites");
   if (!readFileNumber(in, path, n)) return false;
   while (n != -1) {
     if (n < 0 || n >= kMaxSprites) return failNamed(path, "sprite", n);
     int32_t image = 0, x = 0, y = 0;
-    if (!readFileNumber(in, path, image) || !readFileNumber(in, path, x) ||
-        !readFileNumber(in, path, y))
-      return false;
+    in.record("sprite", n);
+    in.expect("the picture number");
+    if (!readFileNumber(in, path, image)) return false;
+    in.expect("the x offset");
+    if (!readFileNumber(in, path, x)) return false;
+    in.expect("the height above the feet");
+    if (!readFileNumber(in, path, y)) return false;
+    in.record(nullptr, 0);
     // -1 and numbers past the list but inside the table are kept: such a sprite has no picture
     // and its offset counts a height of 0. Numbers no table could hold are refused.
     if (image < -1 || image >= kMaxImages) return failNamed(path, "image", image);
@@ -87,6 +97,7 @@ bool Get_Dat(SpriteSheet& sheet, const char* path) {
     sprite.image = image;
     sprite.offset_x = x;
     sprite.offset_y = offsetY(image >= 0 ? sheet.images[image].height : 0, y);
+    in.expect("a sprite number or the -1 ending the sprites");
     if (!readFileNumber(in, path, n)) return false;
     if (!EscapeUp()) return false;
   }

@@ -40,13 +40,16 @@ void readAhead(FormFileRead& read, Read&& reader) {
   read.ok = reader();
 }
 
-// The frames a wave lasts, rounded up; 0 when it does not read.
+}  // namespace
+
 int32_t soundFrames(const char* path) {
   WaveData wave;
   if (readWaveFile(path, wave) != nullptr || wave.format.avgBytesPerSec == 0) return 0;
   const uint64_t ms = uint64_t(wave.pcm.size()) * 1000 / wave.format.avgBytesPerSec;
   return int32_t((ms + kFrameMs - 1) / kFrameMs);
 }
+
+namespace {
 
 // Loads the buffers of a sound list into form's bank (a sound that does not load logs two
 // lines) and times every sound of it.
@@ -302,6 +305,7 @@ bool Get_VTL(FighterContent& content, const char* path) {
       std::memcpy(content.id.forms, forms, sizeof forms);
       content.has_forms = 1;
     } else if (std::strcmp(token, "!meteo") == 0) {
+      in.expect("!meteo");
       r = in.integer(content.meteo_rule);
       if (r != ReadResult::Ok) {
         LogFileProblem(path, describeReadResult(r));

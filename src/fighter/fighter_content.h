@@ -81,3 +81,7 @@ struct FighterContent {
 
 // get_data: reads a VTL file into always_fly, meteo_rule, has_forms and id.forms.
 bool Get_VTL(FighterContent& content, const char* path);
+
+// The frames a wave lasts as the fight times it (14 ms each, rounded up); 0 when it does not
+// read.
+int32_t soundFrames(const char* path);

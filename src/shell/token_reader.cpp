@@ -21,7 +21,33 @@ const char* describeReadResult(ReadResult result) {
   return "unreadable";
 }
 
-TokenReader::TokenReader(const char* path) : file_(platform::openFile(path, "rb")) {}
+namespace {
+
+ReadWatcher watcher = nullptr;
+void* watcherContext = nullptr;
+
+}  // namespace
+
+void SetReadWatcher(ReadWatcher w, void* context) {
+  watcher = w;
+  watcherContext = context;
+}
+
+TokenReader::TokenReader(const char* path) : file_(platform::openFile(path, "rb")), path_(path) {}
+
+long TokenReader::offsetOfLast() const {
+  return watcher != nullptr ? std::ftell(file_) - 1 : 0;
+}
+
+ReadResult TokenReader::seen(ReadKind kind, ReadResult result, long start) {
+  if (watcher != nullptr) {
+    const ReadEvent event{path_, kind,    result,       start, std::ftell(file_),
+                          what_, record_, recordNumber_};
+    watcher(event, watcherContext);
+  }
+  what_ = nullptr;
+  return result;
+}
 
 TokenReader::~TokenReader() {
   if (file_ != nullptr) std::fclose(file_);
@@ -39,7 +65,8 @@ ReadResult TokenReader::token(char* buf, size_t cap) {
   if (cap > 0) buf[0] = '\0';
   if (file_ == nullptr) return ReadResult::End;
   int c = skipBlanks();
-  if (c == EOF) return ReadResult::End;
+  if (c == EOF) return seen(ReadKind::Token, ReadResult::End, offsetOfLast() + 1);
+  const long start = offsetOfLast();
   size_t n = 0;
   bool tooLong = false;
   while (c != EOF && !std::isspace(c)) {
@@ -52,26 +79,27 @@ ReadResult TokenReader::token(char* buf, size_t cap) {
   }
   // The whole buffer is written, so records holding tokens compare equal byte for byte.
   if (cap > 0) std::memset(buf + n, 0, cap - n);
-  return tooLong ? ReadResult::TooLong : ReadResult::Ok;
+  return seen(ReadKind::Token, tooLong ? ReadResult::TooLong : ReadResult::Ok, start);
 }
 
 ReadResult TokenReader::integer(int32_t& out) {
   if (file_ == nullptr) return ReadResult::End;
   int c = skipBlanks();
-  if (c == EOF) return ReadResult::End;
+  if (c == EOF) return seen(ReadKind::Integer, ReadResult::End, offsetOfLast() + 1);
+  const long start = offsetOfLast();
   bool negative = false;
   if (c == '+' || c == '-') {
     negative = c == '-';
     int next = std::getc(file_);
     if (next == EOF || !std::isdigit(next)) {
       if (next != EOF) std::ungetc(next, file_);
-      return ReadResult::NotNumber;
+      return seen(ReadKind::Integer, ReadResult::NotNumber, start);
     }
     c = next;
   }
   if (!std::isdigit(c)) {
     std::ungetc(c, file_);
-    return ReadResult::NotNumber;
+    return seen(ReadKind::Integer, ReadResult::NotNumber, start);
   }
   int64_t value = 0;
   while (c != EOF && std::isdigit(c)) {
@@ -81,7 +109,7 @@ ReadResult TokenReader::integer(int32_t& out) {
   if (c != EOF) std::ungetc(c, file_);
   if (negative) value = -value;
   out = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
-  return ReadResult::Ok;
+  return seen(ReadKind::Integer, ReadResult::Ok, start);
 }
 
 ReadResult TokenReader::hexNumber(uint32_t& out) {
@@ -128,15 +156,15 @@ ReadResult TokenReader::hexNumber(uint32_t& out) {
 ReadResult TokenReader::character(char& out) {
   if (file_ == nullptr) return ReadResult::End;
   int c = std::getc(file_);
-  if (c == EOF) return ReadResult::End;
+  if (c == EOF) return seen(ReadKind::Character, ReadResult::End, offsetOfLast() + 1);
   out = char(c);
-  return ReadResult::Ok;
+  return seen(ReadKind::Character, ReadResult::Ok, offsetOfLast());
 }
 
 ReadResult TokenReader::characterAfterBlanks(char& out) {
   if (file_ == nullptr) return ReadResult::End;
   int c = skipBlanks();
-  if (c == EOF) return ReadResult::End;
+  if (c == EOF) return seen(ReadKind::CharacterAfterBlanks, ReadResult::End, offsetOfLast() + 1);
   out = char(c);
-  return ReadResult::Ok;
+  return seen(ReadKind::CharacterAfterBlanks, ReadResult::Ok, offsetOfLast());
 }

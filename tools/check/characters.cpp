@@ -13,7 +13,10 @@
 #include "content/image_cache.h"
 #include "content/move_names.h"
 #include "content/roster.h"
+#include "explain.h"
 #include "fighter/warrior.h"
+#include "platform/paths.h"
+#include "screens.h"
 
 namespace check {
 
@@ -26,6 +29,11 @@ constexpr int32_t kSelectable = 8;
 // The whole load the game runs, and the checker's scratch for the VTL reader.
 FighterContent fighter;
 Warrior warrior;
+
+// Whether two game paths name the same file (folders by either slash, any case).
+bool samePath(const std::string& a, const std::string& b) {
+  return platform::resolvePath(a.c_str()) == platform::resolvePath(b.c_str());
+}
 
 bool undefined(const char* path) {
   return std::strcmp(path, "undefined") == 0;
@@ -40,9 +48,13 @@ void readForm(Context& ctx, FormContent& form, const std::string& namedIn) {
   if (!fileExists(form.atkPath)) {
     ctx.files.missing(form.atkPath, namedIn);
   } else {
-    Reading reading(ctx.report, form.atkPath);
-    form.attacksRead = Get_Atk(form.attacks, form.atkPath.c_str());
+    {
+      Reading reading(ctx.report, form.atkPath);
+      form.attacksRead = Get_Atk(form.attacks, form.atkPath.c_str());
+    }
     if (!form.attacksRead) ctx.report.add(form.atkPath, "does not read as an attack file");
+    // Moves read out of step say nothing more than the lines that placed the mistake.
+    if (ctx.report.names(form.atkPath)) form.attacksRead = false;
     // The move names beside it, for training's move list, are optional.
     const std::string namesPath = MoveNamesPath(form.atkPath);
     if (fileExists(namesPath)) {
@@ -151,6 +163,13 @@ void checkCharacter(Context& ctx, const std::string& idPath, int32_t number, Fig
     }
   }
   checkName(ctx, idPath, id.name);
+  Where raceAt;
+  findRead(idPath, "", 0, "!race", raceAt);
+  if (id.race != 0 && id.race != 1)
+    ctx.report.add(idPath,
+                   "!race " + std::to_string(id.race) +
+                       " is no race: the game knows 0 and 1 and plays any other as race 0",
+                   raceAt);
   if (!identityComplete(ctx, idPath, id)) return;
 
   if (number < kSelectable) {
@@ -173,7 +192,16 @@ void checkCharacter(Context& ctx, const std::string& idPath, int32_t number, Fig
     Reading reading(ctx.report, id.vtl);
     if (!Get_VTL(fighter, id.vtl)) {
       ctx.report.add(id.vtl, "does not read as a VTL file");
-    } else if (fighter.has_forms) {
+      fighter.has_forms = 0;
+    }
+    Where meteoAt;
+    if ((fighter.meteo_rule < 1 || fighter.meteo_rule > 5) &&
+        findRead(id.vtl, "", 0, "!meteo", meteoAt))
+      ctx.report.add(id.vtl,
+                     "!meteo " + std::to_string(fighter.meteo_rule) +
+                         " is no Meteo rule: the gauge fills by rule 1 to 5",
+                     meteoAt);
+    if (fighter.has_forms) {
       formCount = readFormsList(ctx, id.vtl, fighter.id.forms, list);
     }
   }
@@ -200,7 +228,7 @@ void checkCharacter(Context& ctx, const std::string& idPath, int32_t number, Fig
 
 }  // namespace
 
-std::vector<std::string> checkCharacters(Context& ctx) {
+std::vector<std::string> checkCharacters(Context& ctx, const std::string& only) {
   std::vector<std::string> names;
   if (!fileExists(kRosterFile)) {
     ctx.report.add(kRosterFile, "is missing: the game cannot start without its character list");
@@ -213,24 +241,39 @@ std::vector<std::string> checkCharacters(Context& ctx) {
     ReadRoster();
     const std::string own = std::string(kRosterFile) + " ";
     for (const std::string& line : log.lines)
-      if (line.compare(0, own.size(), own) == 0)
+      if (only.empty() && line.compare(0, own.size(), own) == 0)
         ctx.report.add(kRosterFile, line.substr(own.size()));
   }
   Fighters fighters;
-  if (roster.count < kPlayedCharacters)
+  // Checking one character, the others are read for what it meets in a fight (their sheets
+  // show its reaction frames), their own problems set aside.
+  Report elsewhere;
+  Context others(elsewhere);
+  const Character* checked = nullptr;
+  if (only.empty() && roster.count < kPlayedCharacters)
     ctx.report.add(kRosterFile,
                    "lists " + std::to_string(roster.count) +
                        " characters; the game needs 9 (8 to pick and the final opponent)");
   for (int32_t i = 0; i < roster.count; ++i) {
     const std::string idPath = roster.entries[i].idPath;
-    names.push_back(roster.entries[i].name);
+    const bool mine = only.empty() || samePath(idPath, only);
+    if (mine) names.push_back(roster.entries[i].name);
+    Context& into = mine ? ctx : others;
     if (!fileExists(idPath)) {
-      ctx.files.missing(idPath, kRosterFile);
+      Where at;
+      if (findName(kRosterFile, idPath, at)) {
+        into.report.add(kRosterFile, "names " + quote(idPath) + ", which is missing", at);
+      } else {
+        into.files.missing(idPath, kRosterFile);
+      }
       continue;
     }
-    checkCharacter(ctx, idPath, i, fighters);
+    checkCharacter(into, idPath, i, fighters);
+    if (mine && !only.empty() && !fighters.empty() && fighters.back()->idPath == idPath)
+      checked = fighters.back().get();
+    if (mine && !only.empty()) checkSelectSlot(ctx, i, roster.entries[i].name);
   }
-  checkReactionSprites(ctx, fighters);
+  checkReactionSprites(ctx, fighters, only.empty() ? nullptr : checked);
   return names;
 }
 

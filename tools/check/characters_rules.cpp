@@ -2,9 +2,15 @@
 #include "characters_rules.h"
 
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "content/reserved_rows.h"
+#include "content/sprite_sheet.h"
+#include "explain.h"
+#include "fighter/fighter_content.h"
 #include "fighter/warrior.h"
+#include "platform/gdi.h"
 
 namespace check {
 
@@ -27,6 +33,29 @@ void checkSequence(Context& ctx, const std::string& file, const std::string& mov
   }
 }
 
+constexpr const char* kButtons = "1!2@tPK3456UDFBimjk";
+constexpr const char* kDirections = "nfbudlLsS";
+
+// Sequences list commands newest first, so a button pressed last stands first: one that starts
+// with a direction and ends with a button reads oldest first.
+void adviseOrder(Context& ctx, const std::string& file, const std::string& move, const char* seq,
+                 const char* record, int32_t number) {
+  const size_t n = std::strlen(seq);
+  if (n < 2 || std::strchr(kDirections, seq[0]) == nullptr ||
+      std::strchr(kButtons, seq[n - 1]) == nullptr)
+    return;
+  Where at;
+  findRead(file, record, number, "a command sequence", at);
+  const std::string reversed(std::reverse_iterator<const char*>(seq + n),
+                             std::reverse_iterator<const char*>(seq));
+  ctx.report.advise(file,
+                    move +
+                        " ends with a button, so it reads oldest first; sequences list the "
+                        "newest command first: " +
+                        quote(reversed) + " if the button comes last",
+                    at);
+}
+
 void checkKind(Context& ctx, const std::string& file, const std::string& move, char kind,
                const char* kinds) {
   if (kind != '\0' && std::strchr(kinds, kind) != nullptr) return;
@@ -40,6 +69,86 @@ void checkMoveRow(Context& ctx, const FormContent& form, const std::string& move
                                    form.aniPath + " does not define");
 }
 
+// A freezing move holds its last frame until its fighter's sounds end, and its shots cannot hit
+// while it holds: advice when a sound outlasts the row, and when a shot is gone before the
+// freeze ends or, held past the row by a sound, flies so far that a near opponent is passed.
+constexpr int32_t kNearOpponent = 40;  // px: the nearest an opponent usually stands
+
+const FrameRecord* frameAt(const AnimationFile& a, int32_t row, int32_t pos);
+
+void adviseFreeze(Context& ctx, const FormContent& form, int32_t row, const std::string& move) {
+  const AnimationFile& a = form.animations;
+  if (!a.read || !form.soundsRead || !rowDefined(a, row)) return;
+  const AnimationRow& r = a.table.animations[row];
+  const int32_t length = r.last + 1;
+  const std::string who = move + " (row " + std::to_string(row) + ")";
+  int32_t freezeEnd = length;
+  const SoundList& list = form.sounds;
+  for (int32_t i = 0; i < list.cueCount; ++i) {
+    const SoundCue& cue = list.cues[i];
+    if (cue.animation != row) continue;
+    int32_t longest = 0, sound = -1;
+    for (int32_t k = 0; k < cue.soundCount; ++k) {
+      const int32_t n = cue.sounds[k];
+      if (n < 0 || n >= list.count) continue;
+      const int32_t frames = soundFrames(list.names[n]);
+      if (frames > longest) longest = frames, sound = n;
+    }
+    const int64_t end = int64_t(cue.position) + longest;
+    if (sound < 0 || end <= length) continue;
+    Where at;
+    findRead(form.sfxPath, "cue", i + 1, "the cue's position", at);
+    ctx.report.advise(form.sfxPath,
+                      who + " cues " + quote(list.names[sound]) + " (" + std::to_string(longest) +
+                          " frames) at position " + std::to_string(cue.position) + ", so it ends " +
+                          std::to_string(end - length) + " frames after the row's " +
+                          std::to_string(length) +
+                          ": the last frame holds and the opponent stays frozen meanwhile; end "
+                          "its sounds within the row",
+                      at);
+    freezeEnd = int32_t(std::max<int64_t>(freezeEnd, end));
+  }
+  for (int32_t p = 0; p <= r.last; ++p) {
+    const FrameRecord* f = frameAt(a, row, p);
+    if (f == nullptr || f->event != 'F') continue;
+    for (int32_t k = 1; k <= f->shot_count && p + k <= r.last; ++k) {
+      // The shot's path while the freeze lasts, row by row as the shot goes on.
+      int32_t shotRow = r.steps[p + k], pos = 0, travel = 0;
+      bool ended = false;
+      for (int32_t t = p; t < freezeEnd; ++t) {
+        if (!rowDefined(a, shotRow)) {
+          ended = true;
+          break;
+        }
+        const FrameRecord* shown = frameAt(a, shotRow, pos);
+        if (shown != nullptr) travel += std::abs(shown->dx);
+        if (++pos > a.table.animations[shotRow].last) {
+          shotRow = a.table.animations[shotRow].next;
+          pos = 0;
+          if (shotRow == 1) {
+            ended = true;
+            break;
+          }
+        }
+      }
+      // Within its own row a shot is the author's to time; a sound that holds the freeze
+      // past the row carries it on unseen.
+      if (!ended && (freezeEnd <= length || travel <= kNearOpponent)) continue;
+      Where at;
+      findRead(a.path, "row", row, "a frame, the next row or the -1 ending the row", at);
+      ctx.report.advise(
+          a.path,
+          who + " fires at position " + std::to_string(p) + " while its freeze lasts to frame " +
+              std::to_string(freezeEnd) + ", and a shot cannot hit meanwhile: " +
+              (ended ? std::string("its shot is gone before the freeze ends, so it never hits")
+                     : "its shot flies " + std::to_string(travel) +
+                           " px first, so an opponent nearer than that is never hit") +
+              "; fire nearer the row's end or end its sounds sooner",
+          {at.line, 1});
+    }
+  }
+}
+
 void checkAttacks(Context& ctx, const Character& c, int32_t f) {
   const FormContent& form = *c.forms[f];
   const AttackTable& t = form.attacks;
@@ -47,6 +156,7 @@ void checkAttacks(Context& ctx, const Character& c, int32_t f) {
     const SpecialEntry& e = t.specials[i];
     const std::string move = "special move " + quoted(e.seq);
     checkSequence(ctx, form.atkPath, move, e.seq);
+    adviseOrder(ctx, form.atkPath, move, e.seq, "special move", i + 1);
     checkKind(ctx, form.atkPath, move, e.kind, "NJFA");
     checkMoveRow(ctx, form, move, e.animation);
   }
@@ -54,6 +164,8 @@ void checkAttacks(Context& ctx, const Character& c, int32_t f) {
     const bigkiattack& e = t.bigkiattacks[i];
     const std::string move = "big ki attack " + quoted(e.seq);
     checkSequence(ctx, form.atkPath, move, e.seq);
+    adviseOrder(ctx, form.atkPath, move, e.seq, "big ki attack", i + 1);
+    adviseFreeze(ctx, form, e.animation, move);
     checkKind(ctx, form.atkPath, move, e.kind, "NJFAC");
     checkMoveRow(ctx, form, move, e.animation);
     if (e.kind == 'C')
@@ -63,6 +175,7 @@ void checkAttacks(Context& ctx, const Character& c, int32_t f) {
     const MeteoEntry& e = t.meteos[i];
     const std::string move = "Meteo combo " + quoted(e.seq);
     checkSequence(ctx, form.atkPath, move, e.seq);
+    adviseOrder(ctx, form.atkPath, move, e.seq, "Meteo combo", i + 1);
     checkKind(ctx, form.atkPath, move, e.kind, "NJFALS");
     checkMoveRow(ctx, form, move, e.animation);
     if ((e.kind == 'L' || e.kind == 'S') && f + 1 > c.formCount)
@@ -164,11 +277,58 @@ void adviseTiming(Context& ctx, const AnimationFile& a, const AttackTable* attac
   for (int32_t row : {30, 31}) {
     if (!rowDefined(a, row)) continue;
     const FrameRecord* second = frameAt(a, row, 1);
-    if (second == nullptr || second->event != 'D')
+    if (a.table.animations[row].last < 1) {
       ctx.report.advise(a.path, "guard row " + std::to_string(row) +
                                     " is too short to show its defending frame: a guard starts "
                                     "at its second entry, which should be a D frame");
+    } else if (second == nullptr || second->event != 'D') {
+      ctx.report.advise(a.path, "guard row " + std::to_string(row) +
+                                    "'s second entry is no D frame, so the guard never "
+                                    "defends: a guard starts at its second entry");
+    }
   }
+}
+
+// The sheet's colour key is the pictures' background: a key found on no edge of its first
+// pictures leaves a box of background around the fighter.
+constexpr int32_t kKeySample = 8;  // pictures looked at
+
+uint32_t asShown(uint32_t colour) {  // the precision of the 16-bit screen the key is matched on
+  return colour & 0xF8FCF8u;
+}
+
+void adviseColourKey(Context& ctx, const SheetFile& sheet) {
+  const uint32_t key = asShown(SheetKeyColour(sheet.sheet.colour_key));
+  int32_t looked = 0;
+  uint32_t corner = 0;
+  std::string first;
+  for (int32_t i = 0; i <= sheet.sheet.last_image && looked < kKeySample; ++i) {
+    const std::unique_ptr<platform::Bitmap> b =
+        platform::loadBitmapFile(sheet.sheet.images[i].file);
+    if (!b || b->width <= 0 || b->height <= 0) continue;
+    if (looked++ == 0) {
+      corner = b->at(0, 0);
+      first = sheet.sheet.images[i].file;
+    }
+    for (int32_t x = 0; x < b->width; ++x)
+      if (asShown(b->at(x, 0)) == key || asShown(b->at(x, b->height - 1)) == key) return;
+    for (int32_t y = 0; y < b->height; ++y)
+      if (asShown(b->at(0, y)) == key || asShown(b->at(b->width - 1, y)) == key) return;
+  }
+  if (looked == 0) return;
+  Where at;
+  findRead(sheet.path, "", 0, "a number of the colour key", at);
+  const int32_t(&k)[3] = sheet.sheet.colour_key;
+  ctx.report.advise(sheet.path,
+                    "the colour key " + std::to_string(k[0]) + " " + std::to_string(k[1]) + " " +
+                        std::to_string(k[2]) + " is on no edge of the first " +
+                        std::to_string(looked) +
+                        " pictures, so their background shows as a box "
+                        "around the fighter; " +
+                        quote(first) + " has " + std::to_string(corner & 0xFF) + " " +
+                        std::to_string(corner >> 8 & 0xFF) + " " +
+                        std::to_string(corner >> 16 & 0xFF) + " in its corner",
+                    {at.line, 1});
 }
 
 }  // namespace
@@ -178,6 +338,7 @@ void checkRules(Context& ctx, Character& c) {
   for (int32_t f = 0; f <= c.formCount; ++f) {
     FormContent& form = *c.forms[f];
     const SheetFile* sheet = form.sheet.read ? &form.sheet : nullptr;
+    if (sheet != nullptr) adviseColourKey(ctx, *sheet);
     if (sheet != nullptr && sheet->sheet.last_image >= kSurfacesPerForm)
       ctx.report.add(form.sheetPath, "has " + std::to_string(sheet->sheet.last_image + 1) +
                                          " images; a form shows only the first 200");
@@ -215,14 +376,46 @@ void checkRules(Context& ctx, Character& c) {
       checkFormChange(ctx, c, f, row, frame);
 }
 
-void checkReactionSprites(Context& ctx, const Fighters& fighters) {
+void checkReactionSprites(Context& ctx, const Fighters& fighters, const Character* only) {
+  // Every opponent shows a fighter's reaction frames with its own sprites of those numbers: the
+  // numbers the other fighters' reaction frames use are the ones every sheet draws as a
+  // reaction.
+  for (const auto& attacker : fighters) {
+    if (only != nullptr && attacker.get() != only) continue;
+    std::set<int32_t> theirs;
+    for (const auto& other : fighters)
+      if (other != attacker)
+        for (const ReactionUse& use : other->reactions)
+          for (const auto& fs : use.frameSprites) theirs.insert(fs.second);
+    if (theirs.empty()) continue;
+    for (const ReactionUse& use : attacker->reactions) {
+      std::vector<int32_t> frames, sprites;
+      for (const auto& [frame, sprite] : use.frameSprites)
+        if (sprite >= 0 && sprite < kMaxSprites && theirs.count(sprite) == 0) {
+          frames.push_back(frame);
+          sprites.push_back(sprite);
+        }
+      if (frames.empty()) continue;
+      Where at;
+      findRead(use.aniPath, "frame", frames.front(), "the sprite", at);
+      ctx.report.advise(use.aniPath,
+                        "reaction frames " + numberList(frames) + " show sprites " +
+                            numberList(sprites) +
+                            ", which no other fighter's reaction frames show (theirs show " +
+                            numberList(std::vector<int32_t>(theirs.begin(), theirs.end())) +
+                            "): each opponent shows its own sprite of that number",
+                        at);
+    }
+  }
   for (const auto& attacker : fighters) {
     for (const ReactionUse& use : attacker->reactions) {
+      const bool attackerShown = only == nullptr || attacker.get() == only;
       for (const auto& [frame, sprite] : use.frameSprites)
-        if (sprite < 0 || sprite >= kMaxSprites)
+        if (attackerShown && (sprite < 0 || sprite >= kMaxSprites))
           ctx.report.add(use.aniPath, "reaction frame " + std::to_string(frame) + " shows sprite " +
                                           std::to_string(sprite) + ", outside 0 to 499");
       for (const auto& victim : fighters) {
+        if (only != nullptr && attacker.get() != only && victim.get() != only) continue;
         for (const SheetSprites& sheet : victim->sheets) {
           std::vector<int32_t> lacking;
           for (const auto& [frame, sprite] : use.frameSprites)

@@ -69,6 +69,7 @@ using Fighters = std::vector<std::unique_ptr<Character>>;
 void checkRules(Context& ctx, Character& character);
 // The checker, after every character: each one's reaction frames against every sheet they will
 // be shown with (the opponents' sprites, every form).
-void checkReactionSprites(Context& ctx, const Fighters& fighters);
+// With only, the pairs that character is part of.
+void checkReactionSprites(Context& ctx, const Fighters& fighters, const Character* only = nullptr);
 
 }  // namespace check

@@ -2,9 +2,12 @@
 #include "content.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstring>
 
 #include "content/image_cache.h"
+#include "explain.h"
 #include "fighter/warrior.h"
 
 namespace check {
@@ -33,6 +36,39 @@ void checkNamedRow(Context& ctx, const AnimationFile& file, const std::string& w
   } else if (!file.table.animations[target].defined) {
     ctx.report.add(file.path,
                    who + " names row " + std::to_string(target) + ", which is not defined");
+  }
+}
+
+// The event and orientation letters the fight knows; another is read and does nothing.
+void checkLetters(Context& ctx, const AnimationFile& file, int32_t f, const FrameRecord& frame) {
+  const std::string who = "frame " + std::to_string(f);
+  Where at;
+  if (std::strchr(kEventLetters, frame.event) == nullptr || frame.event == '\0') {
+    findRead(file.path, "frame", f, "the event letter", at);
+    ctx.report.add(file.path,
+                   who + " has event letter '" + std::string(1, frame.event) +
+                       "', which is no event (M, A, H, D, F, R, p, l or @): the frame does nothing",
+                   at);
+  }
+  const bool strikes = (frame.event == 'A' || frame.event == 'H') && frame.hit_class != 'x';
+  if (strikes && (frame.reaction < 'A' || frame.reaction > 'Z')) {
+    findRead(file.path, "frame", f, "the reaction letter", at);
+    const char upper = char(std::toupper(static_cast<unsigned char>(frame.reaction)));
+    ctx.report.add(file.path,
+                   who + " has reaction letter '" + std::string(1, frame.reaction) +
+                       "', which is none of A to Z, so the opponent plays row 200" +
+                       (upper >= 'A' && upper <= 'Z' && upper != frame.reaction
+                            ? std::string("; did you mean '") + upper + "'?"
+                            : std::string()),
+                   at);
+  }
+  if (std::strchr("NHVB", frame.orientation) == nullptr || frame.orientation == '\0') {
+    findRead(file.path, "frame", f, "the orientation letter", at);
+    ctx.report.add(file.path,
+                   who + " has orientation letter '" + std::string(1, frame.orientation) +
+                       "', which is none of N, H, V and B: the picture keeps the frame "
+                       "before's turn",
+                   at);
   }
 }
 
@@ -130,6 +166,7 @@ void checkRow(Context& ctx, const AnimationFile& file, int32_t row, const SheetF
     if (fighter && reactionRow(row) != reactionFrame(f)) misplaced.push_back(f);
     const FrameRecord& frame = file.table.frames[f];
     const std::string who = "frame " + std::to_string(f) + " (" + name + ")";
+    checkLetters(ctx, file, f, frame);
     switch (frame.event) {
       case 'F':
         // The entries behind a firing frame are the rows its shots play.

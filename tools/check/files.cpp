@@ -1,9 +1,11 @@
 // Checks of pictures, waves and MIDI pieces, with the game's own bitmap and wave readers.
 #include "files.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "audio/wave_file.h"
+#include "explain.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
 #include "platform/sound_buffer.h"
@@ -31,8 +33,23 @@ bool fileExists(const std::string& path) {
   return std::filesystem::is_regular_file(platform::resolvePath(path.c_str()), ec);
 }
 
+void Files::problem(const std::string& path, const std::string& namedIn, const std::string& what) {
+  Where at;
+  if (findName(namedIn, path, at)) {
+    report_.add(namedIn, quote(path) + " " + what, at);
+  } else {
+    report_.add(path, what + (namedIn.empty() ? "" : " (named in " + namedIn + ")"));
+  }
+}
+
 void Files::missing(const std::string& path, const std::string& namedIn) {
-  report_.add(path, "is missing (named in " + namedIn + ")");
+  Where at;
+  if (!findName(namedIn, path, at)) {
+    report_.add(path, "is missing (named in " + namedIn + ")");
+  } else if (path.compare(0, 3, "\xEF\xBB\xBF") != 0) {
+    // A name after a byte-order mark is told by the mark's own line.
+    report_.add(namedIn, "names " + quote(path) + ", which is missing", at);
+  }
 }
 
 PictureInfo Files::picture(const std::string& path, const std::string& namedIn) {
@@ -55,11 +72,13 @@ PictureInfo Files::picture(const std::string& path, const std::string& namedIn,
   const std::string is = "is " + size(info.width, info.height) + ", ";
   if ((limits.maxWidth > 0 && info.width > limits.maxWidth) ||
       (limits.maxHeight > 0 && info.height > limits.maxHeight))
-    report_.add(path, is + "larger than the " + size(limits.maxWidth, limits.maxHeight) + " of " +
-                          limits.where);
+    problem(
+        path, namedIn,
+        is + "larger than the " + size(limits.maxWidth, limits.maxHeight) + " of " + limits.where);
   if (info.width < limits.minWidth || info.height < limits.minHeight)
-    report_.add(path, is + "smaller than the " + size(limits.minWidth, limits.minHeight) + " of " +
-                          limits.where);
+    problem(
+        path, namedIn,
+        is + "smaller than the " + size(limits.minWidth, limits.minHeight) + " of " + limits.where);
   return info;
 }
 
@@ -68,7 +87,7 @@ void Files::pictureFailed(const std::string& path, const std::string& namedIn) {
   if (!fileExists(path)) {
     missing(path, namedIn);
   } else {
-    report_.add(path, "does not load as a bitmap (named in " + namedIn + ")");
+    problem(path, namedIn, "does not load as a bitmap");
   }
 }
 
@@ -80,13 +99,36 @@ void Files::wave(const std::string& path, const std::string& namedIn) {
   }
   WaveData data;
   if (const char* reason = readWaveFile(path.c_str(), data)) {
-    report_.add(path, std::string("does not load as a sound: ") + reason);
+    std::string why = std::string("does not load as a sound: ") + reason;
+    std::vector<uint8_t> b;
+    if (platform::readFile(path.c_str(), b, size_t(1) << 26)) {
+      // The format chunk: an extensible wave (as editors save 24-bit sound) is named as one.
+      for (size_t at = 12; at + 24 <= b.size();) {
+        const uint32_t length =
+            uint32_t(b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16) | uint32_t(b[at + 7]) << 24;
+        if (std::equal(b.begin() + long(at), b.begin() + long(at) + 4, "fmt ")) {
+          const uint32_t tag = uint32_t(b[at + 8] | b[at + 9] << 8);
+          const uint32_t bits = uint32_t(b[at + 22] | b[at + 23] << 8);
+          if (tag == 0xFFFE)
+            why = "is an extensible wave with " + std::to_string(bits) +
+                  "-bit samples, which the game does not play: save it as 16-bit PCM";
+          else if (tag != 1)
+            why = "is a wave of format " + std::to_string(tag) +
+                  ", not PCM, which the game does not play: save it as 16-bit PCM";
+          break;
+        }
+        if (length > b.size()) break;
+        at += 8 + length + (length & 1);
+      }
+    }
+    problem(path, namedIn, why);
     return;
   }
   // What the game's sound device would refuse, exactly as both backends do.
   const std::string problem = platform::SoundFormatProblem(data.format, uint32_t(data.pcm.size()));
   if (!problem.empty())
-    report_.add(path, "does not load as a sound: Could not create sound buffer: " + problem);
+    this->problem(path, namedIn,
+                  "does not load as a sound: Could not create sound buffer: " + problem);
 }
 
 void Files::midi(const std::string& path, const std::string& namedIn) {
@@ -97,11 +139,11 @@ void Files::midi(const std::string& path, const std::string& namedIn) {
   }
   std::vector<uint8_t> bytes;
   if (!platform::readFile(path.c_str(), bytes, kMaxMidiBytes)) {
-    report_.add(path, "cannot be read as a MIDI file");
+    problem(path, namedIn, "cannot be read as a MIDI file");
     return;
   }
   std::string problem = midiProblem(bytes);
-  if (!problem.empty()) report_.add(path, problem);
+  if (!problem.empty()) this->problem(path, namedIn, problem);
 }
 
 std::string midiProblem(const std::vector<uint8_t>& b) {

@@ -44,6 +44,9 @@ class Files {
   void midi(const std::string& path, const std::string& namedIn);
   // A missing file named by another: "<path>: is missing (named in <namedIn>)", once.
   void missing(const std::string& path, const std::string& namedIn);
+  // Any other problem of a file another names: at the place that names it when that is a text
+  // file the readers went through, else "<path>: <what> (named in <namedIn>)".
+  void problem(const std::string& path, const std::string& namedIn, const std::string& what);
 
  private:
   Report& report_;

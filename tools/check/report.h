@@ -2,31 +2,42 @@
 // the game's own readers log while the checker has them read a file.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace check {
 
-// One problem: the file as the game names it, and what is wrong with it.
+// A place in a text file as an editor shows it: line and column from 1 (0: the whole file).
+struct Where {
+  int32_t line = 0;
+  int32_t column = 0;
+};
+
+// One problem: the file as the game names it, where in it, and what is wrong.
 struct Problem {
   std::string file;
   std::string what;
+  Where at;
 };
 
-// The line the checker prints: "<file>: <what>".
+// The line the checker prints: "<file>:<line>:<column>: <what>", or "<file>: <what>" for a
+// problem of the whole file.
 std::string formatProblem(const Problem& problem);
 
 class Report {
  public:
   // Every check: records a problem once; the same file and text again adds nothing.
-  void add(const std::string& file, const std::string& what);
+  void add(const std::string& file, const std::string& what, Where at = {});
   const std::vector<Problem>& problems() const { return problems_; }
   // How many problems so far: the checker runs a whole load only on characters that add none.
   size_t count() const { return problems_.size(); }
+  // Whether a problem of file was recorded.
+  bool names(const std::string& file) const;
   // Checks of content that loads and plays but plays badly: advice, once each, that does not
   // count as a problem.
-  void advise(const std::string& file, const std::string& what);
+  void advise(const std::string& file, const std::string& what, Where at = {});
   const std::vector<Problem>& advice() const { return advice_; }
 
  private:
@@ -53,10 +64,13 @@ class LogCapture {
 };
 
 // Every logged line becomes a problem of file; a line that starts with the file's own name
-// (as the readers write them) loses that start.
+// (as the readers write them) loses that start, and a line after the file's reads were watched
+// is placed at the read it came from and told in full.
 class Reading : public LogCapture {
  public:
   Reading(Report& report, std::string file) : report_(report), file_(std::move(file)) {}
+  // Then the mistakes the reader passed over in the file.
+  ~Reading() override;
 
  protected:
   void line(const std::string& text) override;
@@ -64,6 +78,7 @@ class Reading : public LogCapture {
  private:
   Report& report_;
   std::string file_;
+  bool complained_ = false;  // the file's reader logged a line of its own
 };
 
 // Logged lines are kept for the caller to sort out.

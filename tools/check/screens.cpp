@@ -18,6 +18,9 @@ constexpr const char* kBattleFont = "fonts\\battlefont.dat";
 constexpr int32_t kMenuLines = 5;       // the title menu stacks its five entries from the bottom
 constexpr int32_t kTrainingLines = 20;  // the training menu needs lines 0 to 16H and 200 - 3H
 constexpr const char* kEverywhere = "every screen";
+// Character select's name picture and voice of each of the eight places, by letter.
+constexpr int32_t kSelectSlots = 8;
+constexpr const char kSlotLetters[] = "kvtgrfcb";
 
 // The texts each font draws, on a screen of a given width.
 const char* const kMenuTexts[] = {
@@ -168,14 +171,17 @@ void checkScreenPictures(Context& ctx) {
       {"face\\mfill.bmp", {111, 10, 111, 10, "the Meteo bar"}, "the head-up display"},
   };
   for (const Placed& p : pictures) ctx.files.picture(p.path, p.namedIn, p.limits);
-  for (const char* letter : {"k", "v", "t", "g", "r", "f", "c", "b"}) {
-    const std::string prefix = std::string("cselect\\") + letter;
-    ctx.files.picture(prefix + "name.bmp", "character select",
-                      {0, 0, 800, 600, "the select screen"});
-    ctx.files.wave(prefix + "select.wav", "character select");
-  }
+  for (int32_t i = 0; i < kSelectSlots; ++i) checkSelectSlot(ctx, i, "");
   ctx.files.midi("music\\title.mid", "the title screen");
   ctx.files.midi("music\\cselect.mid", "character select");
+}
+
+void checkSelectSlot(Context& ctx, int32_t index, const std::string& name) {
+  if (index < 0 || index >= kSelectSlots) return;
+  const std::string prefix = std::string("cselect\\") + kSlotLetters[index];
+  const std::string namedIn = name.empty() ? "character select" : "character select, for " + name;
+  ctx.files.picture(prefix + "name.bmp", namedIn, {0, 0, 800, 600, "the select screen"});
+  ctx.files.wave(prefix + "select.wav", namedIn);
 }
 
 void checkEffects(Context& ctx) {
