@@ -340,10 +340,18 @@ TEST_F(SdlJoystickTest, GamepadsReadFaceButtonsShouldersLeftStickAndPad) {
     expectReading(0, 32768, 32768, 1u << k);
     gamepad.padButton(buttons[k], false);
   }
-  // Buttons past the six are not read.
+  // Start and Back follow as buttons 7 and 8 (the screens' own); the others are not read.
   gamepad.padButton(SDL_CONTROLLER_BUTTON_START, true);
+  expectReading(0, 32768, 32768, 1u << 6);
   gamepad.padButton(SDL_CONTROLLER_BUTTON_BACK, true);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_START, false);
+  expectReading(0, 32768, 32768, 1u << 7);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_BACK, false);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_GUIDE, true);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_LEFTSTICK, true);
   expectReading(0, 32768, 32768, 0);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_GUIDE, false);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_LEFTSTICK, false);
 
   gamepad.padAxis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
   gamepad.padAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
