@@ -373,5 +373,36 @@ TEST_F(SdlJoystickTest, GamepadsReadFaceButtonsShouldersLeftStickAndPad) {
   EXPECT_EQ(read(0).result, JOYERR_UNPLUGGED);
 }
 
+// The menus read a gamepad through SDL as the keys they test: the pad's directions are the
+// arrows, A and Start Return, B Escape; unplugged, the keyboard alone.
+TEST_F(SdlJoystickTest, MenusReadAGamepadAsTheirKeys) {
+  installBackend(backend_.get());
+  ASSERT_TRUE(DIInit());
+  const PadAsKeys pads(MenuPadKeys());
+  EXPECT_EQ(DIGetMenuKey(), 0) << "no pad plugged";
+  VirtualJoystick gamepad(true);
+  ASSERT_TRUE(gamepad.attached()) << SDL_GetError();
+  ASSERT_NE(gamepad.pad(), nullptr);
+  struct Case {
+    SDL_GameControllerButton button;
+    uint8_t key;
+  } const cases[] = {{SDL_CONTROLLER_BUTTON_DPAD_DOWN, DIK_DOWN},
+                     {SDL_CONTROLLER_BUTTON_DPAD_UP, DIK_UP},
+                     {SDL_CONTROLLER_BUTTON_A, DIK_RETURN},
+                     {SDL_CONTROLLER_BUTTON_START, DIK_RETURN},
+                     {SDL_CONTROLLER_BUTTON_B, DIK_ESCAPE},
+                     {SDL_CONTROLLER_BUTTON_X, 0}};
+  for (const Case& c : cases) {
+    gamepad.padButton(c.button, true);
+    EXPECT_EQ(DIGetMenuKey(), c.key) << c.button;
+    gamepad.padButton(c.button, false);
+    EXPECT_EQ(DIGetMenuKey(), 0) << c.button;
+  }
+  gamepad.padAxis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  EXPECT_EQ(DIGetMenuKey(), 0xCB) << "the stick is the arrows too";
+  gamepad.padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  installBackend(nullptr);
+}
+
 }  // namespace
 }  // namespace platform
