@@ -10,6 +10,7 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "input/keyboard.h"
+#include "input/pad_buttons.h"
 #include "platform/backend.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
@@ -33,6 +34,16 @@ void drawMenu(const Font& font) {
 
 }  // namespace
 
+PadKeys FightPadKeys(int32_t pad) {
+  PadKeys keys;
+  keys.buttons[6] = DIK_ESCAPE;  // Start
+  keys.buttons[7] = DIK_PAUSE;   // Back
+  // A button the pad fights with stays the fighter's.
+  for (const int32_t b : PadButtonsOf(pad).button)
+    if (b >= 1 && b <= kPadKeyButtons) keys.buttons[b - 1] = 0;
+  return keys;
+}
+
 FightHold HoldFight() {
   DSPauseSounds(true);
   return {platform::backend().tickCount()};
@@ -44,6 +55,7 @@ void ResumeFight(const FightHold& hold) {
 }
 
 bool PauseCheck() {
+  const PadAsKeys pads(FightPadKeys(1), FightPadKeys(2));
   HResult r = DIReadKeys();
   if (r != kOk) {
     LogDIResult(r);
@@ -71,6 +83,7 @@ bool PauseCheck() {
 }
 
 int32_t BattleMenu() {
+  const PadAsKeys pads(MenuPadKeys());
   const FightHold hold = HoldFight();
   auto leave = [&](int32_t result) {
     ResumeFight(hold);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "input/keyboard.h"
+
 constexpr const char* kBattleMenuFontPath = "fonts\\battlefont.dat";
 constexpr int32_t kMenuQuitBattle = 0;
 constexpr int32_t kMenuReturnToBattle = -1;
@@ -21,6 +23,9 @@ void ResumeFight(const FightHold& hold);
 // until it is pressed again; false when the menu should open (Escape held, or the keyboard
 // cannot be read), true to go on with the frame.
 bool PauseCheck();
+// PauseCheck's keys on pad 1 or 2: Start is Escape and Back is Pause, unless the pad fights
+// with them (its buttons as set up).
+PadKeys FightPadKeys(int32_t pad);
 // The battle, when PauseCheck asks for the menu: 0 to quit the battle (Escape, a missing font
 // or a failed flip), -1 to return to it.
 int32_t BattleMenu();

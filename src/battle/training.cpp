@@ -84,7 +84,28 @@ void revive(WarriorStatus& s) {
 
 }  // namespace
 
+namespace {
+
+// The menu's pad: button 1 and Start back to the fight, button 2 Escape; up, right, left and down
+// Ki levels three to zero; buttons 3 to 6 Maximum Meteo, Maximum Life, Second Player AI, Restart.
+PadKeys trainingPadKeys() {
+  PadKeys pad = MenuPadKeys();
+  pad.up = 0x04;
+  pad.right = 0x03;
+  pad.left = 0x02;
+  pad.down = 0x0B;
+  pad.buttons[0] = DIK_RETURN;
+  pad.buttons[2] = 0x32;
+  pad.buttons[3] = 0x26;
+  pad.buttons[4] = 0x1E;
+  pad.buttons[5] = 0x13;
+  return pad;
+}
+
+}  // namespace
+
 int32_t TrainingMenu() {
+  const PadAsKeys pads(trainingPadKeys());
   const FightHold hold = HoldFight();
   auto leave = [&](int32_t result) {
     ResumeFight(hold);

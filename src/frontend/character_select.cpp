@@ -430,6 +430,24 @@ int GetPortrait(RosterEntry& entry, const char* path) {
   return 1;
 }
 
+// A side's pad: its directions and button 1 are the side's own keys (button 1 joins), Start and
+// button 3 Return, button 2 Escape, button 4 the side's hidden key.
+PadKeys sidePad(int side) {
+  auto code = [](int32_t key) { return key > 0 && key < 256 ? uint8_t(key) : uint8_t(0); };
+  const int32_t* k = screen.keys[side];
+  PadKeys pad;
+  pad.up = code(k[kUp]);
+  pad.down = code(k[kDown]);
+  pad.left = code(k[kLeft]);
+  pad.right = code(k[kRight]);
+  pad.buttons[0] = code(k[kFist]);
+  pad.buttons[1] = DIK_ESCAPE;
+  pad.buttons[2] = DIK_RETURN;
+  pad.buttons[3] = code(screen.hiddenKey[side]);
+  pad.buttons[6] = DIK_RETURN;
+  return pad;
+}
+
 int32_t CharacterSelect(int32_t humans, int32_t skipPresentation) {
   return CharacterSelectFrom(humans, skipPresentation, -1, -1);
 }
@@ -442,7 +460,10 @@ int32_t CharacterSelectFrom(int32_t humans, int32_t skipPresentation, int32_t fi
   // A key tapped from here on, during the slide-in too, moves a cursor on the first frame.
   DIForgetPresses();
   bool ran = start(humans, startOn, playerOneKeys);
-  if (ran && humans != 0) ran = slideIn() == Step::Go && pick() == Step::Go;
+  if (ran && humans != 0) {
+    const PadAsKeys pads(sidePad(0), sidePad(1));
+    ran = slideIn() == Step::Go && pick() == Step::Go;
+  }
   bool presentation =
       humans == 0 || (skipPresentation == 0 && !screen.cancelled &&
                       screen.cursor[0] != kHiddenCharacter && screen.cursor[1] != kHiddenCharacter);

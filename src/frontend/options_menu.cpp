@@ -116,6 +116,8 @@ bool runMenu(const Font& font, const TextFont& hintFont) {
     }
     if (!opened && held(DIK_G)) {
       PadSetup();
+      // The screen read the pads itself: the button that ended it is not this menu's.
+      WaitForPadKeysUp();
       opened = true;
     }
     if (!opened && (up || down)) {
@@ -157,6 +159,8 @@ void KeyConfig(const char* path) {
     return;
   }
   DDClearSurface(display.back);
+  // Keys only: a pad's press would bind the key it stands for.
+  const PadAsKeys keysOnly;
   int bound = 0;
   for (; bound < kKeyBindings; ++bound) {
     Put_Text(0, 0, kPrompts[bound], 'l', font);
@@ -183,6 +187,10 @@ void KeyConfig(const char* path) {
 bool OptionsMenu() {
   static Font font;
   if (!GetMenuFont(font, "Unable to get options font.")) return false;
+  // The menu's pad, its button 3 the pad set-up's key.
+  PadKeys pad = MenuPadKeys();
+  pad.buttons[2] = DIK_G;
+  const PadAsKeys pads(pad);
   // The Return or Space that chose this screen on the title menu is usually still down: let it
   // go first, or it would start the left player's key configuration at once.
   if (WaitWhileHeld(DIK_RETURN, DIK_SPACE) != kOk) {

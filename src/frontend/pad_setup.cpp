@@ -108,6 +108,8 @@ void PadSetup() {
   if (!GetMenuTextFont(font, "Unable to get pad set-up font.")) return;
   // The G that opened the screen is let go first.
   WaitForKeysUp();
+  // The pads' buttons are what this screen asks for, not keys.
+  const PadAsKeys padsAsPads;
   Setup setup;
   bool quit = false;
   if (!KeyboardFailed() && runSetup(setup, font, quit) &&

@@ -183,6 +183,7 @@ bool TitleMenu() {
       "", "Options", "Training", "Demonstration", "Exhibition", "Tournament"};
   static TitleScreen s;
   s = {};
+  const PadAsKeys pads(MenuPadKeys());
   for (int code = 1; code <= kEntryCount; ++code)
     std::snprintf(s.entries[code], kEntryText, "%s", kTexts[code]);
   if (!DMStartMusic(kTitleMusicPath, 0)) return false;

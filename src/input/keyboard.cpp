@@ -63,9 +63,36 @@ struct ActedRead {
 };
 ActedRead acted = {};
 
+// The pads' keys while a PadAsKeys is alive.
+PadKeys padKeys[2] = {};
+bool padKeysOn = false;
+
+// Sets the keys the pads hold in state; true when they hold any.
+bool addPadKeys(uint8_t (&state)[256]) {
+  if (!padKeysOn) return false;
+  bool any = false;
+  auto hold = [&state, &any](bool on, uint8_t code) {
+    if (!on || code == 0) return;
+    state[code] |= 0x80;
+    any = true;
+  };
+  for (uint32_t pad = 0; pad < 2; ++pad) {
+    platform::JoystickReading r;
+    if (platform::backend().readJoystick(pad, r) != 0) continue;
+    const PadKeys& k = padKeys[pad];
+    hold(r.y < kDeadZoneLow, k.up);
+    hold(r.y > kDeadZoneHigh, k.down);
+    hold(r.x < kDeadZoneLow, k.left);
+    hold(r.x > kDeadZoneHigh, k.right);
+    for (int b = 0; b < kPadKeyButtons; ++b) hold((r.buttons >> b) & 1u, k.buttons[b]);
+  }
+  return any;
+}
+
 HResult readInto(uint8_t (&state)[256]) {
   HResult r = input.keyboard ? platform::backend().readKeyboard(state) : DIERR_NOTINITIALIZED;
   lastReadFailed = r != kOk;
+  if (r == kOk) addPadKeys(state);
   return r;
 }
 
@@ -196,6 +223,46 @@ bool JoyRead(int32_t joystick) {
   input.joyPressed = reading.buttons;
   for (int k = 0; k < 6; ++k) input.joyButtons[k] = int32_t(reading.buttons & (1u << k));
   return true;
+}
+
+void WaitForPadKeysUp() {
+  for (;;) {
+    uint8_t state[256] = {};
+    if (!addPadKeys(state) || QuitPending()) return;
+    KeyWaitRest();
+  }
+}
+
+PadKeys MenuPadKeys() {
+  constexpr uint8_t kLeft = 0xCB, kRight = 0xCD;
+  PadKeys k;
+  k.up = DIK_UP;
+  k.down = DIK_DOWN;
+  k.left = kLeft;
+  k.right = kRight;
+  k.buttons[0] = DIK_RETURN;
+  k.buttons[1] = DIK_ESCAPE;
+  k.buttons[6] = DIK_RETURN;
+  return k;
+}
+
+PadAsKeys::PadAsKeys() : previous_{padKeys[0], padKeys[1]}, previousOn_(padKeysOn) {
+  padKeysOn = false;
+}
+
+PadAsKeys::PadAsKeys(const PadKeys& both) : PadAsKeys(both, both) {}
+
+PadAsKeys::PadAsKeys(const PadKeys& first, const PadKeys& second)
+    : previous_{padKeys[0], padKeys[1]}, previousOn_(padKeysOn) {
+  padKeys[0] = first;
+  padKeys[1] = second;
+  padKeysOn = true;
+}
+
+PadAsKeys::~PadAsKeys() {
+  padKeys[0] = previous_[0];
+  padKeys[1] = previous_[1];
+  padKeysOn = previousOn_;
 }
 
 bool QuitPending() {

@@ -81,6 +81,38 @@ bool EscapeUp();
 // Fighters, once per frame: reads joystick 1 or 2 into joyDirection and joyButtons. Always
 // true; no joystick reads as centre with no buttons.
 bool JoyRead(int32_t joystick);
+// Pads read as keys, for the screens: the key each direction and button of a pad stands for.
+constexpr int kPadKeyButtons = 8;  // buttons 1 to 8; a pad's Start is button 7, Back button 8
+struct PadKeys {
+  uint8_t up = 0, down = 0, left = 0, right = 0;  // 0: the direction stands for no key
+  uint8_t buttons[kPadKeyButtons] = {};           // button k + 1's key; 0 for none
+};
+// The menus' pad: its directions are the arrow keys, button 1 and Start Return, button 2 Escape.
+PadKeys MenuPadKeys();
+// While one is alive every keyboard read (DIReadKeys, DIGetKey, the menu reads and the waits;
+// EscapeUp excepted) also reads the pads it maps, and a direction or button held reads as its key
+// held, as long as it is held. Without one, or with no pad plugged, the reads are the keyboard's
+// alone. Nested ones replace the outer maps until they end (no maps at all: the pads read as no
+// keys, as on the screens that read the pads themselves).
+class PadAsKeys {
+ public:
+  PadAsKeys();  // no pad reads as keys
+  explicit PadAsKeys(const PadKeys& both);
+  PadAsKeys(const PadKeys& first, const PadKeys& second);
+  ~PadAsKeys();
+  PadAsKeys(const PadAsKeys&) = delete;
+  PadAsKeys& operator=(const PadAsKeys&) = delete;
+
+ private:
+  PadKeys previous_[2];
+  bool previousOn_;
+};
+
+// A screen back from one that read the pads itself: reads the pads alone (the keyboard's state
+// and presses are left as they are) until none holds a key of the maps alive, resting between
+// reads, or the window was closed.
+void WaitForPadKeysUp();
+
 // Whether the window was closed: every wait loop ends when it says so.
 bool QuitPending();
 // Whether the last keyboard read failed ("Keyboard Fault." was logged): loops waiting for a

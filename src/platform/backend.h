@@ -93,7 +93,8 @@ class Backend {
   // shows here and nowhere else. A backend that cannot tell gives 0 for all.
   virtual void readKeyPresses(uint32_t (&presses)[256]);
   // Joystick 0 or 1: position 0..65535 on each axis (small is left and up) and buttons 1 to 6
-  // in bits 0 to 5. 0, or a joystick error code when there is no such joystick.
+  // in bits 0 to 5 (a gamepad's Start and Back too, as buttons 7 and 8 in bits 6 and 7). 0, or a
+  // joystick error code when there is no such joystick.
   virtual uint32_t readJoystick(uint32_t id, JoystickReading& out) = 0;
 
   // Sounds: PCM data handed over once; a handle names it until released (0 is no sound). A

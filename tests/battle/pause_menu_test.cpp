@@ -10,6 +10,7 @@
 #include "battle/training.h"
 #include "graphics/display.h"
 #include "input/keyboard.h"
+#include "input/pad_buttons.h"
 #include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "support/tap_script.h"
@@ -335,4 +336,63 @@ TEST_F(BattleMenuTest, SoundsHoldWhileTheFightStandsStillAndTheMusicPlaysOn) {
     base += 4000;
   }
   EXPECT_TRUE(logLines().empty());
+}
+
+// In a fight a pad's Start asks for the menu and its Back freezes, unless the pad fights with
+// them; its fighting buttons stay the fighter's. The menus then take the pad too.
+TEST_F(BattleMenuTest, APadsStartOpensTheMenuWhereItsButtonsAnswer) {
+  auto press = [&](uint32_t pad, uint32_t buttons, uint32_t from, uint32_t until) {
+    platform::JoystickReading r;
+    r.buttons = buttons;
+    backend.holdJoystick(pad, r, t0 + from, t0 + until);
+  };
+  constexpr uint32_t kStart = 1u << 6, kBack = 1u << 7;
+  struct Case {
+    const char* what;
+    uint32_t pad, buttons;
+    bool goOn;
+  } const cases[] = {{"Foot", 0, 0b10, true},
+                     {"Start", 0, kStart, false},
+                     {"the right pad's Start", 1, kStart, false},
+                     {"every fighting button", 1, 0b111111, true}};
+  uint32_t base = 0;
+  for (const Case& c : cases) {
+    backend.setClock(t0 + base);
+    press(c.pad, c.buttons, base, base + 5);
+    EXPECT_EQ(PauseCheck(), c.goOn) << c.what;
+    base += 100;
+  }
+  // Back freezes as Pause does; Back again goes on.
+  backend.setClock(t0 + base);
+  press(0, kBack, base, base + 70);
+  press(0, kBack, base + 150, base + 220);
+  EXPECT_TRUE(PauseCheck());
+  EXPECT_GE(elapsed(), base + 220);
+  EXPECT_LE(elapsed(), base + 280);
+  base += 400;
+
+  // The menu: B quits, A goes back to the battle.
+  for (const auto& [buttons, result] : {std::pair{2u, kMenuQuitBattle}, {1u, kMenuReturnToBattle}}) {
+    backend.setClock(t0 + base);
+    press(0, kStart, base, base + 70);
+    press(0, buttons, base + 150, base + 220);
+    EXPECT_EQ(BattleMenu(), result) << buttons;
+    EXPECT_GE(elapsed(), base + 220) << "the button is let go first";
+    EXPECT_LE(elapsed(), base + 280);
+    base += 400;
+  }
+
+  // A pad that fights with Start keeps it: it no longer asks for the menu.
+  PadButtons pad = DefaultPadButtons();
+  pad.button[0] = 7;
+  ASSERT_TRUE(WritePadButtons("pad1.cfg", pad));
+  LoadPadButtons();
+  EXPECT_EQ(FightPadKeys(1).buttons[6], 0);
+  EXPECT_EQ(FightPadKeys(2).buttons[6], DIK_ESCAPE);
+  backend.setClock(t0 + base);
+  press(0, kStart, base, base + 5);
+  EXPECT_TRUE(PauseCheck());
+  EXPECT_TRUE(logLines().empty());
+  std::remove("pad1.cfg");
+  LoadPadButtons();
 }

@@ -340,10 +340,18 @@ TEST_F(SdlJoystickTest, GamepadsReadFaceButtonsShouldersLeftStickAndPad) {
     expectReading(0, 32768, 32768, 1u << k);
     gamepad.padButton(buttons[k], false);
   }
-  // Buttons past the six are not read.
+  // Start and Back follow as buttons 7 and 8 (the screens' own); the others are not read.
   gamepad.padButton(SDL_CONTROLLER_BUTTON_START, true);
+  expectReading(0, 32768, 32768, 1u << 6);
   gamepad.padButton(SDL_CONTROLLER_BUTTON_BACK, true);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_START, false);
+  expectReading(0, 32768, 32768, 1u << 7);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_BACK, false);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_GUIDE, true);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_LEFTSTICK, true);
   expectReading(0, 32768, 32768, 0);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_GUIDE, false);
+  gamepad.padButton(SDL_CONTROLLER_BUTTON_LEFTSTICK, false);
 
   gamepad.padAxis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
   gamepad.padAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
@@ -363,6 +371,37 @@ TEST_F(SdlJoystickTest, GamepadsReadFaceButtonsShouldersLeftStickAndPad) {
 
   gamepad.detach();
   EXPECT_EQ(read(0).result, JOYERR_UNPLUGGED);
+}
+
+// The menus read a gamepad through SDL as the keys they test: the pad's directions are the
+// arrows, A and Start Return, B Escape; unplugged, the keyboard alone.
+TEST_F(SdlJoystickTest, MenusReadAGamepadAsTheirKeys) {
+  installBackend(backend_.get());
+  ASSERT_TRUE(DIInit());
+  const PadAsKeys pads(MenuPadKeys());
+  EXPECT_EQ(DIGetMenuKey(), 0) << "no pad plugged";
+  VirtualJoystick gamepad(true);
+  ASSERT_TRUE(gamepad.attached()) << SDL_GetError();
+  ASSERT_NE(gamepad.pad(), nullptr);
+  struct Case {
+    SDL_GameControllerButton button;
+    uint8_t key;
+  } const cases[] = {{SDL_CONTROLLER_BUTTON_DPAD_DOWN, DIK_DOWN},
+                     {SDL_CONTROLLER_BUTTON_DPAD_UP, DIK_UP},
+                     {SDL_CONTROLLER_BUTTON_A, DIK_RETURN},
+                     {SDL_CONTROLLER_BUTTON_START, DIK_RETURN},
+                     {SDL_CONTROLLER_BUTTON_B, DIK_ESCAPE},
+                     {SDL_CONTROLLER_BUTTON_X, 0}};
+  for (const Case& c : cases) {
+    gamepad.padButton(c.button, true);
+    EXPECT_EQ(DIGetMenuKey(), c.key) << c.button;
+    gamepad.padButton(c.button, false);
+    EXPECT_EQ(DIGetMenuKey(), 0) << c.button;
+  }
+  gamepad.padAxis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  EXPECT_EQ(DIGetMenuKey(), 0xCB) << "the stick is the arrows too";
+  gamepad.padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  installBackend(nullptr);
 }
 
 }  // namespace

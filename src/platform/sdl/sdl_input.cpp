@@ -185,8 +185,10 @@ uint32_t SdlBackend::readJoystick(uint32_t id, JoystickReading& out) {
                                                      SDL_CONTROLLER_BUTTON_X,
                                                      SDL_CONTROLLER_BUTTON_Y,
                                                      SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-                                                     SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
-    for (int k = 0; k < 6; ++k) {
+                                                     SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                     SDL_CONTROLLER_BUTTON_START,
+                                                     SDL_CONTROLLER_BUTTON_BACK};
+    for (int k = 0; k < 8; ++k) {
       if (SDL_GameControllerGetButton(pad, kButtons[k])) reading.buttons |= 1u << k;
     }
   } else {
