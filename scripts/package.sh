@@ -37,6 +37,6 @@ cmake --build "$build"
 desktop-file-validate "$build/packaging/vantorel.desktop"
 appstreamcli validate --no-net --pedantic packaging/vantorel.metainfo.xml || true
 for deb in "$build"/vantorel*.deb; do
-  lintian --fail-on error "$deb"
+  lintian --fail-on error,warning "$deb"
   echo "Made $deb"
 done

@@ -13,6 +13,8 @@ fail() {
   failures=$((failures + 1))
 }
 
+# A release is made from a clone; a tree unpacked from a release has no history to make one of.
+[ -e "$source/.git" ] || { echo "not a git clone"; exit 77; }
 "$source/scripts/source-release.sh" "$work/one" >"$work/release.log" 2>&1 ||
   { cat "$work/release.log"; fail "source-release.sh"; exit 1; }
 "$source/scripts/source-release.sh" "$work/two" >/dev/null 2>&1
