@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh clang libclang-rt-14-dev vde-switch vde-wirefilter iputils-ping \
-  nftables miniupnpd-nftables python3 iproute2 libxml2-utils shared-mime-info libglib2.0-bin
+  nftables miniupnpd-nftables python3 iproute2 libxml2-utils shared-mime-info libglib2.0-bin \
+  dpkg-dev lintian desktop-file-utils appstream file mandoc xz-utils
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON \
       -DVANTOREL_WERROR=ON >/dev/null
 cmake --build build/test

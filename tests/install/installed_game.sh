@@ -26,9 +26,13 @@ for file in share/vantorel/clist.cfg share/vantorel/player1.key \
             share/icons/hicolor/48x48/apps/vantorel.png share/icons/hicolor/256x256/apps/vantorel.png \
             share/man/man6/vantorel.6.gz share/man/man6/vantorel-sim.6.gz \
             share/man/man6/vantorel-lobby.6.gz lib/systemd/system/vantorel-lobby.service \
-            share/doc/vantorel/copyright; do
+            share/doc/vantorel/copyright share/doc/vantorel/README.md.gz \
+            share/doc/vantorel-data/copyright; do
   [ -s "$root/$file" ] || fail "$file is missing"
 done
+# The desktop entry names the game where it is installed, not on PATH.
+grep -qx "Exec=/usr/bin/vantorel %f" "$root/share/applications/vantorel.desktop" ||
+  fail "the desktop entry starts: $(grep ^Exec= "$root/share/applications/vantorel.desktop")"
 
 # The lobby's service starts the installed program as a user of its own, hardened (systemd's
 # own measure of its exposure, where systemd-analyze is at hand).

@@ -1,8 +1,10 @@
-// Drawing primitives and the 24-bit BMP encoder of the kit.
+// Drawing primitives and the 24-bit BMP encoder of the kit; its PNG files are the game's.
 #include "image.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/png_file.h"
 
 namespace kit {
 
@@ -116,72 +118,8 @@ std::vector<uint8_t> encodeBmp(const Image& image) {
   return b;
 }
 
-namespace {
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-  crc = ~crc;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void put32be(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 3; i >= 0; --i) v.push_back(uint8_t(x >> (8 * i)));
-}
-
-void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  put32be(png, uint32_t(data.size()));
-  const size_t start = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  put32be(png, crc32(&png[start], png.size() - start));
-}
-
-}  // namespace
-
 std::vector<uint8_t> encodePng(const Image& image, uint32_t clear) {
-  // The rows, each after its filter byte (none), RGBA.
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < image.height; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < image.width; ++x) {
-      const uint32_t c = image.at(x, y);
-      raw.push_back(uint8_t(c >> 16));
-      raw.push_back(uint8_t(c >> 8));
-      raw.push_back(uint8_t(c));
-      raw.push_back(c == clear ? 0 : 255);
-    }
-  }
-  // A zlib stream of stored blocks, and its Adler-32.
-  std::vector<uint8_t> z = {0x78, 0x01};
-  for (size_t at = 0; at < raw.size() || at == 0;) {
-    const size_t n = std::min<size_t>(raw.size() - at, 65535);
-    z.push_back(at + n == raw.size() ? 1 : 0);
-    z.push_back(uint8_t(n));
-    z.push_back(uint8_t(n >> 8));
-    z.push_back(uint8_t(~n));
-    z.push_back(uint8_t(~n >> 8));
-    z.insert(z.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + n));
-    at += n;
-    if (n == 0) break;
-  }
-  uint32_t a = 1, b = 0;
-  for (uint8_t v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  put32be(z, b << 16 | a);
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  put32be(header, uint32_t(image.width));
-  put32be(header, uint32_t(image.height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
-  chunk(png, "IHDR", header);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", {});
-  return png;
+  return platform::encodePng(image.px.data(), image.width, image.height, clear);
 }
 
 }  // namespace kit

@@ -44,8 +44,8 @@ struct Image {
 
 // Encodes a picture as a 24-bit bottom-up Windows BMP file.
 std::vector<uint8_t> encodeBmp(const Image& image);
-// Encodes a picture as an 8-bit RGBA PNG file (stored without compression), pixels of colour
-// clear fully transparent.
+// Encodes a picture as a compressed 8-bit RGBA PNG file, pixels of colour clear fully
+// transparent.
 std::vector<uint8_t> encodePng(const Image& image, uint32_t clear);
 
 }  // namespace kit

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/safe_file.h"
-#include "platform/sdl/png_file.h"
+#include "platform/png_file.h"
 #include "platform/sdl/sdl_backend_impl.h"
 #include "platform/small_font.h"
 
