@@ -5,35 +5,50 @@
 
 #include "kit.h"
 #include "move_table.h"
+#include "shell/command_line.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: vantorel-kit <data folder> | vantorel-kit --moves |\n"
+    "       vantorel-kit --installed <data folder> |\n"
+    "       vantorel-kit --icons <icon theme folder> | vantorel-kit --help | --version\n"
+    "  <data folder>       writes the default game data into the folder\n"
+    "  --installed FOLDER  writes the data as it is installed\n"
+    "  --icons FOLDER      writes the desktop icon into an icon theme folder\n"
+    "  --moves             prints the players' move tables (Markdown)\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--moves") {
+  cli::Arguments args("vantorel-kit", kUsage, argc, argv);
+  std::string folder, way;
+  while (args.next()) {
+    const std::string a = args.current();
+    int done = 0;
+    if (args.standard(done)) return done;
+    if (!way.empty() || !folder.empty()) return args.refuse("give one folder or option");
+    if (a == "--moves") {
+      way = a;
+    } else if (a == "--installed" || a == "--icons") {
+      way = a;
+      if (!args.value(folder)) return args.refuseMissing();
+    } else if (!a.empty() && a[0] == '-') {
+      return args.refuseUnknown();
+    } else {
+      folder = a;
+    }
+  }
+  if (way == "--moves") {
     std::fputs(kit::moveTableMarkdown().c_str(), stdout);
     return 0;
   }
-  if (argc == 3 && std::string(argv[1]) == "--installed") {
-    std::string error;
-    if (kit::makeInstalledData(argv[2], error)) return 0;
-    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
-    return 1;
-  }
-  if (argc == 3 && std::string(argv[1]) == "--icons") {
-    std::string error;
-    if (kit::makeIcons(argv[2], error)) return 0;
-    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
-    return 1;
-  }
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr,
-                 "usage: vantorel-kit <data folder> | vantorel-kit --moves |\n"
-                 "       vantorel-kit --installed <data folder> |\n"
-                 "       vantorel-kit --icons <icon theme folder>\n");
-    return 2;
-  }
+  if (folder.empty()) return args.refuse("give a data folder");
   std::string error;
-  if (!kit::makeGameData(argv[1], error)) {
-    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  const bool made = way == "--installed" ? kit::makeInstalledData(folder, error)
+                    : way == "--icons"   ? kit::makeIcons(folder, error)
+                                         : kit::makeGameData(folder, error);
+  if (made) return 0;
+  std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
+  return 1;
 }
