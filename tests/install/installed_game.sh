@@ -65,6 +65,16 @@ status=$?
 [ $status = 3 ] || fail "the simulator ended with status $status: $(cat "$work/sim.out")"
 [ -s battle.vrp ] || fail "the simulator recorded nothing"
 
+# Runs that write nothing make no folder in the home: the checker of the installed data, the
+# simulator refusing a replay that is not there.
+mkdir -p "$work/bare"
+env -u XDG_DATA_HOME HOME="$work/bare" "$root/bin/vantorel-check" >"$work/check.out" 2>&1 ||
+  fail "vantorel-check of the installed data: $(cat "$work/check.out")"
+grep -q "$root/share/vantorel/data: no problems found" "$work/check.out" ||
+  fail "vantorel-check with no folder did not check the installed data: $(cat "$work/check.out")"
+env -u XDG_DATA_HOME HOME="$work/bare" "$root/bin/vantorel-sim" --replay missing.vrp >/dev/null 2>&1
+[ -z "$(ls -A "$work/bare")" ] || fail "a run that wrote nothing made $(find "$work/bare" -mindepth 1)"
+
 after=$(cd "$root" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "the installed tree changed: $(diff <(echo "$before") <(echo "$after"))"
 [ -z "$(ls -A "$work/elsewhere" | grep -v '^battle.vrp$')" ] ||
