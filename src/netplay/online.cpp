@@ -31,6 +31,7 @@
 #include "platform/paths.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
+#include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
@@ -411,7 +412,7 @@ int RunOnline(const OnlineOptions& options) {
   std::string error;
   if (!PlayOnlineMatch(options, closed, exitCode, error)) {
     ShutDown();
-    std::fprintf(stderr, "vantorel: %s\n", error.c_str());
+    ReportFailure(error);
     return 1;
   }
   if (closed) {

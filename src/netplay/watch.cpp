@@ -25,6 +25,7 @@
 #include "netplay/online.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
+#include "shell/error_log.h"
 #include "shell/frame_pacing.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
@@ -479,7 +480,7 @@ int RunWatch(const WatchOptions& options) {
   WatchResult r;
   std::string error;
   if (!WatchMatch(options, false, r, error)) {
-    std::fprintf(stderr, "vantorel: %s\n", error.c_str());
+    ReportFailure(error);
   } else if (!r.message.empty() && !r.closed) {
     std::fprintf(stderr, "vantorel: %s\n", r.message.c_str());
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace platform {
@@ -83,11 +84,15 @@ const std::string& userFolder() {
 
 namespace {
 
-// A top-level file of the game's own goes to the user's copy: written there, read from there
-// when it exists.
+// A top-level file of the game's own goes to the user's copy: written there (the folder made
+// then, at the first write), read from there when it exists.
 std::string hostPath(const char* path, bool writing) {
   if (!userFolderPath.empty() && std::strpbrk(path, "\\/") == nullptr) {
     const std::string mine = userFolderPath + "/" + path;
+    if (writing) {
+      std::error_code ec;
+      std::filesystem::create_directories(userFolderPath, ec);
+    }
     if (writing || ::access(mine.c_str(), F_OK) == 0) return mine;
   }
   return resolvePath(path);

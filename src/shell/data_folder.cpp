@@ -9,7 +9,7 @@
 #include "shell/user_files.h"
 
 #ifndef VANTOREL_INSTALLED_DATA
-#define VANTOREL_INSTALLED_DATA "/usr/local/share/vantorel"
+#define VANTOREL_INSTALLED_DATA "/usr/local/share/vantorel/data"
 #endif
 
 namespace fs = std::filesystem;
@@ -29,7 +29,9 @@ std::string InstalledDataFolder() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    const fs::path beside = self.parent_path().parent_path() / "share" / "vantorel";
+    // share/vantorel/data, never share/vantorel itself: with the prefix ~/.local that is the
+    // player's own folder ($XDG_DATA_HOME/vantorel), which an install must not replace.
+    const fs::path beside = self.parent_path().parent_path() / "share" / "vantorel" / "data";
     if (holdsData(beside)) return beside.lexically_normal().string();
   }
   return holdsData(VANTOREL_INSTALLED_DATA) ? std::string(VANTOREL_INSTALLED_DATA) : std::string();

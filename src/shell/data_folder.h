@@ -4,7 +4,7 @@
 
 #include <string>
 
-// The installed data folder: share/vantorel beside the program's own folder (so an installed
+// The installed data folder: share/vantorel/data beside the program's own folder (so an installed
 // tree can be moved), else the one the build was configured to install into; empty when
 // neither holds the data.
 std::string InstalledDataFolder();

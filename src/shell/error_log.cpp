@@ -48,6 +48,12 @@ void LogError(const char* text) {
   std::fclose(f);
 }
 
+void ReportFailure(const std::string& text) {
+  std::fprintf(stderr, "vantorel: %s\n", text.c_str());
+  LogError(text.c_str());
+  platform::backend().messageBox(text.c_str(), "Vantorel");
+}
+
 void ShowSystemError() {
   platform::Backend& b = platform::backend();
   std::string reason = b.lastErrorText();

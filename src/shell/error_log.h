@@ -34,6 +34,11 @@ class LogCapture {
   void* savedContext_;
 };
 
+// The game cannot start or cannot do what its command line asked: says so on standard error
+// ("vantorel: TEXT"), in the log and in a message box, as a player started from the desktop
+// has no terminal to read.
+void ReportFailure(const std::string& text);
+
 // Reports lines a LogCapture kept, in their order.
 void LogLines(const std::vector<std::string>& lines);
 

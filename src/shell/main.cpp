@@ -18,6 +18,7 @@
 #include "replay/clip_export.h"
 #include "replay/replay_record.h"
 #include "replay/replay_shelf.h"
+#include "shell/command_line.h"
 #include "shell/data_folder.h"
 #include "shell/error_log.h"
 #include "shell/game_screens.h"
@@ -79,33 +80,27 @@ int main(int argc, char** argv) {
   WatchOptions watch;
   bool watching = false;
   std::string watchWord;
-  auto bad = [](const std::string& why) {
-    std::fprintf(stderr, "vantorel: %s\n%s", why.c_str(), kUsage);
-    return 2;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (a == "--version") {
-      std::printf("%s\n", kGameVersion);
-      return 0;
-    }
-    if (a == "--replay" && i + 1 < argc) {
-      replay = argv[++i];
+  cli::Arguments args("vantorel", kUsage, argc, argv);
+  auto bad = [&](const std::string& why) { return args.refuse(why); };
+  while (args.next()) {
+    const std::string a = args.current();
+    int done = 0;
+    if (args.standard(done)) return done;
+    std::string v;
+    const bool takesValue = a == "--replay" || a == "--join" || a == "--lobby" || a == "--port" ||
+                            a == "--delay" || a == "--key" || a == "--net-sim" ||
+                            a == "--keep-replays";
+    if (takesValue && !args.value(v)) return args.refuseMissing();
+    if (a == "--replay") {
+      replay = v;
     } else if (a == "--host") {
       playOnline = online.host = online.portMapping = true;
       online.port = kDefaultPort;
-      if (i + 1 < argc && argv[i + 1][0] != '-') {
-        std::string host;
-        if (!ParseAddress(std::string("x:") + argv[++i], host, online.port))
-          return bad("--host: a port is a number from 1 to 65535");
-      }
-    } else if (a == "--join" && i + 1 < argc) {
+      if (args.optionalValue(v) && !cli::ParsePort(v, online.port))
+        return bad("--host: a port is a number from 1 to 65535");
+    } else if (a == "--join") {
       playOnline = true;
-      if (!ParseAddress(argv[++i], online.address, online.port))
+      if (!ParseAddress(v, online.address, online.port))
         return bad("--join: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
     } else if (a == "--replays") {
       replaysFirst = true;
@@ -115,42 +110,44 @@ int main(int argc, char** argv) {
       onlineScreenFirst = true;
     } else if (a == "--watch") {
       watching = true;
-      if (i + 1 < argc && argv[i + 1][0] != '-') watchWord = argv[++i];
-    } else if (a == "--lobby" && i + 1 < argc) {
-      lobby = argv[++i];
+      args.optionalValue(watchWord);
+    } else if (a == "--lobby") {
+      lobby = v;
       if (lobby.size() > platform::kMaxLobbySetting ||
           !ParseLobbyAddress(lobby, watch.address, watch.port))
         return bad("--lobby: give ADDRESS or ADDRESS:PORT (port 1 to 65535)");
-    } else if (a == "--port" && i + 1 < argc) {
-      std::string host;
-      if (!ParseAddress(std::string("x:") + argv[++i], host, onlineScreen.matchPort))
+    } else if (a == "--port") {
+      if (!cli::ParsePort(v, onlineScreen.matchPort))
         return bad("--port: a port is a number from 1 to 65535");
-    } else if (a == "--delay" && i + 1 < argc) {
+    } else if (a == "--delay") {
       char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || n < 0 || n > kMaxInputDelay) return bad("--delay needs 0 to 6 frames");
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || n < 0 || n > kMaxInputDelay)
+        return bad("--delay needs 0 to 6 frames");
       online.delay = int32_t(n);
     } else if (a == "--no-port-mapping") {
       noPortMapping = true;
-    } else if (a == "--key" && i + 1 < argc) {
-      online.key = argv[++i];
+    } else if (a == "--key") {
+      online.key = v;
       if (online.key.empty()) return bad("--key needs a word");
-    } else if (a == "--net-sim" && i + 1 < argc) {
-      if (!ParseNetConditions(argv[++i], online.network))
+    } else if (a == "--net-sim") {
+      if (!ParseNetConditions(v, online.network))
         return bad("--net-sim: give MS,PCT (0 to 5000 milliseconds, 0 to 100 percent)");
-    } else if (a == "--keep-replays" && i + 1 < argc) {
+    } else if (a == "--keep-replays") {
       char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || n < 0 || n > 100000) {
-        std::fprintf(stderr, "vantorel: --keep-replays needs a count from 0 to 100000\n%s", kUsage);
-        return 2;
-      }
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || n < 0 || n > 100000)
+        return bad("--keep-replays needs a count from 0 to 100000");
       replaySettings.keep = int32_t(n);
     } else {
-      std::fprintf(stderr, "vantorel: unknown argument \"%s\"\n%s", a.c_str(), kUsage);
-      return 2;
+      return args.refuseUnknown();
     }
   }
+  // What only online play uses is refused elsewhere; --no-port-mapping also serves the online
+  // screen's hosting.
+  for (const std::string& only : cli::OnlineOnlyOptions())
+    if (!playOnline && args.given(only) && !(only == "--no-port-mapping" && onlineScreenFirst))
+      return bad(cli::OnlineOnlyRefusal(only));
   if (noPortMapping) online.portMapping = false;
   onlineScreen.portMapping = !noPortMapping;
   if (watching) {
@@ -164,6 +161,12 @@ int main(int argc, char** argv) {
       return bad("--watch: give the host's ADDRESS or ADDRESS:PORT (or --lobby ADDRESS)");
     if (playOnline || !replay.empty()) return bad("--watch cannot be given with --host, --join or --replay");
   }
+  if (onlineScreenFirst && (playOnline || !replay.empty()))
+    return bad("--online starts at the online screen: without --host, --join or --replay");
+  if (replaysFirst && (onlineScreenFirst || playOnline || watching || !replay.empty()))
+    return bad("--replays starts at the replay browser: without other screens or a replay");
+  if (online.host && !online.address.empty()) return bad("give one of --host and --join");
+  if (playOnline && !replay.empty()) return bad("--replay cannot be given with --host or --join");
   online.network.seed = online.host ? 1 : 2;  // the two ends lose different packets
   // A replay named on the command line is where the user stands, not in the data folder.
   if (!replay.empty()) replay = std::filesystem::absolute(replay).string();
@@ -181,6 +184,13 @@ int main(int argc, char** argv) {
                                   std::fputs("vantorel: the display went away\n", stderr);
                                 }});
   platform::installBackend(sdl.get());
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file("clist.cfg", ec)) {
+    ReportFailure("no game data: start the game in its data folder (one holding clist.cfg), "
+                  "or install it");
+    platform::installBackend(nullptr);
+    return kExitFailure;
+  }
   InstallGameScreens();
   InstallReplayClips();
   screens.onlineMenu = OnlineMenu;
@@ -188,11 +198,7 @@ int main(int argc, char** argv) {
   onlineScreen.lobby =
       lobby.empty() ? platform::readWindowSettings(WritableFilePath("settings.cfg")).lobby : lobby;
   int status = 0;
-  if (onlineScreenFirst && (playOnline || !replay.empty())) {
-    status = bad("--online starts at the online screen: without --host, --join or --replay");
-  } else if (replaysFirst && (onlineScreenFirst || playOnline || watching || !replay.empty())) {
-    status = bad("--replays starts at the replay browser: without other screens or a replay");
-  } else if (replaysFirst) {
+  if (replaysFirst) {
     // The replay browser first; backing out of it goes on to the title screen.
     replaySettings.target = ReplaySettings::Target::Folder;
     status = 1;
@@ -208,10 +214,6 @@ int main(int argc, char** argv) {
       OnlineMenu();
       status = ContinueToTitle();  // ends at once when the window was closed
     }
-  } else if (online.host && !online.address.empty()) {
-    status = bad("give one of --host and --join");
-  } else if (playOnline && !replay.empty()) {
-    status = bad("--replay cannot be given with --host or --join");
   } else if (playOnline) {
     replaySettings.target = ReplaySettings::Target::Folder;
     status = RunOnline(online);

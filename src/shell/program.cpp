@@ -28,8 +28,6 @@ bool seedFromClock = true;
 
 namespace {
 
-constexpr int kExitNormal = 0;
-constexpr int kExitFailure = 1;
 constexpr uint32_t kTimerId = 1;
 constexpr uint32_t kTimerMs = 33;
 
@@ -231,7 +229,7 @@ int WatchReplay(const std::string& path) {
       LoadReplay(path, replay, error) && RunReplay(replay, {true, true}, fights, outcome, error);
   ShutDown();
   if (!ok) {
-    std::fprintf(stderr, "vantorel: cannot play the replay: %s\n", error.c_str());
+    ReportFailure("cannot play the replay: " + error);
     return kExitFailure;
   }
   if (!outcome.reproduced)

@@ -43,6 +43,11 @@ extern const char* currentScreen;
 // WinMain seeds the random numbers from the clock unless a tool has seeded them itself.
 extern bool seedFromClock;
 
+// The game's exit statuses: a normal end; a failure to start or to do what the command line
+// asked (said in a message box too); a refused command line (cli::kStatusUsage).
+constexpr int kExitNormal = 0;
+constexpr int kExitFailure = 1;
+
 // The program: exit status 0 after a normal end, 1 after a start-up failure or a failed
 // options screen. Runs on the installed backend.
 int WinMain();
@@ -51,7 +56,8 @@ int WinMain();
 bool StartUp(bool writeKeyFiles = true);
 // vantorel --replay: starts the program as WinMain does (writing no key files), plays the replay
 // in the window with the viewer's keys, and shuts down. The exit status: 0 when it played, 1
-// with a message on standard error when the file or its content would not do.
+// with a message (standard error, the log, a message box) when the file or its content would
+// not do.
 int WatchReplay(const std::string& path);
 // After an online match started from the command line: the title screen and the modes, as
 // WinMain runs them after its start-up, then the shut-down; the exit status.

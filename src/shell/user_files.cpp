@@ -30,8 +30,13 @@ std::string UserDataFolder() {
   } else {
     return {};
   }
+  // Made only when something is written there (platform::openFile, WritableFolder,
+  // WritableFilePath), so a run that writes nothing leaves the home as it was.
   const fs::path folder = base / "vantorel";
-  return writableFolder(folder) ? folder.string() : std::string();
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return folder.string();
+  return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0 ? folder.string()
+                                                                             : std::string();
 }
 
 std::string WritableFolder(const std::string& name) {
@@ -45,5 +50,5 @@ std::string WritableFolder(const std::string& name) {
 std::string WritableFilePath(const std::string& name) {
   if (platform::userFolder().empty() && ::access(".", W_OK) == 0) return name;
   const std::string user = UserDataFolder();
-  return user.empty() ? std::string() : (fs::path(user) / name).string();
+  return user.empty() || !writableFolder(user) ? std::string() : (fs::path(user) / name).string();
 }

@@ -5,8 +5,9 @@
 
 #include <string>
 
-// The user's data folder, $XDG_DATA_HOME/vantorel (by default ~/.local/share/vantorel), made
-// when missing; empty when there is no home to put it in or it cannot be written.
+// The user's data folder, $XDG_DATA_HOME/vantorel (by default ~/.local/share/vantorel), not made
+// until something is written there; empty when there is no home to put it in or it cannot be
+// written.
 std::string UserDataFolder();
 
 // A folder of ours named name: in the data folder (the current folder) when it can be made and

@@ -20,7 +20,7 @@ root="$work/stage/usr"
 for program in vantorel vantorel-sim vantorel-check vantorel-kit vantorel-lobby; do
   [ -x "$root/bin/$program" ] || fail "bin/$program is missing"
 done
-for file in share/vantorel/clist.cfg share/vantorel/player1.key \
+for file in share/vantorel/data/clist.cfg share/vantorel/data/player1.key \
             share/applications/vantorel.desktop share/metainfo/vantorel.metainfo.xml \
             share/mime/packages/vantorel.xml \
             share/icons/hicolor/48x48/apps/vantorel.png share/icons/hicolor/256x256/apps/vantorel.png \
@@ -69,10 +69,59 @@ status=$?
 [ $status = 3 ] || fail "the simulator ended with status $status: $(cat "$work/sim.out")"
 [ -s battle.vrp ] || fail "the simulator recorded nothing"
 
+# Runs that write nothing make no folder in the home: the checker of the installed data, the
+# simulator refusing a replay that is not there.
+mkdir -p "$work/bare"
+env -u XDG_DATA_HOME HOME="$work/bare" "$root/bin/vantorel-check" >"$work/check.out" 2>&1 ||
+  fail "vantorel-check of the installed data: $(cat "$work/check.out")"
+grep -q "$root/share/vantorel/data: no problems found" "$work/check.out" ||
+  fail "vantorel-check with no folder did not check the installed data: $(cat "$work/check.out")"
+env -u XDG_DATA_HOME HOME="$work/bare" "$root/bin/vantorel-sim" --replay missing.vrp >/dev/null 2>&1
+[ -z "$(ls -A "$work/bare")" ] || fail "a run that wrote nothing made $(find "$work/bare" -mindepth 1)"
+
 after=$(cd "$root" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "the installed tree changed: $(diff <(echo "$before") <(echo "$after"))"
 [ -z "$(ls -A "$work/elsewhere" | grep -v '^battle.vrp$')" ] ||
   fail "files written where the game was started: $(ls -A "$work/elsewhere")"
+
+# Installed as the README suggests, into ~/.local of a home of its own: the installed data
+# (~/.local/share/vantorel/data) is not the player's folder (~/.local/share/vantorel), so
+# what the game writes there survives installing again.
+home="$work/home"
+mkdir -p "$home/elsewhere"
+mine="$home/.local/share/vantorel"
+# What an earlier install left: its data in the player's folder itself, with the player's keys.
+mkdir -p "$mine/stages"
+cp "$build/tests/kit-data/clist.cfg" "$mine/"
+echo "the player's own keys" >"$mine/player2.key"
+echo "old" >"$mine/stages/dummy.bmp"
+cmake --install "$build" --prefix "$home/.local" >"$work/home-install.log" 2>&1 ||
+  { cat "$work/home-install.log"; fail "cmake --install --prefix ~/.local"; }
+grep -q "Removed 1 files of an earlier install's data from $mine" "$work/home-install.log" ||
+  fail "installing did not say it took the earlier data away: $(cat "$work/home-install.log")"
+[ -e "$mine/clist.cfg" ] && fail "the earlier install's roster is still read before the data's"
+[ -e "$mine/stages/dummy.bmp" ] || fail "installing removed a file it did not make"
+grep -q "the player's own keys" "$mine/player2.key" || fail "installing removed the player's keys"
+(cd "$home/elsewhere" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME="$home" \
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver \
+  timeout --preserve-status -s INT 6 "$home/.local/bin/vantorel" >"$work/home-game.out" 2>&1)
+status=$?
+[ $status = 0 ] || fail "the game in ~/.local ended with status $status: $(cat "$work/home-game.out")"
+[ -s "$mine/VTLerrorlog.txt" ] || fail "the game wrote no log into ~/.local/share/vantorel"
+[ -e "$mine/data/VTLerrorlog.txt" ] && fail "the game wrote its log into the installed data"
+# The player's own changes: keys bound otherwise, a replay kept.
+cp "$mine/data/player1.key" "$mine/player1.key" && echo "changed by the player" >>"$mine/player1.key"
+mkdir -p "$mine/replays/kept" && echo "a fight" >"$mine/replays/kept/final.vrp"
+players=$(cd "$mine" && find . -path ./data -prune -o -type f -printf '%p %s\n' | sort)
+cmake --install "$build" --prefix "$home/.local" >>"$work/home-install.log" 2>&1 ||
+  fail "installing into ~/.local again"
+[ -s "$mine/data/clist.cfg" ] || fail "installing again left no data"
+again=$(cd "$mine" && find . -path ./data -prune -o -type f -printf '%p %s\n' | sort)
+[ "$players" = "$again" ] ||
+  fail "installing again changed the player's files: $(diff <(echo "$players") <(echo "$again"))"
+grep -q "changed by the player" "$mine/player1.key" || fail "installing again undid the key file"
+[ -z "$(ls -A "$home/elsewhere")" ] ||
+  fail "files written where the game was started: $(ls -A "$home/elsewhere")"
 
 [ $failures = 0 ] && echo "the installed game found its data and wrote only to XDG_DATA_HOME"
 exit $((failures > 0))

@@ -43,7 +43,7 @@ for file in ./usr/games/vantorel ./usr/share/doc/vantorel/README.md.gz \
             ./usr/share/doc/vantorel/copyright ./usr/share/man/man6/vantorel.6.gz; do
   grep -qx "$file" "$work/game.files" || fail "vantorel lacks $file"
 done
-for file in ./usr/share/vantorel/clist.cfg ./usr/share/icons/hicolor/48x48/apps/vantorel.png \
+for file in ./usr/share/vantorel/data/clist.cfg ./usr/share/icons/hicolor/48x48/apps/vantorel.png \
             ./usr/share/doc/vantorel-data/copyright ./usr/share/doc/vantorel-data/changelog.gz; do
   grep -qx "$file" "$work/data.files" || fail "vantorel-data lacks $file"
 done

@@ -2,6 +2,7 @@
 #include "shell/program.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "audio/music.h"
 #include "audio/sound.h"
@@ -101,4 +102,34 @@ TEST_F(StartupTest, WithoutACharacterListTheProgramEndsAfterTheDisplayStarts) {
             "Reported from Vantorel:  Invalid Character List\n\n");
   EXPECT_TRUE(journalHas("mode 320x200"));
   EXPECT_FALSE(journalHas("restore mode"));  // ends without shutting anything down
+}
+
+// A replay the command line names that will not play: said in a message box (a player started
+// from the desktop has no terminal) and in the log, with status 1.
+TEST_F(StartupTest, ARefusedReplayIsShownInAMessageBoxAndLogged) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* contents;  // null: no file at all
+    const char* why;
+  } cases[] = {
+      {"missing", "gone.vrp", nullptr, "gone.vrp"},
+      {"another version", "future.vrp", "VTLRPLY\0\xff\xff\xff\xff", "replay format version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("VTLerrorlog.txt");
+    platform::HeadlessBackend fresh;
+    platform::installBackend(&fresh);
+    writeRoster();
+    if (c.contents != nullptr)
+      testenv::writeFile(c.file, std::string(c.contents, std::strlen(c.contents) + 5));
+    EXPECT_EQ(WatchReplay(c.file), 1);
+    ASSERT_EQ(fresh.messageBoxes().size(), 1u);
+    const std::string box = fresh.messageBoxes()[0];
+    EXPECT_EQ(box.rfind("Vantorel: cannot play the replay: ", 0), 0u) << box;
+    EXPECT_NE(box.find(c.why), std::string::npos) << box;
+    EXPECT_EQ(logLines(), std::vector<std::string>{box.substr(std::strlen("Vantorel: "))});
+    platform::installBackend(&backend);
+  }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -70,6 +71,23 @@ TEST(SimArguments, AcceptsTheDocumentedForms) {
   EXPECT_EQ(o.online.network.cutAtMs, 2000u);
   EXPECT_EQ(o.online.network.cutForMs, 3000u);
   EXPECT_TRUE(o.online.network.active());
+  // --host's port may be left out, as the game's may; a replay file given alone is played.
+  ASSERT_TRUE(sim::ParseArguments({"--host", "--battle", "3", "4"}, o = {}, error)) << error;
+  EXPECT_TRUE(o.online.host);
+  EXPECT_EQ(o.online.port, kDefaultPort);
+  EXPECT_EQ(o.character1, 3);
+  char folder[] = "/tmp/vantorel-sim-args-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fight = std::string(folder) + "/fight";  // known by its start, not its name
+  testenv::writeFile(fight, std::string(kReplayMagic, sizeof kReplayMagic) + "rest");
+  ASSERT_TRUE(sim::ParseArguments({"--seed", "3", fight}, o = {}, error)) << error;
+  EXPECT_EQ(o.mode, sim::Mode::Replay);
+  EXPECT_EQ(o.replay, fight);
+  EXPECT_FALSE(sim::ParseArguments({"--replay", fight, fight}, o = {}, error));
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(sim::ParseArguments({"--join", "[::1]:7002"}, o = {}, error)) << error;
+  EXPECT_EQ(o.online.address, "::1");
+  EXPECT_EQ(o.online.port, 7002);
   ASSERT_TRUE(sim::ParseArguments({"--join", "127.0.0.1:7001", "--key", "w"}, o = {}, error));
   EXPECT_EQ(o.mode, sim::Mode::Join);
   EXPECT_EQ(o.online.address, "127.0.0.1");
@@ -127,6 +145,7 @@ TEST(SimArguments, RefusesBadCommandLines) {
       {"--lobby", "127.0.0.1", "--watch", "--quick"},
       {"--watch", "127.0.0.1", "--battle", "1", "2", "0"},
       {"--watch", "127.0.0.1", "--host", "7000"},
+      {"--host", "x", "--battle", "1", "2"},
   };
   for (const auto& args : bad) {
     sim::Options o;

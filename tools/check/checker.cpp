@@ -14,6 +14,8 @@
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "screens.h"
+#include "shell/command_line.h"
+#include "shell/data_folder.h"
 #include "shell/error_log.h"
 #include "source.h"
 
@@ -168,12 +170,31 @@ bool FindCheckTarget(const std::string& argument, std::string& folder, std::stri
 }
 
 int RunChecker(int argc, const char* const* argv, FILE* out, FILE* err) {
+  const char* const usage =
+      "usage: vantorel-check [data folder | character folder | identity file] |\n"
+      "       vantorel-check --help | --version\n"
+      "  lists the problems of a game data folder, one line each; with no folder it checks\n"
+      "  the folder it is started in when that holds game data (clist.cfg), otherwise the\n"
+      "  installed data, as the game and vantorel-sim choose\n";
   const std::string first = argc >= 2 ? argv[1] : "";
-  if (argc > 2 || first == "-h" || first == "--help" || (!first.empty() && first[0] == '-')) {
-    std::fprintf(err, "usage: vantorel-check [data folder | character folder | identity file]\n");
-    return 2;
+  if (argc == 2 && (first == "-h" || first == "--help")) {
+    std::fputs(usage, out);
+    return 0;
   }
-  const std::string argument = argc == 2 ? first : ".";
+  if (argc == 2 && first == "--version") {
+    std::fprintf(out, "%s\n", cli::VersionLine("vantorel-check").c_str());
+    return 0;
+  }
+  if (argc > 2 || (!first.empty() && first[0] == '-')) {
+    std::fprintf(err, "vantorel-check: %s\n%s",
+                 argc > 2 ? "give one data folder" : ("unknown argument \"" + first + "\"").c_str(),
+                 usage);
+    return cli::kStatusUsage;
+  }
+  std::string argument = argc == 2 ? first : ".";
+  std::error_code ec;
+  if (argc < 2 && !std::filesystem::exists("clist.cfg", ec) && !InstalledDataFolder().empty())
+    argument = InstalledDataFolder();
   Report report;
   std::string error, folder, only;
   if (!FindCheckTarget(argument, folder, only, error) ||

@@ -8,47 +8,63 @@
 #include "character_kit.h"
 #include "kit.h"
 #include "move_table.h"
+#include "shell/command_line.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: vantorel-kit <data folder> | vantorel-kit --moves |\n"
+    "       vantorel-kit --installed <data folder> |\n"
+    "       vantorel-kit --icons <icon theme folder> |\n"
+    "       vantorel-kit --template chars/<name>   (in the data folder) |\n"
+    "       vantorel-kit --select-assets <slot 0-7> chars/<name>   (in the data folder) |\n"
+    "       vantorel-kit --help | --version\n"
+    "  <data folder>       writes the default game data into the folder\n"
+    "  --installed FOLDER  writes the data as it is installed\n"
+    "  --icons FOLDER      writes the desktop icon into an icon theme folder\n"
+    "  --template chars/NAME  writes a working character with a note beside every file\n"
+    "  --select-assets SLOT chars/NAME  makes grid slot SLOT's name picture, box and voice\n"
+    "                      from the character\n"
+    "  --moves             prints the players' move tables (Markdown)\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--moves") {
+  cli::Arguments args("vantorel-kit", kUsage, argc, argv);
+  std::string folder, way, slot;
+  while (args.next()) {
+    const std::string a = args.current();
+    int done = 0;
+    if (args.standard(done)) return done;
+    if (!way.empty() || !folder.empty()) return args.refuse("give one folder or option");
+    if (a == "--moves") {
+      way = a;
+    } else if (a == "--installed" || a == "--icons" || a == "--template") {
+      way = a;
+      if (!args.value(folder)) return args.refuseMissing();
+    } else if (a == "--select-assets") {
+      way = a;
+      if (!args.value(slot) || !args.value(folder)) return args.refuseMissing();
+    } else if (!a.empty() && a[0] == '-') {
+      return args.refuseUnknown();
+    } else {
+      folder = a;
+    }
+  }
+  if (way == "--moves") {
     std::fputs(kit::moveTableMarkdown().c_str(), stdout);
     return 0;
   }
-  // The makers that take one folder: 0 when made, 1 with the reason on standard error.
-  using Maker = bool (*)(const std::string&, std::string&);
-  const std::pair<const char*, Maker> makers[] = {{"--installed", kit::makeInstalledData},
-                                                  {"--icons", kit::makeIcons},
-                                                  {"--template", kit::makeTemplate}};
-  auto finish = [](bool made, const std::string& error) {
-    if (made) return 0;
-    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
-    return 1;
-  };
-  for (const auto& [option, make] : makers) {
-    if (argc != 3 || std::string(argv[1]) != option) continue;
-    std::string error;
-    const bool made = make(argv[2], error);
-    return finish(made, error);
-  }
-  if (argc == 4 && std::string(argv[1]) == "--select-assets") {
-    const std::string slot = argv[2];
-    std::string error = "the slot is a grid place, 0 to 7";
-    const bool made = slot.size() == 1 && kit::makeSelectAssets(slot[0] - '0', argv[3], error);
-    return finish(made, error);
-  }
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr,
-                 "usage: vantorel-kit <data folder> | vantorel-kit --moves |\n"
-                 "       vantorel-kit --installed <data folder> |\n"
-                 "       vantorel-kit --icons <icon theme folder> |\n"
-                 "       vantorel-kit --template chars/<name>   (in the data folder) |\n"
-                 "       vantorel-kit --select-assets <slot 0-7> chars/<name>   (in the data folder)\n");
-    return 2;
-  }
-  std::string error;
-  if (!kit::makeGameData(argv[1], error)) {
-    std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  if (folder.empty()) return args.refuse("give a data folder");
+  std::string error = "the slot is a grid place, 0 to 7";
+  const bool made =
+      way == "--installed"       ? kit::makeInstalledData(folder, error)
+      : way == "--icons"         ? kit::makeIcons(folder, error)
+      : way == "--template"      ? kit::makeTemplate(folder, error)
+      : way == "--select-assets" ? slot.size() == 1 && slot[0] >= '0' && slot[0] <= '7' &&
+                                       kit::makeSelectAssets(slot[0] - '0', folder, error)
+                                 : kit::makeGameData(folder, error);
+  if (made) return 0;
+  std::fprintf(stderr, "vantorel-kit: %s\n", error.c_str());
+  return 1;
 }

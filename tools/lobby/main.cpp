@@ -1,6 +1,7 @@
 // vantorel-lobby: where players of Vantorel find each other for online play.
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vantorel-lobby: %s\n%s", why.c_str(), usage());
       return 2;
     };
-    if (i + 1 >= args.size()) return bad("unknown argument \"" + a + "\"");
+    if (i + 1 >= args.size()) {
+      // Every option of the lobby takes a value: a known one without it is named as such.
+      static const char* const options[] = {
+          "--port", "--bind", "--max-peers", "--max-ipv6-peers", "--peers-per-address",
+          "--max-relays", "--relays-per-address", "--relay-kbps", "--code-tries-per-minute",
+          "--watchers-per-match", "--watchers-per-address", "--watch-kbps"};
+      const bool known = std::find(std::begin(options), std::end(options), a) != std::end(options);
+      return bad(known ? a + " needs a value"
+                                                : "unknown argument \"" + a + "\"");
+    }
     const std::string& v = args[++i];
     long n = 0;
     if (a == "--port") {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/hang_up.h"
+#include "shell/command_line.h"
 #include "shell/data_folder.h"
 #include "sim.h"
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(sim::Usage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s\n", cli::VersionLine("vantorel-sim").c_str());
     return 0;
   }
   // Started outside a data folder, it plays the installed data.

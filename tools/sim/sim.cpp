@@ -28,6 +28,8 @@
 #include "replay/clip_export.h"
 #include "replay/replay_play.h"
 #include "replay/replay_record.h"
+#include "replay/replay_shelf.h"
+#include "shell/command_line.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
 #include "shell/random.h"
@@ -207,13 +209,13 @@ const char* Usage() {
          "                    [--trace FILE] [--frames DIR [--every K]]\n"
          "                    [--player walk-punch|guard-punch|jump-kick] [--record FILE]\n"
          "                    (--battle C1 C2 HUMANS | --training C1 C2 | --program |\n"
-         "                     --replay FILE)\n"
+         "                     --replay FILE | FILE.vrp)\n"
          "       vantorel-sim [--data DIR] --replay FILE --video OUT [--from S] [--to E]\n"
          "                    [--scale N]\n"
          "  makes the replay (from S to E seconds; by default all of it) into a clip with its\n"
          "  sound and music: OUT ending in .webm (VP9 and Opus) or .mp4 (H.264 and AAC), each\n"
          "  pixel N by N (1 to 4, default 2)\n"
-         "       vantorel-sim [options] (--host PORT [--answer-nearby] --battle C1 C2 |\n"
+         "       vantorel-sim [options] (--host [PORT] [--answer-nearby] --battle C1 C2 |\n"
          "                    --join ADDRESS[:PORT] | --nearby)\n"
          "                    [--delay N] [--key WORD] [--net-sim MS,PCT[,AT,FOR]]\n"
          "                    [--port-mapping]\n"
@@ -231,7 +233,10 @@ const char* Usage() {
          "       vantorel-sim [options] (--lobby ADDRESS[:PORT] --watch [N] |\n"
          "                    --watch ADDRESS[:PORT]) [--record FILE]\n"
          "  watches a live match (the Nth the lobby lists that plays this content, or the\n"
-         "  one at a host) from its start and prints its battle's summary\n";
+         "  one at a host) from its start and prints its battle's summary\n"
+         "       vantorel-sim --help | --version\n"
+         "  --host waits on port 7733 unless given; a replay file given alone plays as\n"
+         "  --replay FILE does\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -268,6 +273,9 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     if (a == "--help" || a == "-h") {
       o.help = true;
       return true;
+    } else if (a == "--version") {
+      o.version = true;
+      return true;
     } else if (a == "--data") {
       if (!take(o.data)) return false;
     } else if (a == "--keys") {
@@ -300,9 +308,14 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
         humansGiven = true;
       }
     } else if (a == "--host") {
-      if (!takeNumber("a port from 1 to 65535", 1, 65535, v)) return false;
+      // The port may be left out, as the game's --host takes it.
       o.online.host = true;
-      o.online.port = uint16_t(v);
+      o.online.port = kDefaultPort;
+      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-' &&
+          !cli::ParsePort(args[++i], o.online.port)) {
+        error = "--host: a port is a number from 1 to 65535";
+        return false;
+      }
     } else if (a == "--join") {
       std::string word;
       if (!setMode(Mode::Join) || !take(word)) return false;
@@ -391,6 +404,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) watchWord = args[++i];
     } else if (a == "--program") {
       if (!setMode(Mode::Program)) return false;
+    } else if (IsReplayFile(a)) {
+      // A replay file given alone plays as --replay FILE does.
+      if (!setMode(Mode::Replay)) return false;
+      o.replay = a;
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;
@@ -458,9 +475,9 @@ bool ParseArguments(const std::vector<std::string>& args, Options& o, std::strin
     return false;
   }
   if (!onlineGiven) {
-    for (const char* only : {"--delay", "--key", "--net-sim", "--port-mapping"})
+    for (const std::string& only : cli::OnlineOnlyOptions())
       if (std::find(args.begin(), args.end(), only) != args.end()) {
-        error = std::string(only) + " is for --host, --join and --lobby";
+        error = cli::OnlineOnlyRefusal(only);
         return false;
       }
   }

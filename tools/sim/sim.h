@@ -18,6 +18,7 @@ enum class Mode { None, Battle, Training, Program, Replay, Join, Watch };
 
 struct Options {
   bool help = false;  // --help: print the usage and run nothing
+  bool version = false;  // --version: print the version and run nothing
   std::string data;  // the data folder; empty: the current folder
   bool installedData = false;  // data is the installed data: what the game writes goes elsewhere
   uint32_t seed = 1;

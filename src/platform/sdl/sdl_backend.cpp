@@ -62,7 +62,21 @@ bool SdlBackend::keepError() {
 
 bool SdlBackend::registerWindowClass(const char* /*className*/) {
   if (videoStarted_) return true;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return keepError();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    keepError();
+    lastError_ = "No display to open the game's window on (" + lastError_ + ").";
+    return false;
+  }
+  // With no display SDL may fall back on a driver that shows nothing: a game no one sees runs
+  // only when that driver was asked for (SDL_VIDEODRIVER, as tests and scripts do).
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver != nullptr && SDL_getenv("SDL_VIDEODRIVER") == nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    lastError_ = std::string("No display to open the game's window on (SDL chose its ") + driver +
+                 " driver; set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER to run without).";
+    SDL_Quit();
+    return false;
+  }
   videoStarted_ = true;
   // The terminal closing ends the game as closing its window does.
   takeHangUps();
