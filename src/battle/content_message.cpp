@@ -15,8 +15,6 @@ namespace {
 
 constexpr int32_t kMargin = 6;
 
-std::vector<std::string> shown;
-
 // Where a word too long for a line is cut: after its last folder separator that fits, else at
 // the last character that fits.
 size_t cutAt(const std::string& word, int32_t width, const TextFont& font) {
@@ -70,7 +68,7 @@ void ContentMessage::Show(ContentMessageText heading, const ContentFailure* fail
 
 void ContentMessage::Draw(const TextFont& font) {
   if (framesLeft_ <= 0) {
-    shown.clear();
+    contentMessageShown.clear();
     return;
   }
   const int32_t line = font.max_height + 2;
@@ -86,12 +84,12 @@ void ContentMessage::Draw(const TextFont& font) {
     Put_Text(kMargin, y, l.c_str(), 'l', font);
     y += line;
   }
-  shown = lines_;
+  contentMessageShown = lines_;
   --framesLeft_;
 }
 
 const std::vector<std::string>& ShownContentMessage() {
-  return shown;
+  return contentMessageShown;
 }
 
 bool ShowRefusedFight(int32_t& exitCode) {
@@ -125,7 +123,7 @@ bool ShowContentFailure(ContentMessageText heading, const char* fontPath, const 
       break;
     }
   }
-  shown.clear();
+  contentMessageShown.clear();
   currentScreen = was;
   Free_TextFont(font);
   return open;

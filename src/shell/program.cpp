@@ -24,6 +24,7 @@ int32_t character2 = 0;
 ProgramHandles handles = {};
 Screens screens;
 const char* currentScreen = "none";
+std::vector<std::string> contentMessageShown;
 bool seedFromClock = true;
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -40,6 +41,9 @@ extern Screens screens;
 // "replays"; "none" between
 // them), for tools that trace a run.
 extern const char* currentScreen;
+// The lines of the content message the last frame drew (a file that failed, and why; none:
+// empty), for the same tools and the tests.
+extern std::vector<std::string> contentMessageShown;
 // WinMain seeds the random numbers from the clock unless a tool has seeded them itself.
 extern bool seedFromClock;
 

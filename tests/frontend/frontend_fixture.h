@@ -88,14 +88,7 @@ class FrontendTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     platform::installBackend(&screen);
-    openDisplay();
-    input = {};
-    ASSERT_TRUE(DIInit());
-    // Silent unless a test turns a device on.
-    sound = {};
-    soundDisabled = true;
-    music = {};
-    musicDisabled = true;
+    openQuietDevices();
     screen.setClock(t0);
     frontend_test::writeMenuFont();
   }

@@ -78,13 +78,7 @@ class ReplayBrowserTest : public SimRunTest {
     fs::last_write_time("replays/broken.vrp", fs::file_time_type::clock::now() -
                                                   std::chrono::hours(24 * 365 * 30));
     platform::installBackend(&backend);
-    openDisplay();
-    input = {};
-    ASSERT_TRUE(DIInit());
-    sound = {};
-    soundDisabled = true;
-    music = {};
-    musicDisabled = true;
+    openQuietDevices();
     ASSERT_EQ(ReadRoster(), 1);
     replayBrowser = {};
     replayBrowser.folder = "replays";

@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "audio/music.h"
+#include "audio/sound.h"
 #include "content/roster.h"
 #include "graphics/display.h"
+#include "input/keyboard.h"
 #include "shell/game_screens.h"
 #include "shell/program.h"
 
@@ -119,4 +121,14 @@ void GameTest::openDisplay() {
   platform::WindowHandle w = platform::backend().createWindow("VTL", "Vantorel");
   ASSERT_TRUE(DDInit(w));
   ASSERT_TRUE(DDCreateSurfaces());
+}
+
+void GameTest::openQuietDevices() {
+  openDisplay();
+  input = {};
+  ASSERT_TRUE(DIInit());
+  sound = {};
+  soundDisabled = true;
+  music = {};
+  musicDisabled = true;
 }

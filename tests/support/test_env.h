@@ -35,6 +35,9 @@ class GameTest : public ::testing::Test {
   void TearDown() override;
   // Opens the display and its flipping surfaces as the program entry does.
   void openDisplay();
+  // The display, then the keyboard, with sound and music silent (unless a test turns a device
+  // on), on the backend installed.
+  void openQuietDevices();
 
   platform::HeadlessBackend backend;
   std::filesystem::path folder;
